@@ -1,0 +1,81 @@
+// Date-times as the rest of the system counts them: days since 30 December 1899, the time of day as
+// the fraction. Calendar arithmetic is proleptic Gregorian; decoding rounds to the millisecond.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvara {
+
+using TDateTime = double;
+
+inline constexpr double HoursPerDay = 24;
+inline constexpr double MinsPerDay = 24 * 60;
+inline constexpr double SecsPerDay = 24 * 60 * 60;
+inline constexpr double MSecsPerDay = 24.0 * 60 * 60 * 1000;
+inline constexpr double OneHour = 1.0 / HoursPerDay;
+inline constexpr double OneMinute = 1.0 / MinsPerDay;
+inline constexpr double OneSecond = 1.0 / SecsPerDay;
+// Days between 30 December 1899 and 1 January 1970.
+inline constexpr double UnixDateDelta = 25569;
+
+struct DecodedDateTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+bool IsLeapYear(int year);
+int DaysInAMonth(int year, int month);
+
+// Raise EConvertError on an impossible date or time; the Try forms answer false instead.
+TDateTime EncodeDate(int year, int month, int day);
+TDateTime EncodeTime(int hour, int minute, int second, int millisecond);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond);
+bool TryEncodeDate(int year, int month, int day, TDateTime& result);
+bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& result);
+
+DecodedDateTime DecodeDateTime(TDateTime value);
+void DecodeDate(TDateTime value, int& year, int& month, int& day);
+void DecodeTime(TDateTime value, int& hour, int& minute, int& second, int& millisecond);
+
+// 1 = Sunday ... 7 = Saturday.
+int DayOfWeek(TDateTime value);
+TDateTime DateOf(TDateTime value);
+TDateTime TimeOf(TDateTime value);
+
+TDateTime UnixToDateTime(std::int64_t unixSeconds);
+std::int64_t DateTimeToUnix(TDateTime value);  // rounded to the nearest second
+
+// The one record of date, time and number texts. Code never reads the C locale for these.
+struct TFormatSettings {
+    char DateSeparator = '/';
+    char TimeSeparator = ':';
+    char DecimalSeparator = '.';
+    std::string ShortDateFormat = "dd/mm/yyyy";
+    std::string LongDateFormat = "dddd, d mmmm yyyy";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames{"January", "February", "March",     "April",
+                                               "May",     "June",     "July",      "August",
+                                               "September", "October", "November", "December"};
+    std::array<std::string, 7> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                            "Thursday", "Friday", "Saturday"};
+};
+
+// The process-wide record (the platform's global format settings); tests may change it.
+TFormatSettings& FormatSettings();
+
+// The platform's date-time format tokens: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy,
+// h hh, n nn ("m"/"mm" right after an hour token mean minutes), s ss, z zzz, t tt, am/pm a/p
+// ampm, "/" and ":" as the record's separators, quoted literals '...' and "...", c.
+std::string FormatDateTime(std::string_view format, TDateTime value,
+                           const TFormatSettings& settings = FormatSettings());
+
+}  // namespace kelvara

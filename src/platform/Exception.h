@@ -1,0 +1,47 @@
+// The exception base of all our own errors: a plain message, the class name that logs and bug
+// reports print, and the stack trace taken where it was raised.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kelvara {
+
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message);
+
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& Message() const { return message_; }
+    virtual const char* ClassName() const { return "Exception"; }
+    // Rendered lazily: most exceptions are handled without anybody reading it.
+    std::string StackTrace() const;
+
+private:
+    std::string message_;
+    std::shared_ptr<const void> trace_;  // opaque captured frames
+};
+
+// Declares an exception class deriving from Base with the given class name.
+#define KELVARA_EXCEPTION(Name, Base)                                \
+    class Name : public Base {                                       \
+    public:                                                          \
+        using Base::Base;                                            \
+        const char* ClassName() const override { return #Name; }     \
+    }
+
+KELVARA_EXCEPTION(EConvertError, Exception);
+KELVARA_EXCEPTION(EProgrammingError, Exception);
+KELVARA_EXCEPTION(ENotImplemented, Exception);
+
+// Raises EProgrammingError with "PROGRAMMING ERROR: " + message.
+[[noreturn]] void RaiseProgrammingError(std::string_view message);
+// Raises ENotImplemented with "Not implemented: " + what (the property, class or mode, or nothing).
+[[noreturn]] void RaiseNotImplemented(std::string_view what = {});
+
+// The class name and message of any exception, for logs: our own, std ones, or unknown.
+std::string ExceptionClassName(const std::exception& e);
+
+}  // namespace kelvara

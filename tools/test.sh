@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine, builds everything and runs every test:
+#   1. the AddressSanitizer + UndefinedBehaviorSanitizer build of all code, tests and benchmarks,
+#      with the whole CTest suite (GUI tests offscreen, window tests under Xvfb);
+#   2. the ThreadSanitizer build of the concurrency tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=$(nproc)
+
+bash tools/setup.sh
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+# A display for the tests that need one, unless the caller has one.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  Xvfb :77 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+  export DISPLAY=:77
+  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X77 ] && break; sleep 0.1; done
+fi
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=address
+cmake --build build/asan -j "$JOBS"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=thread \
+  -DKELVARA_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$JOBS" --target concurrency_tests
+
+status=0
+ctest --test-dir build/tsan -L concurrency --output-on-failure -j "$JOBS" || status=1
+ctest --test-dir build/asan --output-on-failure -j "$JOBS" || status=1
+exit $status
