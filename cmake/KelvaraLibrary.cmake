@@ -1,0 +1,25 @@
+# kelvara_folder_library(NAME [DEPS lib ...] [GUI_DEPS lib ...])
+#
+# The library of one src/ folder: its *.cpp files form the static library NAME, linking DEPS.
+# Widget code lives in the folder's gui/ subfolder and forms NAMEGui, which links NAME, QtWidgets and
+# GUI_DEPS, so that code and tests below the windows link no widgets. A folder without sources yet
+# defines nothing.
+function(kelvara_folder_library NAME)
+  cmake_parse_arguments(L "" "" "DEPS;GUI_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${NAME} STATIC ${sources})
+    target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${NAME} PUBLIC platform ${L_DEPS})
+  endif()
+  file(GLOB gui_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
+  if(gui_sources)
+    add_library(${NAME}Gui STATIC ${gui_sources})
+    target_include_directories(${NAME}Gui PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    if(sources)
+      target_link_libraries(${NAME}Gui PUBLIC ${NAME})
+    endif()
+    target_link_libraries(${NAME}Gui PUBLIC platform Qt6::Widgets ${L_GUI_DEPS})
+    set_target_properties(${NAME}Gui PROPERTIES AUTOMOC ON)
+  endif()
+endfunction()
