@@ -53,6 +53,7 @@ struct TFormatSettings {
     char DateSeparator = '/';
     char TimeSeparator = ':';
     char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
     std::string ShortDateFormat = "dd/mm/yyyy";
     std::string LongDateFormat = "dddd, d mmmm yyyy";
     std::string ShortTimeFormat = "hh:nn";

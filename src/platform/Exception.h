@@ -41,7 +41,7 @@ KELVARA_EXCEPTION(ENotImplemented, Exception);
 // Raises ENotImplemented with "Not implemented: " + what (the property, class or mode, or nothing).
 [[noreturn]] void RaiseNotImplemented(std::string_view what = {});
 
-// The class name and message of any exception, for logs: our own, std ones, or unknown.
+// The class name of any exception, for logs: ClassName() of our own, the demangled type of others.
 std::string ExceptionClassName(const std::exception& e);
 
 }  // namespace kelvara

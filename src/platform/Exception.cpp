@@ -1,0 +1,62 @@
+#include "platform/Exception.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <typeinfo>
+
+#include <boost/stacktrace.hpp>
+
+namespace kelvara {
+
+namespace {
+
+using Trace = boost::stacktrace::stacktrace;
+
+std::string Demangle(const char* mangled)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+}  // namespace
+
+// Capturing only walks the stack (a few microseconds); resolving names, files and lines is the
+// expensive part and waits for StackTrace().
+Exception::Exception(std::string message)
+    : message_(std::move(message)), trace_(std::make_shared<const Trace>())
+{
+}
+
+std::string Exception::StackTrace() const
+{
+    if (!trace_) {
+        return {};
+    }
+    std::ostringstream out;
+    out << *static_cast<const Trace*>(trace_.get());
+    return out.str();
+}
+
+void RaiseProgrammingError(std::string_view message)
+{
+    throw EProgrammingError("PROGRAMMING ERROR: " + std::string(message));
+}
+
+void RaiseNotImplemented(std::string_view what)
+{
+    throw ENotImplemented("Not implemented: " + std::string(what));
+}
+
+std::string ExceptionClassName(const std::exception& e)
+{
+    if (const auto* own = dynamic_cast<const Exception*>(&e)) {
+        return own->ClassName();
+    }
+    return Demangle(typeid(e).name());
+}
+
+}  // namespace kelvara

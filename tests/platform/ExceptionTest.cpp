@@ -1,0 +1,61 @@
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+
+namespace kelvara {
+namespace {
+
+KELVARA_EXCEPTION(ETestError, EConvertError);
+
+[[gnu::noinline]] void RaiseFromHere()
+{
+    throw ETestError("broken");
+}
+
+TEST(Exception, CarriesMessageClassNameAndTrace)
+{
+    try {
+        RaiseFromHere();
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "broken");
+        EXPECT_EQ(e.Message(), "broken");
+        EXPECT_STREQ(e.ClassName(), "ETestError");
+        EXPECT_EQ(ExceptionClassName(e), "ETestError");
+        const std::string trace = e.StackTrace();
+        EXPECT_NE(trace.find("RaiseFromHere"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("ExceptionTest.cpp:"), std::string::npos) << trace;
+    }
+}
+
+TEST(Exception, HelpersPrefixTheirTexts)
+{
+    try {
+        RaiseProgrammingError("row index out of range");
+    } catch (const EProgrammingError& e) {
+        EXPECT_STREQ(e.what(), "PROGRAMMING ERROR: row index out of range");
+        EXPECT_STREQ(e.ClassName(), "EProgrammingError");
+    }
+    try {
+        RaiseNotImplemented();
+    } catch (const ENotImplemented& e) {
+        EXPECT_STREQ(e.what(), "Not implemented: ");
+    }
+    try {
+        RaiseNotImplemented("smBinary");
+    } catch (const ENotImplemented& e) {
+        EXPECT_STREQ(e.what(), "Not implemented: smBinary");
+    }
+}
+
+TEST(Exception, ClassNameOfForeignExceptions)
+{
+    EXPECT_EQ(ExceptionClassName(std::runtime_error("x")), "std::runtime_error");
+    const Exception copy = EConvertError("copied");
+    EXPECT_STREQ(copy.what(), "copied");
+}
+
+}  // namespace
+}  // namespace kelvara
