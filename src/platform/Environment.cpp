@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/Exception.h"
 
@@ -20,7 +19,7 @@ std::optional<std::string> GetEnvironmentVariable(std::string_view name)
 void SetEnvironmentVariable(std::string_view name, std::string_view value)
 {
     if (::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) != 0) {
-        throw Exception("Cannot set environment variable " + std::string(name) + ": " + std::strerror(errno));
+        throw Exception("Cannot set environment variable " + std::string(name) + ": " + SysErrorMessage(errno));
     }
 }
 

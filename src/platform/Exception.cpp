@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <typeinfo>
 
@@ -49,6 +50,14 @@ void RaiseProgrammingError(std::string_view message)
 void RaiseNotImplemented(std::string_view what)
 {
     throw ENotImplemented("Not implemented: " + std::string(what));
+}
+
+std::string SysErrorMessage(int errorCode)
+{
+    char buffer[256];
+    // The GNU strerror_r answers a pointer that may or may not be buffer; unlike strerror it is
+    // safe on any thread.
+    return ::strerror_r(errorCode, buffer, sizeof buffer);
 }
 
 std::string ExceptionClassName(const std::exception& e)

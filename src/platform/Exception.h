@@ -41,6 +41,9 @@ KELVARA_EXCEPTION(ENotImplemented, Exception);
 // Raises ENotImplemented with "Not implemented: " + what (the property, class or mode, or nothing).
 [[noreturn]] void RaiseNotImplemented(std::string_view what = {});
 
+// The system's text for an errno value (the platform's SysErrorMessage).
+std::string SysErrorMessage(int errorCode);
+
 // The class name of any exception, for logs: ClassName() of our own, the demangled type of others.
 std::string ExceptionClassName(const std::exception& e);
 

@@ -1,0 +1,27 @@
+// File names as the rest of the system handles them, with "/" as the delimiter. Where the Windows
+// rules only make sense with drive letters, the Linux meaning applies: a path is absolute when it
+// starts with "/".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvara {
+
+inline constexpr char PathDelim = '/';
+
+std::string IncludeTrailingPathDelimiter(std::string_view path);  // "" gives "/"
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+std::string ExtractFilePath(std::string_view fileName);  // the folder with its delimiter, or ""
+std::string ExtractFileDir(std::string_view fileName);   // the folder without its delimiter
+std::string ExtractFileName(std::string_view fileName);
+std::string ExtractFileExt(std::string_view fileName);   // with the dot, or ""
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+
+// The existing file or folder relativeName below folder, each part of it matched without regard to
+// case (ASCII letters), an exact match preferred; nothing when there is none. Install files are
+// named in any case ("TIPS.TXT", "Languages"), and Linux file names are case-sensitive.
+std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName);
+
+}  // namespace kelvara
