@@ -23,3 +23,14 @@ function(kelvara_folder_library NAME)
     set_target_properties(${NAME}Gui PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt (build-time
+# generators under tools/, programs under src/programs/).
+function(kelvara_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS dirs)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

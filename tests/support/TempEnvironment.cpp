@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/Environment.h"
+#include "platform/KnownFolders.h"
 
 namespace kelvara::test {
 
@@ -78,12 +79,12 @@ TempRoot::TempRoot() : root_(MakeTempRoot())
     env_.set("XDG_STATE_HOME", MakeFolder(home / ".local/state").string());
     env_.set("XDG_DOCUMENTS_DIR", documents);
     env_.set("XDG_RUNTIME_DIR", MakeFolder(root_ / "run", true).string());
-    env_.set("LOCALAPPDATA", data);
-    env_.set("APPDATA", config);
-    env_.set("MyDocuments", documents);
-    env_.set("TEMP", temp);
-    env_.set("TMP", temp);
-    env_.set("ProgramFiles", MakeFolder(root_ / "opt").string());
+    env_.set(platform::kLocalAppDataVar, data);
+    env_.set(platform::kAppDataVar, config);
+    env_.set(platform::kMyDocumentsVar, documents);
+    env_.set(platform::kTempVar, temp);
+    env_.set(platform::kTmpVar, temp);
+    env_.set(platform::kProgramFilesVar, MakeFolder(root_ / "opt").string());
 }
 
 TempRoot::~TempRoot()

@@ -1,0 +1,19 @@
+// The per-user private temporary folder (the platform's TEMP). Files with fixed names are written
+// there (trace files, fallback logs), so it must never be a folder that other users can write to:
+// it is created with mode 0700 and its owner is checked, never a shared fixed name in /tmp.
+#pragma once
+
+#include <string>
+
+namespace kelvara::platform {
+
+// The default private folder: <XDG_CACHE_HOME or ~/.cache>/kelvara-temp, created if needed. Without
+// any home folder, a fresh folder with a random name in the system's temporary folder.
+// Raises Exception when the folder exists but belongs to someone else or is not a folder.
+std::string PrivateTempFolder();
+// True for an existing folder (not a link) owned by this user that nobody else may enter.
+bool IsPrivateFolder(const std::string& path);
+// TMP, else TEMP, else PrivateTempFolder(), with a trailing delimiter.
+std::string GetTempPath();
+
+}  // namespace kelvara::platform

@@ -1,0 +1,123 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/Environment.h"
+#include "platform/Exception.h"
+#include "platform/KnownFolders.h"
+#include "platform/TempFolder.h"
+#include "support/TempEnvironment.h"
+
+namespace kelvara::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KnownFoldersTest : public test::TempEnvironmentTest {
+protected:
+    std::string var(const char* name) { return GetEnvironmentVariable(name).value_or("<unset>"); }
+    std::string home() { return (root().path() / "home").string(); }
+    void unsetWindowsNames()
+    {
+        for (const char* name : {kLocalAppDataVar, kAppDataVar, kMyDocumentsVar, kProgramFilesVar, kTempVar, kTmpVar}) {
+            env().unset(name);
+        }
+    }
+};
+
+TEST_F(KnownFoldersTest, FillsUnsetNamesFromTheXdgVariables)
+{
+    unsetWindowsNames();
+    env().set(kAppDataVar, "");  // empty counts as unset
+    FillWindowsFoldersFromXdg();
+    EXPECT_EQ(var(kLocalAppDataVar), var("XDG_DATA_HOME"));
+    EXPECT_EQ(var(kAppDataVar), var("XDG_CONFIG_HOME"));
+    EXPECT_EQ(var(kMyDocumentsVar), var("XDG_DOCUMENTS_DIR"));
+    EXPECT_EQ(var(kProgramFilesVar), "/opt");
+    EXPECT_EQ(var(kTempVar), home() + "/.cache/kelvara-temp");
+    EXPECT_EQ(var(kTmpVar), var(kTempVar));
+    EXPECT_TRUE(IsPrivateFolder(var(kTempVar)));
+    EXPECT_EQ(GetMyDocumentsFolder(), var("XDG_DOCUMENTS_DIR"));
+}
+
+TEST_F(KnownFoldersTest, KeepsWhatIsAlreadySet)
+{
+    env().set(kLocalAppDataVar, "/custom/local");
+    const std::string temp = var(kTempVar);
+    FillWindowsFoldersFromXdg();
+    EXPECT_EQ(var(kLocalAppDataVar), "/custom/local");
+    EXPECT_EQ(var(kTempVar), temp);  // the fixture's TEMP is private already
+}
+
+TEST_F(KnownFoldersTest, XdgDefaultsUnderHomeAndUserDirsFile)
+{
+    unsetWindowsNames();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
+        env().unset(name);
+    }
+    env().set("XDG_DATA_HOME", "relative/ignored");
+    EXPECT_EQ(XdgDataHome(), home() + "/.local/share");
+    EXPECT_EQ(XdgConfigHome(), home() + "/.config");
+    EXPECT_EQ(XdgCacheHome(), home() + "/.cache");
+    EXPECT_EQ(XdgDocumentsFolder(), home() + "/Documents");
+    root().writeFile("home/.config/user-dirs.dirs",
+                     "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                     "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    EXPECT_EQ(XdgDocumentsFolder(), home() + "/Dokumente");
+    FillWindowsFoldersFromXdg();
+    EXPECT_EQ(var(kLocalAppDataVar), home() + "/.local/share");
+    EXPECT_EQ(var(kMyDocumentsVar), home() + "/Dokumente");
+}
+
+TEST_F(KnownFoldersTest, SharedOrForeignTempIsReplacedByThePrivateOne)
+{
+    const fs::path shared = root().path() / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);  // 0777, like /tmp
+    env().set(kTempVar, shared.string());
+    env().set(kTmpVar, "/tmp");
+    FillWindowsFoldersFromXdg();
+    EXPECT_EQ(var(kTempVar), home() + "/.cache/kelvara-temp");
+    EXPECT_EQ(var(kTmpVar), var(kTempVar));
+}
+
+TEST_F(KnownFoldersTest, PrivateTempFolderIsCreatedClosedAndChecked)
+{
+    const std::string folder = PrivateTempFolder();
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    fs::permissions(folder, fs::perms::all);
+    EXPECT_FALSE(IsPrivateFolder(folder));
+    EXPECT_EQ(PrivateTempFolder(), folder);  // closed again
+    EXPECT_TRUE(IsPrivateFolder(folder));
+
+    // A link planted where the folder belongs is refused, not followed.
+    fs::remove(folder);
+    fs::create_directory_symlink(root().path() / "temp", folder);
+    EXPECT_THROW(PrivateTempFolder(), Exception);
+    EXPECT_FALSE(IsPrivateFolder(folder));
+}
+
+TEST_F(KnownFoldersTest, TempPathPrefersTmpThenTemp)
+{
+    env().set(kTmpVar, "/t1");
+    env().set(kTempVar, "/t2");
+    EXPECT_EQ(GetTempPath(), "/t1/");
+    env().unset(kTmpVar);
+    EXPECT_EQ(GetTempPath(), "/t2/");
+    env().set(kTempVar, "");
+    EXPECT_EQ(GetTempPath(), home() + "/.cache/kelvara-temp/");
+}
+
+TEST_F(KnownFoldersTest, HomeFromThePasswordDatabaseWhenUnset)
+{
+    env().unset("HOME");
+    EXPECT_FALSE(HomeFolder().empty());
+    EXPECT_EQ(HomeFolder().front(), '/');
+}
+
+}  // namespace
+}  // namespace kelvara::platform

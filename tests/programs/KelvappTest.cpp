@@ -1,0 +1,49 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileVersion.h"
+#include "platform/KnownFolders.h"
+#include "support/TempEnvironment.h"
+
+namespace kelvara {
+namespace {
+
+using KelvappTest = test::TempEnvironmentTest;
+
+// Runs the program in the test's environment; answers its exit code and standard output.
+std::pair<int, std::string> RunProgram(const std::string& command)
+{
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) {
+        out += buffer;
+    }
+    const int status = pipe ? ::pclose(pipe) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST_F(KelvappTest, StartsUpWithoutAnyWindowsNameSetAndSaysWhatExists)
+{
+    for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
+                             platform::kProgramFilesVar, platform::kTempVar, platform::kTmpVar}) {
+        env().unset(name);
+    }
+    const auto [code, out] = RunProgram(KELVAPP_PROGRAM);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "kelvapp 1.0.0.0: start-up ran; the chart window is not built yet.\n");
+    // Its private TEMP was made under the (temporary) home.
+    EXPECT_TRUE(std::filesystem::is_directory(root().path() / "home/.cache/kelvara-temp"));
+}
+
+TEST(Kelvapp, CarriesTheBuildVersion)
+{
+    EXPECT_EQ(platform::ReadFileVersion(KELVAPP_PROGRAM), platform::BuildVersion());
+}
+
+}  // namespace
+}  // namespace kelvara
