@@ -1,0 +1,30 @@
+// Dates of e-mail headers and the sender's UTC offset text: a sign ("+" east of UTC) and four
+// digits of hours and minutes ("+0530", "-0500", "+0000"), as the chart program's "/TZ=" takes it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/DateTime.h"
+
+namespace kelvara {
+
+enum TLongDateTimeType {
+    ldttOutlook,              // the date of a "Date:" header: the offset may be missing
+    ldttEMailReceivedHeader,  // the date after the ";" of a "Received:" header: offset required
+};
+
+// The first RFC 5322 date in text ("Tue, 3 Nov 2015 10:20:30 +1100"; the weekday and the seconds
+// may be missing, blanks may be folded line ends, "GMT" and "UT" stand for +0000). Returns the
+// sender's local date-time; offset receives the offset text, or "" when the date has none.
+// Raises EConvertError: 'Unsupported long date time format: "<text>"', 'Bad year value ...',
+// 'Bad month value: ...' (month names are case-sensitive), 'Bad day value: ...', or the
+// platform's error for an impossible time.
+TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset);
+
+// The date of header text that begins with a "Received:" header: the date after the last ";" of
+// the header block that is followed by a date with an offset. Raises EConvertError
+// "Unsupported received header format: <text>" when there is none, and the errors above.
+TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset);
+
+}  // namespace kelvara

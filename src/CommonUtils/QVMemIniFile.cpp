@@ -1,0 +1,483 @@
+#include "CommonUtils/QVMemIniFile.h"
+
+#include <charconv>
+#include <filesystem>
+#include <unordered_map>
+
+#include "platform/Conversions.h"
+#include "platform/Encoding.h"
+#include "platform/Exception.h"
+#include "platform/FileStream.h"
+#include "platform/TextCase.h"
+
+namespace kelvara {
+
+using platform::TEncoding;
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// The name part of a stored line: the text before the first "=", or "" without one.
+std::string_view NamePart(std::string_view line)
+{
+    size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(0, eq);
+}
+
+std::string_view ValuePart(std::string_view line)
+{
+    size_t eq = line.find('=');
+    return eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Splits at CR LF, LF or CR, as the platform's string lists read text.
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        lines.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+bool TryStrToFloat(std::string_view s, double& value, char decimalSeparator)
+{
+    std::string text(s);
+    if (decimalSeparator != '.') {
+        if (text.find('.') != std::string::npos)
+            return false;
+        for (char& c : text)
+            if (c == decimalSeparator)
+                c = '.';
+    }
+    const char* begin = text.data();
+    if (!text.empty() && text[0] == '+')
+        ++begin;
+    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// Up to maxCount numbers of at most four digits separated by sep; -1 when malformed.
+int ReadNumbers(std::string_view s, char sep, int (&n)[4], int maxCount, std::string_view& rest)
+{
+    int count = 0;
+    size_t i = 0;
+    while (count < maxCount) {
+        size_t start = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 4)
+            ++i;
+        if (i == start)
+            return -1;
+        std::from_chars(s.data() + start, s.data() + i, n[count]);
+        ++count;
+        if (i + 1 < s.size() && s[i] == sep && count < maxCount)
+            ++i;
+        else
+            break;
+    }
+    rest = s.substr(i);
+    return count;
+}
+
+// A date of three numbers in the order of the settings' short date format.
+bool TryStrToDate(std::string_view s, TDateTime& value, const TFormatSettings& fs, std::string_view& rest)
+{
+    int n[4] = {};
+    if (ReadNumbers(s, fs.DateSeparator, n, 3, rest) != 3)
+        return false;
+    std::string order;  // the letters d, m, y in the order of the format
+    for (char c : AnsiLowerCase(fs.ShortDateFormat))
+        if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == std::string::npos)
+            order += c;
+    if (order.size() != 3)
+        order = "dmy";
+    int year = 0, month = 0, day = 0;
+    for (int i = 0; i < 3; ++i)
+        (order[i] == 'd' ? day : order[i] == 'm' ? month : year) = n[i];
+    if (year < 100)
+        year += year < 50 ? 2000 : 1900;
+    return TryEncodeDate(year, month, day, value);
+}
+
+// A time of hours and minutes, optional seconds and milliseconds, and an optional AM/PM marker.
+bool TryStrToTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
+{
+    int n[4] = {};
+    std::string_view rest;
+    int count = ReadNumbers(s, fs.TimeSeparator, n, 3, rest);
+    if (count < 2)
+        return false;
+    int ms = 0;
+    if (count == 3 && !rest.empty() && rest[0] == fs.DecimalSeparator) {
+        int z[4] = {};
+        std::string_view after;
+        if (ReadNumbers(rest.substr(1), '\0', z, 1, after) != 1)
+            return false;
+        ms = z[0];
+        rest = after;
+    }
+    rest = Trim(rest);
+    int hour = n[0];
+    if (!rest.empty()) {
+        bool pm = AnsiSameText(rest, fs.TimePMString) || AnsiSameText(rest, "PM");
+        bool am = AnsiSameText(rest, fs.TimeAMString) || AnsiSameText(rest, "AM");
+        if ((!am && !pm) || hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    return TryEncodeTime(hour, n[1], count == 3 ? n[2] : 0, ms, value);
+}
+
+bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
+{
+    std::string_view rest;
+    TDateTime date = 0, time = 0;
+    if (!TryStrToDate(s, date, fs, rest))
+        return TryStrToTime(s, value, fs);
+    rest = Trim(rest);
+    if (!rest.empty() && !TryStrToTime(rest, time, fs))
+        return false;
+    value = date < 0 ? date - time : date + time;
+    return true;
+}
+
+}  // namespace
+
+struct TQVMemIniFile::Section {
+    std::string name;
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, size_t> index;  // key of a name part -> first line
+
+    void Reindex(const TQVMemIniFile& owner)
+    {
+        index.clear();
+        for (size_t i = 0; i < lines.size(); ++i)
+            index.emplace(owner.Key(NamePart(lines[i])), i);
+    }
+    void Append(const TQVMemIniFile& owner, std::string line)
+    {
+        index.emplace(owner.Key(NamePart(line)), lines.size());
+        lines.push_back(std::move(line));
+    }
+    const std::string* Find(const TQVMemIniFile& owner, std::string_view ident) const
+    {
+        auto found = index.find(owner.Key(ident));
+        return found == index.end() ? nullptr : &lines[found->second];
+    }
+};
+
+struct TQVMemIniFile::Index {
+    std::unordered_map<std::string, size_t> sections;
+};
+
+TQVMemIniFile::TQVMemIniFile(const std::string& fileName, const TEncoding* encoding)
+    : fileName_(fileName), encoding_(encoding), index_(std::make_unique<Index>())
+{
+    LoadValues();
+}
+
+TQVMemIniFile::~TQVMemIniFile() = default;
+
+const TEncoding& TQVMemIniFile::Encoding() const
+{
+    return encoding_ ? *encoding_ : TEncoding::ANSI();
+}
+
+std::string TQVMemIniFile::Key(std::string_view name) const
+{
+    return caseSensitive_ ? std::string(name) : AnsiUpperCase(name);
+}
+
+void TQVMemIniFile::SetCaseSensitive(bool value)
+{
+    if (value == caseSensitive_)
+        return;
+    caseSensitive_ = value;
+    ReindexSections();
+    for (auto& section : sections_)
+        section->Reindex(*this);
+}
+
+void TQVMemIniFile::ReindexSections()
+{
+    index_->sections.clear();
+    for (size_t i = 0; i < sections_.size(); ++i)
+        index_->sections.emplace(Key(sections_[i]->name), i);
+}
+
+TQVMemIniFile::Section* TQVMemIniFile::FindSection(std::string_view name) const
+{
+    auto found = index_->sections.find(Key(name));
+    return found == index_->sections.end() ? nullptr : sections_[found->second].get();
+}
+
+TQVMemIniFile::Section& TQVMemIniFile::AddSection(std::string name)
+{
+    auto section = std::make_unique<Section>();
+    section->name = std::move(name);
+    index_->sections.emplace(Key(section->name), sections_.size());
+    sections_.push_back(std::move(section));
+    return *sections_.back();
+}
+
+void TQVMemIniFile::LoadValues()
+{
+    if (fileName_.empty() || !std::filesystem::exists(fileName_)) {
+        Clear();
+        return;
+    }
+    std::string bytes;
+    {
+        platform::TFileStream stream(fileName_, platform::TFileStream::fmOpenRead | platform::TFileStream::fmShareDenyWrite);
+        bytes = stream.ReadToEnd();
+    }
+    std::string_view data = bytes;
+    if (!encoding_) {
+        encoding_ = &TEncoding::ANSI();
+        for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()}) {
+            if (StartsWith(data, candidate->GetPreamble())) {
+                encoding_ = candidate;
+                break;
+            }
+        }
+    }
+    std::string_view preamble = encoding_->GetPreamble();
+    if (!preamble.empty() && StartsWith(data, preamble))
+        data.remove_prefix(preamble.size());
+    SetStrings(SplitLines(encoding_->GetString(data)));
+}
+
+void TQVMemIniFile::Clear()
+{
+    sections_.clear();
+    index_->sections.clear();
+}
+
+void TQVMemIniFile::SetStrings(const TStrings& list)
+{
+    Clear();
+    Section* current = nullptr;
+    for (const std::string& line : list) {
+        std::string_view t = Trim(line);
+        if (t.empty())
+            continue;
+        if (t[0] == ';') {
+            if (!current)
+                current = &AddSection("");
+            current->Append(*this, line);
+        } else if (t.front() == '[' && t.back() == ']' && t.size() >= 2) {
+            current = &AddSection(std::string(Trim(t.substr(1, t.size() - 2))));
+        } else if (current) {
+            size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                current->Append(*this, line);
+            else
+                current->Append(*this, std::string(Trim(std::string_view(line).substr(0, eq))) + line.substr(eq));
+        }
+        // A line before any section that is neither comment nor header has nowhere to go.
+    }
+}
+
+void TQVMemIniFile::GetStrings(TStrings& list) const
+{
+    list.clear();
+    for (const auto& section : sections_) {
+        if (!section->name.empty())
+            list.push_back("[" + section->name + "]");
+        list.insert(list.end(), section->lines.begin(), section->lines.end());
+        list.emplace_back();
+    }
+}
+
+void TQVMemIniFile::UpdateFile() const
+{
+    TStrings lines;
+    GetStrings(lines);
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    std::string bytes(Encoding().GetPreamble());
+    bytes += Encoding().GetBytes(text);
+    platform::SaveFileAtomically(fileName_, bytes);
+}
+
+void TQVMemIniFile::Rename(const std::string& fileName, bool reload)
+{
+    fileName_ = fileName;
+    if (reload)
+        LoadValues();
+}
+
+std::string TQVMemIniFile::ReadString(std::string_view section, std::string_view ident,
+                                      std::string_view defaultValue) const
+{
+    if (const Section* s = FindSection(section))
+        if (const std::string* line = s->Find(*this, ident))
+            return std::string(ValuePart(*line));
+    return std::string(defaultValue);
+}
+
+void TQVMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
+{
+    if (ident.empty())
+        RaiseProgrammingError("TQVMemIniFile.WriteString needs a key");
+    Section* s = FindSection(section);
+    if (!s)
+        s = &AddSection(std::string(section));
+    if (ident[0] == ';') {
+        if (!value.empty())
+            RaiseProgrammingError("TQVMemIniFile.WriteString: a comment line takes no value");
+        for (const std::string& line : s->lines)
+            if (AnsiSameText(line, ident))
+                return;
+        s->Append(*this, std::string(ident));
+        return;
+    }
+    std::string line = std::string(ident) + "=" + std::string(value);
+    auto found = s->index.find(Key(ident));
+    if (found != s->index.end())
+        s->lines[found->second] = std::move(line);
+    else
+        s->Append(*this, std::move(line));
+}
+
+bool TQVMemIniFile::TryReadTrimmed(std::string_view section, std::string_view ident, std::string& text) const
+{
+    text = std::string(Trim(ReadString(section, ident, "")));
+    return !text.empty();
+}
+
+int TQVMemIniFile::ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const
+{
+    // "0x" is read by the integer conversion as well; "0x" alone is no number.
+    return StrToIntDef(Trim(ReadString(section, ident, "")), defaultValue);
+}
+
+double TQVMemIniFile::ReadFloat(std::string_view section, std::string_view ident, double defaultValue) const
+{
+    std::string text;
+    double value = 0;
+    if (!TryReadTrimmed(section, ident, text) || !TryStrToFloat(text, value, FormatSettings().DecimalSeparator))
+        return defaultValue;
+    return value;
+}
+
+TDateTime TQVMemIniFile::ReadDate(std::string_view section, std::string_view ident, TDateTime defaultValue) const
+{
+    std::string text;
+    TDateTime value = 0;
+    std::string_view rest;
+    if (!TryReadTrimmed(section, ident, text) || !TryStrToDate(text, value, FormatSettings(), rest) || !rest.empty())
+        return defaultValue;
+    return value;
+}
+
+TDateTime TQVMemIniFile::ReadDateTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const
+{
+    std::string text;
+    TDateTime value = 0;
+    if (!TryReadTrimmed(section, ident, text) || !TryStrToDateTime(text, value, FormatSettings()))
+        return defaultValue;
+    return value;
+}
+
+TDateTime TQVMemIniFile::ReadTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const
+{
+    std::string text;
+    TDateTime value = 0;
+    if (!TryReadTrimmed(section, ident, text) || !TryStrToTime(text, value, FormatSettings()))
+        return defaultValue;
+    return value;
+}
+
+bool TQVMemIniFile::SectionExists(std::string_view section) const
+{
+    return FindSection(section) != nullptr;
+}
+
+bool TQVMemIniFile::ValueExists(std::string_view section, std::string_view ident) const
+{
+    const Section* s = FindSection(section);
+    if (!s)
+        return false;
+    if (!caseSensitive_)
+        return s->Find(*this, ident) != nullptr;
+    for (const std::string& line : s->lines)
+        if (AnsiSameText(NamePart(line), ident))
+            return true;
+    return false;
+}
+
+void TQVMemIniFile::ReadSection(std::string_view section, TStrings& strings) const
+{
+    strings.clear();
+    if (const Section* s = FindSection(section))
+        for (const std::string& line : s->lines)
+            strings.emplace_back(NamePart(line));
+}
+
+void TQVMemIniFile::ReadSections(TStrings& strings) const
+{
+    strings.clear();
+    for (const auto& section : sections_)
+        strings.push_back(section->name);
+}
+
+void TQVMemIniFile::ReadSectionValues(std::string_view section, TStrings& strings) const
+{
+    strings.clear();
+    if (const Section* s = FindSection(section))
+        strings = s->lines;
+}
+
+void TQVMemIniFile::EraseSection(std::string_view section)
+{
+    auto found = index_->sections.find(Key(section));
+    if (found == index_->sections.end())
+        return;
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(found->second));
+    ReindexSections();
+}
+
+void TQVMemIniFile::DeleteKey(std::string_view section, std::string_view ident)
+{
+    Section* s = FindSection(section);
+    if (!s)
+        return;
+    auto found = s->index.find(Key(ident));
+    if (found == s->index.end())
+        return;
+    s->lines.erase(s->lines.begin() + static_cast<std::ptrdiff_t>(found->second));
+    s->Reindex(*this);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,89 @@
+// The INI reader and writer of language files. The whole file is held in memory and written back
+// only by UpdateFile. Unlike a plain INI reader it keeps what translators rely on:
+// - the encoding chosen by the byte-order mark (or given) is used again when writing back;
+// - ";" comment lines stay in their section, also before the first section (an unnamed section);
+// - a value keeps the blanks around it ("2040= (modified)" reads " (modified)");
+// - integers may be written with a "0x" prefix.
+// Sections and lines keep file order; duplicates are kept and every lookup finds the first.
+// Names match without regard to case unless CaseSensitive is set.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DateTime.h"
+
+namespace kelvara {
+
+namespace platform {
+class TEncoding;
+}
+
+class TQVMemIniFile {
+public:
+    using TStrings = std::vector<std::string>;
+
+    // Loads fileName (nothing when empty or missing). encoding nullptr: chosen by the
+    // byte-order mark, else ANSI. File errors propagate as EFOpenError and the like.
+    explicit TQVMemIniFile(const std::string& fileName, const platform::TEncoding* encoding = nullptr);
+    ~TQVMemIniFile();
+    TQVMemIniFile(const TQVMemIniFile&) = delete;
+    TQVMemIniFile& operator=(const TQVMemIniFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    // The encoding given or chosen at the first load; ANSI while none is.
+    const platform::TEncoding& Encoding() const;
+    bool CaseSensitive() const { return caseSensitive_; }
+    void SetCaseSensitive(bool value);
+
+    std::string ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const;
+    // Raises EProgrammingError for an empty ident, and for a comment ident (";...") with a value.
+    void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+    int ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const;
+    double ReadFloat(std::string_view section, std::string_view ident, double defaultValue) const;
+    TDateTime ReadDate(std::string_view section, std::string_view ident, TDateTime defaultValue) const;
+    TDateTime ReadDateTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const;
+    TDateTime ReadTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const;
+
+    bool SectionExists(std::string_view section) const;
+    // True when ReadSection would list ident (compared without regard to case).
+    bool ValueExists(std::string_view section, std::string_view ident) const;
+    // The name part of every line of the section (empty for a line without "=").
+    void ReadSection(std::string_view section, TStrings& strings) const;
+    // Every section name in order; the unnamed leading section is listed as "".
+    void ReadSections(TStrings& strings) const;
+    // The section's lines as stored, comments included.
+    void ReadSectionValues(std::string_view section, TStrings& strings) const;
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view ident);
+
+    // Writes the whole content in Encoding(), with its byte-order mark, lines ended by CR LF. The
+    // old file is replaced only once the new one is complete. Raises EFCreateError.
+    void UpdateFile() const;
+    void Clear();
+    // The content as the lines of the file text, and back (parsing as when loading).
+    void GetStrings(TStrings& list) const;
+    void SetStrings(const TStrings& list);
+    void Rename(const std::string& fileName, bool reload);
+
+private:
+    struct Section;
+
+    void LoadValues();
+    std::string Key(std::string_view name) const;
+    Section* FindSection(std::string_view name) const;
+    Section& AddSection(std::string name);
+    void ReindexSections();
+    bool TryReadTrimmed(std::string_view section, std::string_view ident, std::string& text) const;
+
+    std::string fileName_;
+    const platform::TEncoding* encoding_;
+    bool caseSensitive_ = false;
+    std::vector<std::unique_ptr<Section>> sections_;
+    struct Index;
+    std::unique_ptr<Index> index_;  // first section of each name
+};
+
+}  // namespace kelvara

@@ -1,0 +1,125 @@
+#include "platform/FileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Format.h"
+
+#include <QSaveFile>
+
+namespace kelvara::platform {
+
+TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName)
+{
+    int flags = O_CLOEXEC;
+    if ((mode & 0xFF00) == fmCreate)
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+    else if ((mode & 3) == fmOpenWrite)
+        flags |= O_WRONLY;
+    else if ((mode & 3) == fmOpenReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
+    do
+        fd_ = ::open(fileName.c_str(), flags, 0666);
+    while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        int error = errno;
+        if ((mode & 0xFF00) == fmCreate)
+            throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, std::strerror(error)}), error);
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, std::strerror(error)}), error);
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, std::strerror(EISDIR)}), EISDIR);
+    }
+}
+
+TFileStream::~TFileStream()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFileStreamError(Format("Stream read error (%s)", {std::strerror(errno)}), errno);
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void TFileStream::Write(const void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EFileStreamError(Format("Stream write error (%s)", {std::strerror(errno)}), errno);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, Origin origin)
+{
+    int whence = origin == Origin::Beginning ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
+    off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (pos < 0)
+        throw EFileStreamError(Format("Stream seek error (%s)", {std::strerror(errno)}), errno);
+    return pos;
+}
+
+std::int64_t TFileStream::Size()
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw EFileStreamError(Format("Stream size error (%s)", {std::strerror(errno)}), errno);
+    return st.st_size;
+}
+
+std::string TFileStream::ReadToEnd()
+{
+    std::string result;
+    char chunk[65536];
+    for (;;) {
+        std::size_t n = Read(chunk, sizeof chunk);
+        result.append(chunk, n);
+        if (n < sizeof chunk)
+            break;
+    }
+    return result;
+}
+
+void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
+{
+    QSaveFile file(QString::fromStdString(fileName));
+    auto fail = [&](int error) {
+        std::string reason = file.errorString().toStdString();
+        file.cancelWriting();
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, reason}), error);
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(errno ? errno : EIO);
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        fail(errno ? errno : EIO);
+    if (!file.commit())
+        fail(errno ? errno : EIO);
+}
+
+}  // namespace kelvara::platform

@@ -1,0 +1,67 @@
+#include "platform/TextCase.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace kelvara {
+
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string ToStd(const QString& s)
+{
+    QByteArray utf8 = s.toUtf8();
+    return std::string(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+QString ToQt(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+}  // namespace
+
+std::string AnsiUpperCase(std::string_view text)
+{
+    if (!IsAscii(text))
+        return ToStd(ToQt(text).toUpper());
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - ('a' - 'A'));
+    return result;
+}
+
+std::string AnsiLowerCase(std::string_view text)
+{
+    if (!IsAscii(text))
+        return ToStd(ToQt(text).toLower());
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return result;
+}
+
+bool AnsiSameText(std::string_view a, std::string_view b)
+{
+    if (IsAscii(a) && IsAscii(b)) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+                   return up(x) == up(y);
+               });
+    }
+    return ToQt(a).compare(ToQt(b), Qt::CaseInsensitive) == 0;
+}
+
+bool AnsiContainsText(std::string_view text, std::string_view part)
+{
+    return AnsiUpperCase(text).find(AnsiUpperCase(part)) != std::string::npos;
+}
+
+}  // namespace kelvara

@@ -1,0 +1,16 @@
+// Case mapping and comparison of UTF-8 text the way the user's locale does it (Unicode case
+// mapping), with a fast path for ASCII. Identifiers such as INI keys compare through these.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvara {
+
+std::string AnsiUpperCase(std::string_view text);
+std::string AnsiLowerCase(std::string_view text);
+bool AnsiSameText(std::string_view a, std::string_view b);
+// True when text contains part, ignoring case.
+bool AnsiContainsText(std::string_view text, std::string_view part);
+
+}  // namespace kelvara
