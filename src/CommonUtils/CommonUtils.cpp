@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "platform/CommandLine.h"
 #include "platform/TextCase.h"
 
 namespace kelvara {
@@ -46,11 +45,6 @@ bool IsDebugging()
 std::string GetPlatformName()
 {
     return "x64";
-}
-
-bool IsServiceMode()
-{
-    return platform::FindCmdLineSwitch("svc");
 }
 
 }  // namespace kelvara

@@ -33,7 +33,5 @@ inline std::string IfThenStr(bool condition, std::string_view a, std::string_vie
 bool IsDebugging();
 // The platform name of the build: "x64".
 std::string GetPlatformName();
-// True when the command line holds "-svc" or "/svc" (any case) as a whole parameter.
-bool IsServiceMode();
 
 }  // namespace kelvara

@@ -1,7 +1,8 @@
 // Text encodings of files we read and write (language files, INI files), in the shape the rest of
 // the system expects: an object per code page with its byte-order mark. Text in memory is UTF-8;
-// an encoding converts bytes to UTF-8 and back. Conversion never fails on bad input: undecodable
-// bytes become U+FFFD and characters the target cannot hold become "?".
+// an encoding converts bytes to UTF-8 and back. Conversion never fails on bad input: bytes that do
+// not decode become U+FFFD; when encoding, characters the target cannot hold and bytes that are
+// not UTF-8 become "?".
 #pragma once
 
 #include <string>

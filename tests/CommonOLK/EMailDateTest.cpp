@@ -1,0 +1,208 @@
+#include "CommonOLK/EMailDate.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "CommonOLK/RegularExpression.h"
+#include "platform/Exception.h"
+
+namespace kelvara {
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(KELVARA_TEST_DATA_DIR "/CommonOLK/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Text(TDateTime value)
+{
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
+}
+
+struct DateRow {
+    const char* name;
+    std::string text;
+    TLongDateTimeType type;
+    const char* expected;  // the date-time, or the exception's message
+    const char* offset;
+};
+
+class LongDateTest : public testing::TestWithParam<DateRow> {};
+
+TEST_P(LongDateTest, ParsesOrFailsWithTheExactMessage)
+{
+    const DateRow& row = GetParam();
+    std::string offset = "unchanged";
+    std::string result;
+    try {
+        result = Text(LongDateStrToDateTime(row.text, row.type, offset));
+    } catch (const EConvertError& e) {
+        result = e.Message();
+    }
+    EXPECT_EQ(result, row.expected);
+    EXPECT_EQ(offset, row.offset);
+}
+
+const TLongDateTimeType O = ldttOutlook;
+const TLongDateTimeType R = ldttEMailReceivedHeader;
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, LongDateTest,
+    testing::Values(
+        DateRow{"Full", "Tue, 3 Nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"NoOffset", "Tue, 3 Nov 2015 10:20:30", O, "2015-11-03 10:20:30", ""},
+        DateRow{"InHeaderLine", "Date: Mon, 29 Feb 2016 23:59:59 -0500\r\n", O, "2016-02-29 23:59:59", "-0500"},
+        DateRow{"CommentIgnored", "Tue, 3 Nov 2015 10:20:30 +1100 (AEDT)", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"CommentAccepted", "Tue, 3 Nov 2015 10:20:30 +1100 (AEDT)", R, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"ReceivedNeedsOffset", "Tue, 3 Nov 2015 10:20:30", R,
+                "Unsupported long date time format: \"Tue, 3 Nov 2015 10:20:30\"", ""},
+        // The forms real mail writes, which RFC 5322 allows.
+        DateRow{"NoWeekday", "3 Nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"PaddedDay", "Tue,  3 Nov 2015 10:20:30 +1100", R, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"TwoDigitDay", "Tue, 03 Nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"NoSeconds", "Tue, 3 Nov 2015 10:20 -0330", R, "2015-11-03 10:20:00", "-0330"},
+        DateRow{"Folded", "Tue, 3 Nov 2015\r\n 10:20:30\r\n\t+1100", R, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"Rfc5322A5",
+                "Thu,\r\n      13\r\n        Feb\r\n          1969\r\n      23:32\r\n"
+                "               -0330 (Newfoundland Time)",
+                R, "1969-02-13 23:32:00", "-0330"},
+        DateRow{"Gmt", "Tue, 3 Nov 2015 10:20:30 GMT", R, "2015-11-03 10:20:30", "+0000"},
+        DateRow{"Ut", "Tue, 3 Nov 2015 10:20:30 UT", O, "2015-11-03 10:20:30", "+0000"},
+        DateRow{"MinusZero", "Tue, 3 Nov 2015 10:20:30 -0000", R, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"UnknownZoneName", "Tue, 3 Nov 2015 10:20:30 UTX", O, "2015-11-03 10:20:30", ""},
+        DateRow{"InvalidUtf8Around", "\xFF\xFETue, 3 Nov 2015 10:20:30 +0100 \xC3", O, "2015-11-03 10:20:30",
+                "+0100"},
+        // Still no date.
+        DateRow{"OneDigitHour", "Tue, 3 Nov 2015 9:20:30 +1100", O,
+                "Unsupported long date time format: \"Tue, 3 Nov 2015 9:20:30 +1100\"", ""},
+        DateRow{"TwoDigitYear", "21 Nov 97 09:55:06 GMT", O,
+                "Unsupported long date time format: \"21 Nov 97 09:55:06 GMT\"", ""},
+        DateRow{"Empty", "", O, "Unsupported long date time format: \"\"", ""},
+        DateRow{"LowerCaseMonth", "Tue, 3 nov 2015 10:20:30 +1100", O, "Bad month value: nov", ""},
+        DateRow{"Year1899", "Sun, 31 Dec 1899 10:20:30 +1100", O, "Bad year value 1899. Our limits are 1900..2500.",
+                ""},
+        DateRow{"Year2501", "Sat, 1 Jan 2501 10:20:30 +1100", O, "Bad year value 2501. Our limits are 1900..2500.",
+                ""},
+        DateRow{"Year1900", "Mon, 1 Jan 1900 00:00:00 +0000", O, "1900-01-01 00:00:00", "+0000"},
+        DateRow{"Feb30", "Mon, 30 Feb 2015 10:20:30 +1100", O, "Bad day value: 30 for year 2015 and month 2", ""},
+        DateRow{"Feb29NotLeap", "29 Feb 2100 10:20:30 +1100", O, "Bad day value: 29 for year 2100 and month 2", ""},
+        DateRow{"Day0", "Tue, 0 Nov 2015 10:20:30 +1100", O, "Bad day value: 0 for year 2015 and month 11", ""},
+        DateRow{"Hour24", "Tue, 3 Nov 2015 24:00:00 +1100", O, "Invalid argument to time encode", ""},
+        DateRow{"Second60", "Tue, 3 Nov 2015 10:20:60 +1100", O, "Invalid argument to time encode", ""}),
+    [](const testing::TestParamInfo<DateRow>& info) { return std::string(info.param.name); });
+
+struct ReceivedRow {
+    const char* file;
+    const char* expected;  // the date-time, or the start of the exception's message
+    const char* offset;
+};
+
+class ReceivedTest : public testing::TestWithParam<ReceivedRow> {};
+
+TEST_P(ReceivedTest, TakesTheDateAfterTheLastSemicolonThatHasOne)
+{
+    const ReceivedRow& row = GetParam();
+    std::string offset = "unchanged";
+    std::string result;
+    try {
+        result = Text(GetDateTimeFromReceived(Fixture(row.file), offset));
+    } catch (const EConvertError& e) {
+        result = e.Message().substr(0, std::string_view(row.expected).size());
+    }
+    EXPECT_EQ(result, row.expected);
+    EXPECT_EQ(offset, row.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HeaderBlocks, ReceivedTest,
+    testing::Values(ReceivedRow{"rfc5322-a4.txt", "1997-11-21 10:01:22", "-0600"},
+                    ReceivedRow{"provider-folded.txt", "2015-11-03 10:20:29", "-0800"},
+                    ReceivedRow{"exchange-offset-last.txt", "2015-11-03 10:20:30", "+1100"},
+                    ReceivedRow{"relay-padded-day.txt", "2015-11-03 09:20:30", "+0530"},
+                    ReceivedRow{"relay-gmt.txt", "2015-11-03 10:20:30", "+0000"},
+                    ReceivedRow{"no-date.txt", "Unsupported received header format: Received: from a.example", ""},
+                    ReceivedRow{"no-offset.txt", "Unsupported received header format: Received: from a.example", ""}),
+    [](const testing::TestParamInfo<ReceivedRow>& info) {
+        std::string name = info.param.file;
+        name = name.substr(0, name.find('.'));
+        for (char& c : name)
+            if (c == '-')
+                c = '_';
+        return name;
+    });
+
+TEST(ReceivedHeader, TheOlderOfTwoLinesWinsAndALaterDateMovesTheChoice)
+{
+    std::string offset;
+    const std::string two = "Received: from a by b; Tue, 3 Nov 2015 10:00:00 +0100\r\n"
+                            "Received: from c by d; Tue, 3 Nov 2015 09:00:00 +0000\r\n"
+                            "Subject: no semicolon here\r\n";
+    EXPECT_EQ(Text(GetDateTimeFromReceived(two, offset)), "2015-11-03 09:00:00");
+    EXPECT_EQ(offset, "+0000");
+    EXPECT_EQ(Text(GetDateTimeFromReceived(two + "X-Note: x; Wed, 4 Nov 2015 08:00:00 -0200\r\n", offset)),
+              "2015-11-04 08:00:00");
+    EXPECT_EQ(offset, "-0200");
+    // A later "; " without a date after it does not move the choice.
+    EXPECT_EQ(Text(GetDateTimeFromReceived(two + "Content-Type: text/plain; charset=x, y z\r\n", offset)),
+              "2015-11-03 09:00:00");
+}
+
+TEST(ReceivedHeader, NeedsFromAndBy)
+{
+    std::string offset;
+    EXPECT_THROW(GetDateTimeFromReceived("Received: by b; Tue, 3 Nov 2015 10:00:00 +0100", offset), EConvertError);
+    EXPECT_THROW(GetDateTimeFromReceived("Received: from a; Tue, 3 Nov 2015 10:00:00 +0100", offset), EConvertError);
+}
+
+// Sender-written headers are outside input: large hostile blocks are refused with the usual error,
+// and the engine's limits (not the size) decide how long that takes.
+TEST(ReceivedHeader, HostileBlocksFailWithTheUsualError)
+{
+    std::string offset;
+    std::vector<std::string> hostile;
+    hostile.push_back("Received: from " + std::string(100 * 1024, ' '));
+    std::string manyFroms;
+    while (manyFroms.size() < 100 * 1024)
+        manyFroms += "Received: from by ; 1 Nov ";
+    hostile.push_back(manyFroms);
+    std::string semicolons = "Received: from a by b ";
+    while (semicolons.size() < 100 * 1024)
+        semicolons += ";  3 Nov 2015 10:20";
+    hostile.push_back(semicolons);
+    for (const std::string& text : hostile) {
+        try {
+            GetDateTimeFromReceived(text, offset);
+            ADD_FAILURE() << "no error";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message().rfind("Unsupported received header format: Received: from ", 0), 0u);
+        }
+        EXPECT_THROW(LongDateStrToDateTime(text, ldttEMailReceivedHeader, offset), EConvertError);
+    }
+}
+
+TEST(RegularExpression, CompileErrorsCarryTheLibraryText)
+{
+    try {
+        RegularExpression("([a-z]", RegularExpression::Caseless);
+        FAIL();
+    } catch (const ERegularExpressionError& e) {
+        EXPECT_EQ(e.Message(), "missing closing parenthesis");
+    }
+}
+
+TEST(RegularExpression, ALimitStopsCatastrophicBacktracking)
+{
+    RegularExpression nested("^(a|aa)+$", 0);
+    EXPECT_FALSE(nested.Search(std::string(60, 'a') + "!"));
+    EXPECT_TRUE(RegularExpression::LastSearchHitLimit());
+    auto match = nested.Search("aaa");
+    ASSERT_TRUE(match);
+    EXPECT_EQ(match->Group(0), "aaa");
+    EXPECT_FALSE(RegularExpression::LastSearchHitLimit());
+}
+
+}  // namespace
+}  // namespace kelvara
