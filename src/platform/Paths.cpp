@@ -1,8 +1,8 @@
 #include "platform/Paths.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
+
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -64,17 +64,6 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
     return std::string(fileName.substr(0, fileName.size() - extLength)) + std::string(extension);
 }
 
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-}  // namespace
-
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName)
 {
     std::error_code ec;
@@ -91,7 +80,7 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
         std::optional<fs::path> match;
         for (fs::directory_iterator it(current, ec), end; !ec && it != end; it.increment(ec)) {
             // Several spellings of one name: take the first in byte order, not the directory's order.
-            if (EqualsIgnoringCase(it->path().filename().string(), name) && (!match || it->path() < *match)) {
+            if (AnsiSameText(it->path().filename().string(), name) && (!match || it->path() < *match)) {
                 match = it->path();
             }
         }

@@ -20,7 +20,7 @@ std::string ExtractFileExt(std::string_view fileName);   // with the dot, or ""
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
 
 // The existing file or folder relativeName below folder, each part of it matched without regard to
-// case (ASCII letters), an exact match preferred; nothing when there is none. Install files are
+// case (AnsiSameText), an exact match preferred; nothing when there is none. Install files are
 // named in any case ("TIPS.TXT", "Languages"), and Linux file names are case-sensitive.
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName);
 

@@ -47,6 +47,7 @@ TEST_F(PathsLookupTest, FindFileIgnoringCase)
     root().writeFile("opt/kelvara/tips.txt", "tips");
     root().writeFile("opt/kelvara/Languages/German.ini", "de");
     root().writeFile("opt/kelvara/WhatsNew.Txt", "new");
+    root().writeFile("opt/kelvara/Übersicht.txt", "overview");
     const struct {
         const char* name;
         const char* found;  // relative to the install folder, nullptr: none
@@ -55,6 +56,7 @@ TEST_F(PathsLookupTest, FindFileIgnoringCase)
         {"tips.txt", "tips.txt"},
         {"whatsnew.txt", "WhatsNew.Txt"},
         {"languages", "Languages"},
+        {"übersicht.TXT", "Übersicht.txt"},
         {"LANGUAGES/german.INI", "Languages/German.ini"},
         {"Languages/French.ini", nullptr},
         {"missing.txt", nullptr},
