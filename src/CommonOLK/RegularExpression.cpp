@@ -59,6 +59,7 @@ bool IsValidUtf8(std::string_view s)
 struct RegularExpression::Impl {
     pcre2_code* code = nullptr;
     pcre2_match_context* context = nullptr;
+    bool jit = false;
     ~Impl()
     {
         pcre2_match_context_free(context);
@@ -82,6 +83,9 @@ RegularExpression::RegularExpression(std::string_view pattern, unsigned options)
     pcre2_compile_context_free(compileContext);
     if (!impl_->code)
         throw ERegularExpressionError(ErrorText(error));
+    // The compiled machine code is many times faster than the interpreter; without it (no JIT
+    // support on this machine) the interpreter answers the same.
+    impl_->jit = pcre2_jit_compile(impl_->code, PCRE2_JIT_COMPLETE) == 0;
     impl_->context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(impl_->context, MatchLimit);
     pcre2_set_depth_limit(impl_->context, DepthLimit);
@@ -102,7 +106,8 @@ std::optional<RegularExpression::Match> RegularExpression::Search(std::string_vi
         pcre2_match_data_free(data);
         if (rc == PCRE2_ERROR_NOMATCH)
             return std::nullopt;
-        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT) {
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+            rc == PCRE2_ERROR_JIT_STACKLIMIT) {
             lastSearchHitLimit = true;
             return std::nullopt;
         }

@@ -1,6 +1,7 @@
-// PCRE2 behind one class. Header texts come from senders, so every match runs with match,
-// depth and heap limits: a subject that would take the engine too long answers "no match" instead
-// of hanging the caller. Subjects with invalid UTF-8 are matched on a copy whose bad bytes are
+// PCRE2 behind one class. Header texts come from senders, so every match runs with a match limit
+// and a bounded stack (the depth and heap limits of the interpreter, the fixed stack of the
+// compiled form): a subject that would take the engine too long answers "no match" instead of
+// hanging the caller. Subjects with invalid UTF-8 are matched on a copy whose bad bytes are
 // replaced by U+FFFD, so the engine never sees invalid UTF-8.
 #pragma once
 

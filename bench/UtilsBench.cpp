@@ -1,0 +1,89 @@
+// E-mail dates parsed per second in both layouts, the time to refuse a hostile 100 KB header block,
+// and numbered-text lookups per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "CommonOLK/EMailDate.h"
+#include "platform/Exception.h"
+
+namespace kelvara {
+namespace {
+
+void BM_DateHeader(benchmark::State& state)
+{
+    std::string offset;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LongDateStrToDateTime("Tue, 3 Nov 2015 10:20:30 +1100", ldttOutlook, offset));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DateHeader);
+
+void BM_ReceivedDate(benchmark::State& state)
+{
+    std::string offset;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            LongDateStrToDateTime("Tue, 3 Nov 2015 10:20:30 +1100 (AEDT)", ldttEMailReceivedHeader, offset));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReceivedDate);
+
+void BM_ReceivedBlock(benchmark::State& state)
+{
+    const std::string block =
+        "Received: from mail.example.org (mail.example.org [192.0.2.1])\r\n"
+        "\tby mx.example.com (Relay) with ESMTPS id 4F2A21234\r\n"
+        "\tfor <user@example.com>; Tue,  3 Nov 2015 09:20:30 +0530 (IST)\r\n"
+        "Received: from node.example by x.y.test; 21 Nov 1997 10:01:22 -0600\r\n"
+        "Content-Type: text/plain; charset=\"UTF-8\"\r\nSubject: hello\r\n";
+    std::string offset;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetDateTimeFromReceived(block, offset));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ReceivedBlock);
+
+// 100 KB blocks shaped to make a backtracking engine work hard; each must be refused.
+std::string HostileBlock(int kind)
+{
+    std::string text;
+    const char* unit = kind == 0 ? " " : kind == 1 ? "Received: from by ; 1 Nov " : ";  3 Nov 2015 10:20";
+    text = kind == 2 ? "Received: from a by b " : "Received: from ";
+    while (text.size() < 100 * 1024)
+        text += unit;
+    return text;
+}
+
+void BM_RejectHostileReceived(benchmark::State& state)
+{
+    const std::string text = HostileBlock(static_cast<int>(state.range(0)));
+    std::string offset;
+    for (auto _ : state) {
+        try {
+            GetDateTimeFromReceived(text, offset);
+            state.SkipWithError("accepted");
+        } catch (const EConvertError&) {
+        }
+    }
+}
+BENCHMARK(BM_RejectHostileReceived)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_RejectHostileDate(benchmark::State& state)
+{
+    const std::string text = HostileBlock(static_cast<int>(state.range(0)));
+    std::string offset;
+    for (auto _ : state) {
+        try {
+            LongDateStrToDateTime(text, ldttOutlook, offset);
+            state.SkipWithError("accepted");
+        } catch (const EConvertError&) {
+        }
+    }
+}
+BENCHMARK(BM_RejectHostileDate)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kelvara
+
+BENCHMARK_MAIN();
