@@ -35,11 +35,18 @@ private:
 KELVARA_EXCEPTION(EConvertError, Exception);
 KELVARA_EXCEPTION(EProgrammingError, Exception);
 KELVARA_EXCEPTION(ENotImplemented, Exception);
+KELVARA_EXCEPTION(EAssertionFailed, Exception);
 
 // Raises EProgrammingError with "PROGRAMMING ERROR: " + message.
 [[noreturn]] void RaiseProgrammingError(std::string_view message);
 // Raises ENotImplemented with "Not implemented: " + what (the property, class or mode, or nothing).
 [[noreturn]] void RaiseNotImplemented(std::string_view what = {});
+
+// Raises EAssertionFailed with message (or "Assertion failed") + " (" + file name + ", line " + line
+// + ")"; use KELVARA_ASSERT, which supplies the source position.
+[[noreturn]] void RaiseAssertionFailed(std::string_view message, const char* file, int line);
+#define KELVARA_ASSERT(condition, message) \
+    ((condition) ? void(0) : ::kelvara::RaiseAssertionFailed((message), __FILE__, __LINE__))
 
 // The system's text for an errno value (the platform's SysErrorMessage).
 std::string SysErrorMessage(int errorCode);

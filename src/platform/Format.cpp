@@ -19,8 +19,8 @@ constexpr int kMaxWidth = 4096;
 
 class Formatter {
 public:
-    Formatter(std::string_view format, std::initializer_list<FormatArg> args)
-        : format_(format), args_(args.begin(), args.end()), settings_(FormatSettings())
+    Formatter(std::string_view format, std::initializer_list<FormatArg> args, const TFormatSettings& settings)
+        : format_(format), args_(args.begin(), args.end()), settings_(settings)
     {
     }
 
@@ -320,7 +320,12 @@ private:
 
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args)
 {
-    return Formatter(format, args).run();
+    return Formatter(format, args, FormatSettings()).run();
+}
+
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args, const TFormatSettings& settings)
+{
+    return Formatter(format, args, settings).run();
 }
 
 }  // namespace kelvara

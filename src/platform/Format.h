@@ -13,6 +13,8 @@
 
 namespace kelvara {
 
+struct TFormatSettings;
+
 class FormatArg {
 public:
     using Value = std::variant<std::int64_t, double, std::string>;
@@ -34,6 +36,8 @@ private:
     Value value_;
 };
 
+// Numbers use the process-wide FormatSettings(), or the given record.
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
+std::string Format(std::string_view format, std::initializer_list<FormatArg> args, const TFormatSettings& settings);
 
 }  // namespace kelvara

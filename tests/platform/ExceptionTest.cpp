@@ -50,6 +50,23 @@ TEST(Exception, HelpersPrefixTheirTexts)
     }
 }
 
+TEST(Exception, AssertionsCarryTheSourcePosition)
+{
+    EXPECT_NO_THROW(KELVARA_ASSERT(1 + 1 == 2, "arithmetic"));
+    const int line = __LINE__ + 2;
+    try {
+        KELVARA_ASSERT(false, "element <settings> expected");
+        FAIL();
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message(), "element <settings> expected (ExceptionTest.cpp, line " + std::to_string(line) + ")");
+    }
+    try {
+        KELVARA_ASSERT(false, "");
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Message().rfind("Assertion failed (ExceptionTest.cpp, line ", 0), 0u) << e.Message();
+    }
+}
+
 TEST(Exception, ClassNameOfForeignExceptions)
 {
     EXPECT_EQ(ExceptionClassName(std::runtime_error("x")), "std::runtime_error");

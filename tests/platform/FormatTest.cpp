@@ -58,6 +58,10 @@ TEST(Format, FloatsUseTheSettingsSeparators)
     FormatSettings().ThousandSeparator = '.';
     EXPECT_EQ(Format("%.2f %n %.3e", {1.5, 1234.5, 1.5}), "1,50 1.234,50 1,50E+000");
     FormatSettings() = saved;
+    TFormatSettings german;
+    german.DecimalSeparator = ',';
+    EXPECT_EQ(Format("%.1f", {2.5}, german), "2,5");
+    EXPECT_EQ(Format("%.1f", {2.5}), "2.5");
 }
 
 // Format strings come from language files: a wrong one must fail cleanly, never read garbage.
