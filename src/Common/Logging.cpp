@@ -1,0 +1,170 @@
+#include "Common/Logging.h"
+
+#include <cstdio>
+
+#include "Common/LogManager.h"
+#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/Logger.h"
+#include "CommonUtils/SimpleLogging.h"
+#include "platform/CommandLine.h"
+#include "platform/FileNames.h"
+#include "platform/StackTrace.h"
+
+namespace kelvara {
+
+TStringProc GetAppDisplayNameProc = DefaultApplicationName;
+TStringProc GetErrorLogFileNameProc = DefaultErrorLogFileName;
+
+namespace {
+
+// The frames between a facade routine's caller and the logger's entry writer, so that the calling
+// place names the caller.
+constexpr std::uint8_t FacadeDepth = 4;
+
+void LogAt(std::string_view s, TLevels level, bool withStackTrace, std::uint8_t callDepth) noexcept
+{
+    TLogger* logger = TLogger::GetLogger();
+    const TLogLevel logLevel = LevelToLogLevel(level);
+    if (!logger->IsEnabled(logLevel)) {
+        return;
+    }
+    if (!withStackTrace) {
+        logger->log(s, logLevel, nullptr, callDepth);
+        return;
+    }
+    try {
+        logger->log(std::string(s) + "\r\n" + platform::CurrentStackTrace(2), logLevel, nullptr, callDepth);
+    } catch (...) {
+        logger->log(s, logLevel, nullptr, callDepth);
+    }
+}
+
+}  // namespace
+
+TLogLevel LevelToLogLevel(TLevels level)
+{
+    switch (level) {
+    case lvNone:
+        return llNone;
+    case lvInfo:
+        return llInfo;
+    case lvWarning:
+        return llWarn;
+    case lvError:
+        return llError;
+    case lvDebug:
+    case lvLogNothing:
+        break;
+    }
+    return llDebug;
+}
+
+std::string_view LevelName(TLevels level)
+{
+    switch (level) {
+    case lvDebug:
+        return "Debug";
+    case lvInfo:
+        return "Info";
+    case lvWarning:
+        return "Warning";
+    case lvError:
+        return "Error";
+    case lvNone:
+    case lvLogNothing:
+        break;
+    }
+    return "**";
+}
+
+std::string FormatLogTimestamp(TDateTime dateTime)
+{
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", dateTime);
+}
+
+void Log(std::string_view s, TLevels level, bool withStackTrace) noexcept
+{
+    LogAt(s, level, withStackTrace, FacadeDepth);
+}
+
+void LogInfo(std::string_view s, bool withStackTrace) noexcept
+{
+    LogAt(s, lvInfo, withStackTrace, FacadeDepth);
+}
+
+void LogFmt(std::string_view format, std::initializer_list<FormatArg> args, TLevels level,
+            bool withStackTrace) noexcept
+{
+    if (!TLogger::GetLogger()->IsEnabled(LevelToLogLevel(level))) {
+        return;
+    }
+    LogAt(SafeFormat(format, args), level, withStackTrace, FacadeDepth);
+}
+
+void LogError(TLevels level, std::string_view s, const std::exception* e) noexcept
+{
+    try {
+        const std::string name = GetErrorLogFileNameProc();
+        TLogger::GetLogger()->log(s, LevelToLogLevel(level), e, FacadeDepth - 1);
+        detail::AppendErrorLogEntry(name, level, s, e);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "logging: error log entry lost: %s\n", failure.what());
+    } catch (...) {
+    }
+}
+
+std::string DefaultApplicationName()
+{
+    return ExtractFileName(GetModuleLongName());
+}
+
+std::string DefaultErrorLogFileName()
+{
+    return LogTempFolder() + "quorvane.log";
+}
+
+std::string DefaultCompanyName()
+{
+    return "Quorvane";
+}
+
+std::string ApplicationBaseName()
+{
+    return ChangeFileExt(GetAppDisplayNameProc(), "");
+}
+
+void InitializeLoggingUnit()
+{
+    GetAppDisplayNameProc = DefaultApplicationName;
+    GetErrorLogFileNameProc = DefaultErrorLogFileName;
+    if (!IsCompanyNameOverridden()) {
+        GetCompanyNameProc = DefaultCompanyName;
+    }
+    if (!IsProductNameOverridden()) {
+        GetProductNameProc = ApplicationBaseName;
+    }
+    TLogger* logger = TLogger::GetLogger({}, DefaultLogMaxSize);
+    LogInfo("starting up. Checking parameters...");
+
+    if (platform::FindCmdLineSwitch("debug") && GetLogLevel() < llDebug) {
+        SetLogLevel(llDebug);
+    }
+    for (const auto& p : platform::ParamList()) {
+        if (p.size() > 1 && (p[0] == '-' || p[0] == '/') && LowerCase(p.substr(1, 9)) == "loglevel=") {
+            SetLogLevel(StringToLogLevel(p.substr(10)));
+        }
+    }
+
+    LogInfo("Logging system is up and running for " + GetAppDisplayNameProc() + " x64");
+    LogInfo("MadExcept in Common package is: enabled");
+    logger->log("Current loglevel is: " + std::string(LogLevelToString(GetLogLevel())), llNone);
+}
+
+void FinalizeLoggingUnit()
+{
+    LogInfo("finalizing logging unit");
+    detail::FreeLogManager();
+    TLogger::GetLogger()->log("logging unit finalized", llDebug);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,905 @@
+#include "CommonUtils/Logger.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <istream>
+#include <iterator>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QString>
+
+#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/SimpleLogging.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Exception.h"
+#include "platform/FileDetails.h"
+#include "platform/FileNames.h"
+#include "platform/MachineTimeZone.h"
+#include "platform/OleException.h"
+#include "platform/PrivateFile.h"
+#include "platform/StackTrace.h"
+#include "platform/SystemError.h"
+#include "platform/ThreadId.h"
+
+namespace kelvara {
+
+TGetLogFileBaseNameProc GetLogFileBaseNameProc = DefaultLogFileBaseName;
+
+std::string DefaultLogFileBaseName()
+{
+    return GetCompanyNameProc();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registry
+
+namespace {
+
+constexpr const char* CRLF = "\r\n";
+
+std::atomic<TLogLevel> processLevel{llInfo};
+std::atomic<std::uint64_t> nextSerial{1};
+
+// The calling thread's own levels, one per logger serial. Only the owning thread reads or writes
+// them, so they need no lock; the count lets the level test skip the list when it is empty.
+struct ThreadLevel {
+    std::uint64_t serial;
+    TLogLevel level;
+};
+thread_local std::vector<ThreadLevel> threadLevels;
+thread_local unsigned threadLevelCount = 0;
+
+}  // namespace
+
+struct LoggerRegistryAccess {
+    static TLogger* Make(std::string name, std::int32_t maxSize, bool critical)
+    {
+        return new TLogger(std::move(name), maxSize, critical);
+    }
+    static void Close(TLogger* logger) { logger->Close(); }
+    static void SetThreadLevel(TLogger* logger, TLogLevel level, bool logChange)
+    {
+        logger->SetCurrentThreadLogLevel(level, logChange);
+    }
+    static void ClearThreadLevel(TLogger* logger) { logger->ClearCurrentThreadLogLevel(); }
+};
+
+namespace {
+
+struct Registry {
+    std::recursive_mutex lock;  // the list, the search and creation, the per-thread walks
+    std::mutex criticalLock;    // the critical file of a failed write; never held with `lock` waited for
+    bool listExists = false;
+    std::vector<TLogger*> list;  // index 0 the default logger, index 1 the critical logger
+    std::vector<TLogger*> owned;  // every logger ever made, never freed (see Logger.h)
+    TLogger* critical = nullptr;
+    TLogger* closedLogger = nullptr;  // answered after finalisation
+    std::string defaultDirectory;
+    std::atomic<TLogger*> defaultLogger{nullptr};
+    std::atomic<bool> finalized{false};
+};
+
+// Never destroyed: a thread that logs while the process exits must not meet a destroyed lock.
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry;
+    return *registry;
+}
+
+void Keep(Registry& r, TLogger* logger)
+{
+    r.owned.push_back(logger);
+}
+
+TLogger* ClosedLogger(Registry& r)
+{
+    const std::lock_guard guard(r.lock);
+    if (!r.closedLogger) {
+        r.closedLogger = LoggerRegistryAccess::Make({}, DefaultLogMaxSize, false);
+        LoggerRegistryAccess::Close(r.closedLogger);
+        Keep(r, r.closedLogger);
+    }
+    return r.closedLogger;
+}
+
+std::string TimeStamp()
+{
+    const auto& settings = FormatSettings();
+    return FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", platform::LocalNow(), settings);
+}
+
+// " " + class + " " + message, and for an automation error its source, code and help file.
+std::string ExceptionPart(const std::exception* e)
+{
+    if (!e) {
+        return {};
+    }
+    std::string part = " " + ExceptionClassName(*e) + " " + e->what();
+    if (const auto* ole = dynamic_cast<const EOleException*>(e)) {
+        try {
+            part += Format("\r\n  %s - %d (%.4x) - %s",
+                           {ole->Source(), ole->ErrorCode(), static_cast<std::uint32_t>(ole->ErrorCode()),
+                            ole->HelpFile()});
+        } catch (const std::exception&) {
+        }
+    }
+    return part;
+}
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            out += '\r';
+        }
+        out += text[i];
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
+        out.pop_back();
+    }
+    return out;
+}
+
+
+std::string BoolText(bool value)
+{
+    return value ? "True" : "False";
+}
+
+std::string JoinTexts(const std::vector<std::string>& texts, std::string_view separator)
+{
+    std::string result;
+    for (const auto& text : texts) {
+        if (!result.empty()) {
+            result += separator;
+        }
+        result += text;
+    }
+    return result;
+}
+
+// Printable: letters but modifier letters, marks, numbers, punctuation, currency and math symbols,
+// line and space separators, and the white-space controls.
+bool IsPrintable(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Other:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Uppercase:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Mark_NonSpacing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Number_Letter:
+    case QChar::Number_Other:
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+    case QChar::Symbol_Currency:
+    case QChar::Symbol_Math:
+    case QChar::Separator_Line:
+    case QChar::Separator_Space:
+        return true;
+    default: {
+        const char16_t u = c.unicode();
+        return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85;
+    }
+    }
+}
+
+// Each UTF-16 unit that is not printable becomes "[x" + four upper-case hex digits + "]".
+std::string ShowUnprintable(const std::string& bytes)
+{
+    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (IsPrintable(c)) {
+            out += c;
+        } else {
+            out += QStringLiteral("[x") +
+                   QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+                   QLatin1Char(']');
+        }
+    }
+    return out.toStdString();
+}
+
+}  // namespace
+
+// Our own exceptions carry the trace of where they were raised; for others the place where they are
+// logged is the best there is.
+std::string ExceptionStackTrace(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    const std::string trace = own ? own->StackTrace() : platform::CurrentStackTrace(3);
+    return WithCrLf(trace) + CRLF + "System stack trace:" + CRLF;
+}
+
+std::string SafeFormat(std::string_view format, std::initializer_list<FormatArg> args) noexcept
+{
+    try {
+        return Format(format, args);
+    } catch (const std::exception& e) {
+        try {
+            return std::string(format) + " (" + e.what() + ")";
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TLogger::TLogger(std::string name, std::int32_t maxSize, bool critical)
+    : FLogMaxSize(maxSize), serial_(nextSerial.fetch_add(1))
+{
+    if (name.empty()) {
+        return;  // the closed stand-in
+    }
+    FLogID = GetModuleLongName();
+    PrepareFile(name, critical);
+}
+
+void TLogger::PrepareFile(const std::string& name, bool critical)
+{
+    Registry& r = TheRegistry();
+    std::vector<std::string> noted;
+    std::string folder = ExtractFileDir(name);
+    try {
+        if (!folder.empty() && folder.front() != '/') {
+            folder = std::filesystem::absolute(folder).string();
+        }
+        std::error_code ec;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, ec) &&
+            !platform::ForceDirectories(folder)) {
+            noted.push_back("Cannot create log path: " + folder + CRLF + platform::CurrentStackTrace());
+        }
+    } catch (const std::exception& e) {
+        if (critical || !r.critical) {
+            noted.push_back("Cannot create log path: " + folder + " with message: " + e.what());
+        } else {
+            r.critical->log("  Cannot create log path: " + folder, llError, &e);
+        }
+    }
+    if (noted.empty()) {
+        const std::lock_guard guard(cs);
+        try {
+            platform::AppendFile(name, {});
+        } catch (const std::exception& e) {
+            // A file that cannot be opened falls back like a folder that cannot be made, so that the
+            // logger's entries land somewhere it can write.
+            if (!critical && r.critical) {
+                r.critical->log("  Error initializing log file: " + name, llError, &e);
+            }
+            noted.push_back("Error initializing log file: " + name + " (" + e.what() + ")");
+        }
+    }
+    if (noted.empty()) {
+        FLogFile = name;
+        return;
+    }
+    FLogFile = LogTempFolder() + "Critical" + ExtractFileName(name);
+    for (const auto& text : noted) {
+        log(text, llError);
+    }
+}
+
+void InitializeLogging()
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    if (r.listExists) {
+        RaiseProgrammingError("InitializeLogging: the logger list exists already");
+    }
+    const std::string dataFolder = GetDataFileFolder();
+    TLogger::setDefaultDirectory(dataFolder + "logs/");
+
+    r.listExists = true;
+    r.list.clear();
+    TLogger* critical =
+        LoggerRegistryAccess::Make(LowerCaseFileName(GetCriticalLogFileName()), DefaultLogMaxSize, true);
+    Keep(r, critical);
+    r.list.push_back(critical);
+    r.critical = critical;
+    critical->log("ProjectAppDir = " + dataFolder, llInfo);
+
+    try {
+        platform::ForceDirectories(r.defaultDirectory);
+    } catch (const std::exception& e) {
+        critical->log("Cannot force default log folder: " + r.defaultDirectory, llError, &e);
+    }
+
+    TLogger* defaultLogger = LoggerRegistryAccess::Make(
+        r.defaultDirectory + LowerCaseFileName(GetLogFileBaseNameProc() + ".log"), DefaultLogMaxSize, false);
+    Keep(r, defaultLogger);
+    r.list.push_back(defaultLogger);
+    std::swap(r.list[0], r.list[1]);
+    r.defaultLogger.store(defaultLogger, std::memory_order_release);
+}
+
+bool IsLoggingInitialized()
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    return r.listExists;
+}
+
+TLogger* TLogger::GetLogger(std::string_view logFile, std::int32_t ALogMaxSize)
+{
+    Registry& r = TheRegistry();
+    if (r.finalized.load(std::memory_order_acquire)) {
+        return ClosedLogger(r);
+    }
+    if (logFile.empty()) {
+        if (TLogger* d = r.defaultLogger.load(std::memory_order_acquire)) {
+            return d;
+        }
+    }
+    bool announce = false;
+    TLogger* result = nullptr;
+    try {
+        const std::lock_guard guard(r.lock);
+        if (!r.listExists) {
+            InitializeLogging();
+            announce = true;
+        }
+        if (logFile.empty()) {
+            result = r.list[0];
+        } else {
+            std::string name = LowerCaseFileName(std::string(logFile));
+            if (name.front() != '/' && ExtractFilePath(name).size() < 3) {
+                name = r.defaultDirectory + name;
+            }
+            const std::string module = GetModuleLongName();
+            for (TLogger* logger : r.list) {
+                if (logger->FLogID == module && LowerCaseFileName(logger->FLogFile) == name) {
+                    result = logger;
+                    break;
+                }
+            }
+            if (!result) {
+                try {
+                    result = LoggerRegistryAccess::Make(name, ALogMaxSize, false);
+                } catch (const std::exception& e) {
+                    if (r.critical) {
+                        r.critical->log("  error creating log file", llError, &e);
+                    }
+                    throw;
+                }
+                Keep(r, result);
+                r.list.push_back(result);
+            }
+        }
+    } catch (const std::exception& e) {
+        // Asking for a logger must not take its caller down either: it gets one that writes nothing.
+        std::fprintf(stderr, "logging: cannot create a logger: %s\n", e.what());
+        return ClosedLogger(r);
+    }
+    if (announce) {
+        TLogger* d = r.defaultLogger.load(std::memory_order_acquire);
+        d->log("This is not an error just an information message that the Logging system is up and "
+               "running (module: %s %s).",
+               {GetModuleLongName(), "x64"}, llInfo);
+        d->log("Current log level is: %s", {LogLevelToString(GetLogLevel())}, llInfo);
+        d->log("MadExcept in CommonUtils package is: %s", {"enabled"}, llInfo);
+    }
+    return result;
+}
+
+TLogger* TLogger::GetLogger(int ALoggerIndex)
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    if (ALoggerIndex < 0 || static_cast<std::size_t>(ALoggerIndex) >= r.list.size()) {
+        return nullptr;
+    }
+    return r.list[static_cast<std::size_t>(ALoggerIndex)];
+}
+
+int TLogger::GetLoggerCount()
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    return static_cast<int>(r.list.size());
+}
+
+void TLogger::setDefaultDirectory(std::string_view dir)
+{
+    Registry& r = TheRegistry();
+    std::string value = dir.empty() ? ExtractFilePath(GetModuleLongName()) : std::string(dir);
+    if (value.empty() || value.back() != '/') {
+        value += '/';
+    }
+    const std::lock_guard guard(r.lock);
+    r.defaultDirectory = std::move(value);
+}
+
+std::string TLogger::GetLogDir()
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    return r.defaultDirectory;
+}
+
+void TLogger::Create()
+{
+    throw Exception("Must use singleton: getLogger(logFile:string; ALogMaxSize:integer).");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Levels
+
+TLogLevel TLogger::CurrentProcessLevel()
+{
+    return processLevel.load(std::memory_order_relaxed);
+}
+
+TLogLevel TLogger::GetThreadLogLevel(TLogLevel ADefault) const
+{
+    if (threadLevelCount == 0) {
+        return ADefault;
+    }
+    for (const auto& entry : threadLevels) {
+        if (entry.serial == serial_) {
+            return entry.level;
+        }
+    }
+    return ADefault;
+}
+
+void TLogger::SetCurrentThreadLogLevel(TLogLevel level, bool logChange)
+{
+    for (auto& entry : threadLevels) {
+        if (entry.serial == serial_) {
+            if (logChange) {
+                log("Changed Thread specific log level for %d from %s to %s",
+                    {platform::GetCurrentThreadId(), LogLevelToString(entry.level), LogLevelToString(level)},
+                    llNone);
+            }
+            entry.level = level;
+            return;
+        }
+    }
+    threadLevels.push_back({serial_, level});
+    threadLevelCount = static_cast<unsigned>(threadLevels.size());
+    if (logChange) {
+        log("Changed Thread specific log level for %d from %s to %s",
+            {platform::GetCurrentThreadId(), LogLevelToString(GetLogLevel()), LogLevelToString(level)}, llNone);
+    }
+}
+
+void TLogger::ClearCurrentThreadLogLevel()
+{
+    std::erase_if(threadLevels, [this](const ThreadLevel& entry) { return entry.serial == serial_; });
+    threadLevelCount = static_cast<unsigned>(threadLevels.size());
+}
+
+void TLogger::SetThreadLogLevel(TLogLevel ALogLevel, bool ALogChange)
+{
+    Registry& r = TheRegistry();
+    const std::string module = GetModuleLongName();
+    const std::lock_guard guard(r.lock);
+    for (TLogger* logger : r.list) {
+        if (logger->FLogID == module) {
+            LoggerRegistryAccess::SetThreadLevel(logger, ALogLevel, ALogChange);
+        }
+    }
+}
+
+void TLogger::SetAllThreadsLogLevel(TLogLevel ALogLevel, bool ALogChange)
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    for (TLogger* logger : r.list) {
+        LoggerRegistryAccess::SetThreadLevel(logger, ALogLevel, ALogChange);
+    }
+}
+
+void TLogger::ClearThreadLogLevel()
+{
+    Registry& r = TheRegistry();
+    const std::lock_guard guard(r.lock);
+    for (TLogger* logger : r.list) {
+        logger->log("Cleared local thread log levels.", llNone);
+        LoggerRegistryAccess::ClearThreadLevel(logger);
+    }
+}
+
+void SetLogLevel(TLogLevel level)
+{
+    LogFmtMessage("Changed log level from %s to %s",
+                  {LogLevelToString(GetLogLevel()), LogLevelToString(level)}, llNone);
+    processLevel.store(level, std::memory_order_relaxed);
+}
+
+TLogLevel GetLogLevel()
+{
+    return processLevel.load(std::memory_order_relaxed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    try {
+        WriteEntry(s, level, e, callDepth + 1);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "logging: entry lost: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "logging: entry lost\n");
+    }
+}
+
+void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth)
+{
+    const std::string stamp = "[" + TimeStamp() + "] : ";
+    const std::string exceptionPart = ExceptionPart(e);
+    const std::string trace = e ? ExceptionStackTrace(*e) : std::string();
+
+    std::string entry;
+    entry.reserve(s.size() + exceptionPart.size() + trace.size() + 96);
+    if (FLogCallingPlace.load(std::memory_order_relaxed)) {
+        entry += getCallingPlace(callDepth, false) + " ";
+    }
+    entry += LogLevelToString(level);
+    entry += ' ';
+    entry += stamp;
+    entry += " (";
+    if (FLogProcessID.load(std::memory_order_relaxed)) {
+        entry += "ProcessID:" + std::to_string(platform::GetCurrentProcessId()) + " ";
+    }
+    entry += "ThreadID:" + std::to_string(platform::GetCurrentThreadId()) + ") ";
+    entry += s;
+    entry += exceptionPart;
+    entry += CRLF;
+    if (e) {
+        entry += "Stack trace follows:";
+        entry += CRLF;
+        entry += trace;
+        entry += CRLF;
+    }
+
+    const std::lock_guard guard(cs);
+    if (closed_.load(std::memory_order_relaxed)) {
+        return;
+    }
+    const int cycled = CycleLogFileIfNeeded();
+    if (cycled == 1) {
+        entry.insert(0, std::string("log file was cycled due to reaching maximum limit.") + CRLF);
+    } else if (cycled == -1) {
+        entry.insert(0, std::string("ERROR - error cycling file.") + CRLF);
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            platform::AppendFile(FLogFile, entry);
+            return;
+        } catch (const std::exception& failure) {
+            if (attempt < 5) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            // The critical file has a lock of its own: taking the registry lock here, with this
+            // logger's lock held, could wait on a thread that holds the registry lock and waits for
+            // this logger.
+            Registry& r = TheRegistry();
+            std::string line = stamp + "critical error: <" + failure.what() + "> while logging message: <" +
+                               std::string(s) + "> in file: [" + FLogFile + "] with log level: " +
+                               std::string(LogLevelToString(level)) + " (" + exceptionPart + ")" + CRLF;
+            if (e) {
+                line += std::string("Stack trace for logged error follows:") + CRLF + trace + CRLF;
+            }
+            const std::lock_guard criticalGuard(r.criticalLock);
+            try {
+                platform::AppendFile(LowerCaseFileName(GetCriticalLogFileName()), line);
+            } catch (const std::exception& lastFailure) {
+                std::fprintf(stderr, "logging: %s; %s\n", lastFailure.what(), line.c_str());
+            }
+            return;
+        }
+    }
+}
+
+int TLogger::CycleLogFileIfNeeded()
+{
+    const std::int64_t size = platform::FileSizeOrError(FLogFile);
+    if (size < FLogMaxSize) {
+        return size < 0 ? -1 : 0;
+    }
+    const std::string archive = ChangeFileExt(FLogFile, " Archived " +
+                                                            FormatDateTime("yyyy-mm-dd hh-nn-ss",
+                                                                           platform::LocalNow()) +
+                                                            ".log");
+    return platform::RenameNoReplace(FLogFile, archive) ? 1 : -1;
+}
+
+void TLogger::log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
+                  const std::exception* e, std::uint8_t callDepth) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    log(SafeFormat(format, args), level, e, callDepth + 1);
+}
+
+void TLogger::log(const std::exception& e, TLogLevel level, std::uint8_t callDepth) noexcept
+{
+    log(std::string_view(), level, &e, callDepth + 1);
+}
+
+void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t callDepth) noexcept
+{
+    const int code = platform::GetLastError();
+    if (!IsEnabled(llError)) {
+        return;
+    }
+    if (code == 0) {
+        log(s, llError, e, callDepth + 1);
+        return;
+    }
+    try {
+        std::string text(s);
+        text += CRLF + std::to_string(code) + " - " + platform::SysErrorMessage(code);
+        log(text, llError, e, callDepth + 1);
+    } catch (...) {
+    }
+}
+
+void TLogger::logError(std::string_view format, std::initializer_list<FormatArg> args, const std::exception* e,
+                       std::uint8_t callDepth) noexcept
+{
+    const int code = platform::GetLastError();
+    if (!IsEnabled(llError)) {
+        return;
+    }
+    const std::string text = SafeFormat(format, args);
+    platform::SetLastError(code);
+    logError(text, e, callDepth + 1);
+}
+
+#define KELVARA_LOGGER_LEVEL_WRAPPERS(Name, Level)                                                       \
+    void TLogger::Name(std::string_view s, std::uint8_t callDepth) noexcept                             \
+    {                                                                                                    \
+        log(s, Level, nullptr, callDepth + 1);                                                           \
+    }                                                                                                    \
+    void TLogger::Name(std::string_view format, std::initializer_list<FormatArg> args,                  \
+                       std::uint8_t callDepth) noexcept                                                  \
+    {                                                                                                    \
+        log(format, args, Level, nullptr, callDepth + 1);                                                \
+    }
+
+KELVARA_LOGGER_LEVEL_WRAPPERS(logWarning, llWarn)
+KELVARA_LOGGER_LEVEL_WRAPPERS(logInfo, llInfo)
+KELVARA_LOGGER_LEVEL_WRAPPERS(logDebug, llDebug)
+KELVARA_LOGGER_LEVEL_WRAPPERS(logFullDebug, llFullDebug)
+
+#undef KELVARA_LOGGER_LEVEL_WRAPPERS
+
+// ---------------------------------------------------------------------------------------------
+// Stack traces, calling place, file details, streams
+
+std::string TLogger::getCallingPlace(int depth, bool includeMethod)
+{
+    try {
+        const auto frames = platform::CurrentStackFrames(1);  // from our caller on
+        const auto index = static_cast<std::size_t>(std::max(depth, 0));
+        if (index >= frames.size() || frames[index].file.empty()) {
+            return "unkown:? ";
+        }
+        const auto& frame = frames[index];
+        std::string place = ChangeFileExt(ExtractFileName(frame.file), "") + ":" + std::to_string(frame.line);
+        if (includeMethod) {
+            place += "[" + frame.function + "]";
+        }
+        return place;
+    } catch (...) {
+        return "unkown:? ";
+    }
+}
+
+void TLogger::printStackTrace(TLogLevel logLevel) noexcept
+{
+    if (!IsEnabled(logLevel)) {
+        return;
+    }
+    log("printing stacktrace", logLevel);
+    try {
+        log(CRLF + WithCrLf(platform::CurrentStackTrace(1)), logLevel);
+    } catch (...) {
+    }
+    log("done with stacktrace.", logLevel);
+}
+
+void TLogger::printThreadStackTrace(std::uint32_t threadID, TLogLevel logLevel) noexcept
+{
+    if (!IsEnabled(logLevel)) {
+        return;
+    }
+    // Linux lets a thread read only its own stack.
+    if (threadID != platform::GetCurrentThreadId()) {
+        log("<COULD NOT GET THREAD INFO>", logLevel);
+        return;
+    }
+    try {
+        log("Thread with ID " + std::to_string(threadID) + " has priority " +
+                std::to_string(platform::GetCurrentThreadPriority()) + ". Is it suspended? " + BoolText(false),
+            logLevel);
+        log(CRLF + WithCrLf(platform::CurrentStackTrace(1)), logLevel);
+    } catch (...) {
+    }
+}
+
+void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    try {
+        std::error_code ec;
+        std::uint32_t attributes = 0;
+        const bool haveAttributes = platform::GetFileAttributes(fn, attributes);
+        std::string text = "File details on \"" + fn + "\"" + CRLF;
+        text += Format("  File Exists? %s", {BoolText(std::filesystem::is_regular_file(fn, ec))}) + CRLF;
+        text += Format("  Dir Exists? %s", {BoolText(std::filesystem::is_directory(ExtractFileDir(fn), ec))}) +
+                CRLF;
+        text += Format("  Is readonly? %s", {BoolText(haveAttributes && (attributes & platform::faReadOnly))}) +
+                CRLF;
+
+        platform::FileSystemFlags fs;
+        std::string fsText;
+        if (platform::GetFileSystemFlags(fn, fs, fsText)) {
+            std::vector<std::string> names;
+            const std::pair<bool, const char*> table[] = {
+                {fs.caseSensitive, "fsCaseSensitive"}, {fs.casePreserving, "fsCasePreserving"},
+                {fs.local, "fsLocal"},                 {fs.network, "fsNetwork"},
+                {fs.removable, "fsRemovable"},         {fs.symLinks, "fsSymLink"}};
+            for (const auto& [present, name] : table) {
+                if (present) {
+                    names.emplace_back(name);
+                }
+            }
+            fsText = "[" + JoinTexts(names, ", ") + "]";
+        }
+        text += Format("  File System Attributes: %s", {fsText}) + CRLF;
+
+        platform::FileTimes times;
+        std::string timesText;
+        if (platform::GetFileTimes(fn, times)) {
+            const auto& zone = platform::MachineTimeZone::current();
+            const auto stampOf = [&zone](TDateTime utc) {
+                return FormatDateTime("yyyy-mm-dd hh:nn:ss:zzz", zone.utcToLocal(utc));
+            };
+            timesText = Format("Created: %s | Last Access: %s | Time Stamp: %s",
+                               {stampOf(times.created), stampOf(times.lastAccess), stampOf(times.lastWrite)});
+        } else {
+            timesText = platform::SysErrorMessage(platform::GetLastError());
+        }
+        text += Format("  File DateTime Info: %s", {timesText}) + CRLF;
+
+        std::string attributeText = "faInvalid";
+        if (haveAttributes) {
+            std::vector<std::string> names;
+            const std::pair<std::uint32_t, const char*> table[] = {
+                {platform::faReadOnly, "faReadOnly"},     {platform::faHidden, "faHidden"},
+                {platform::faSysFile, "faSysFile"},       {platform::faVolumeID, "faVolumeID"},
+                {platform::faDirectory, "faDirectory"},   {platform::faArchive, "faArchive"},
+                {platform::faNormal, "faNormal"},         {platform::faTemporary, "faTemporary"},
+                {platform::faSymLink, "faSymLink"},       {platform::faCompressed, "faCompressed"},
+                {platform::faEncrypted, "faEncrypted"},   {platform::faVirtual, "faVirtual"}};
+            for (const auto& [bit, name] : table) {
+                if (attributes & bit) {
+                    names.emplace_back(name);
+                }
+            }
+            if ((attributes & 0x1FF) == 0x1FF) {
+                names.emplace_back("faAnyFile");
+            }
+            attributeText = JoinTexts(names, ", ");
+        }
+        text += Format("  File Attributes: %s", {attributeText}) + CRLF;
+        log(text, level);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "logging: file details lost: %s\n", e.what());
+    }
+}
+
+void TLogger::logStream(std::istream& AStream, std::string_view s, TLogLevel level, std::uint8_t callDepth) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    try {
+        AStream.clear();
+        const auto position = AStream.tellg();
+        AStream.seekg(0, std::ios::beg);
+        const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
+        AStream.clear();
+        AStream.seekg(position);
+        log(std::string(s) + ShowUnprintable(bytes), level, nullptr, callDepth + 1);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "logging: stream dump lost: %s\n", e.what());
+    }
+}
+
+void TLogger::logStream(std::istream& AStream, std::string_view format, std::initializer_list<FormatArg> args,
+                        TLogLevel level, std::uint8_t callDepth) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    logStream(AStream, SafeFormat(format, args), level, callDepth + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Unit routines
+
+void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
+                   const std::exception* e, std::uint8_t callDepth) noexcept
+{
+    TLogger* logger = TLogger::GetLogger();
+    if (!logger->IsEnabled(level)) {
+        return;
+    }
+    logger->log(SafeFormat(format, args), level, e, callDepth + 1);
+}
+
+void LogDebugMessage(std::string_view text, std::uint8_t callDepth) noexcept
+{
+    TLogger::GetLogger()->logDebug(text, callDepth + 1);
+}
+
+std::string GetCriticalLogFileName()
+{
+    return LogTempFolder() + GetCompanyNameProc() + "_Logger_Critical_" +
+           ChangeFileExt(ExtractFileName(GetModuleLongName()), "") + ".log";
+}
+
+void InitializeLoggingCUnit()
+{
+    WriteSimpleLog("logging_c - init");
+    Registry& r = TheRegistry();
+    r.finalized.store(false, std::memory_order_release);
+    GetLogFileBaseNameProc = DefaultLogFileBaseName;
+    WriteSimpleLog("logging_c - init - done");
+}
+
+void FinalizeLoggingCUnit()
+{
+    WriteSimpleLog("logging_c - finit");
+    LogDebugMessage("Finalizing logging unit. No more entries after this line.");
+    Registry& r = TheRegistry();
+    {
+        const std::lock_guard guard(r.lock);
+        r.finalized.store(true, std::memory_order_release);
+        r.defaultLogger.store(nullptr, std::memory_order_release);
+        for (TLogger* logger : r.list) {
+            LoggerRegistryAccess::Close(logger);
+        }
+        r.list.clear();
+        r.listExists = false;
+        r.critical = nullptr;
+    }
+    WriteSimpleLog("logging_c - finit - done");
+    const std::lock_guard guard(r.lock);
+    r.defaultDirectory.clear();
+}
+
+}  // namespace kelvara

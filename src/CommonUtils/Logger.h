@@ -1,0 +1,160 @@
+// The file logger: a process-wide registry of loggers, one per log file and module. A logger writes
+// level-filtered, time-stamped lines with the thread number and, for an exception, its class, message
+// and stack trace; it cycles its file into an archive at a maximum size and falls back to a critical
+// file in TEMP when its own cannot be prepared or written.
+//
+// Logging never raises into its caller and costs only a level test when the message is filtered out.
+// After the unit has finalised every logger is closed and logging through it does nothing; logger
+// objects are never freed, so a pointer that a caller kept stays valid.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "CommonUtils/LogLevel.h"
+#include "platform/Format.h"
+
+namespace kelvara {
+
+inline constexpr std::int32_t DefaultLogMaxSize = 1048576;
+
+class TLogger {
+public:
+    TLogger(const TLogger&) = delete;
+    TLogger& operator=(const TLogger&) = delete;
+
+    // The logger of a file, created on first request (ALogMaxSize matters only then); an empty name
+    // gives the default logger. A bare file name lies in the default directory. Names are keyed by
+    // the calling module and the file, whose name (not folder) is taken in lower case.
+    static TLogger* GetLogger(std::string_view logFile = {}, std::int32_t ALogMaxSize = DefaultLogMaxSize);
+    static TLogger* GetLogger(int ALoggerIndex);
+    static int GetLoggerCount();
+    // An empty dir means the module's folder.
+    static void setDefaultDirectory(std::string_view dir);
+    static std::string GetLogDir();
+
+    // The calling thread's own level on every logger (of this module, or of all modules).
+    static void SetThreadLogLevel(TLogLevel ALogLevel, bool ALogChange = true);
+    static void SetAllThreadsLogLevel(TLogLevel ALogLevel, bool ALogChange = true);
+    static void ClearThreadLogLevel();
+
+    // "unit:line" of the caller depth frames up the calling thread's stack, "unkown:? " on failure.
+    static std::string getCallingPlace(int depth, bool includeMethod = false);
+
+    // Loggers come only from GetLogger; this always raises.
+    [[noreturn]] static void Create();
+
+    // The level test that every operation makes first: no lock, no formatting.
+    bool IsEnabled(TLogLevel level) const
+    {
+        return level <= GetThreadLogLevel(CurrentProcessLevel()) && !closed_.load(std::memory_order_relaxed);
+    }
+
+    void log(std::string_view s, TLogLevel level, const std::exception* e = nullptr,
+             std::uint8_t callDepth = 2) noexcept;
+    void log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
+             const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+    void log(const std::exception& e, TLogLevel level, std::uint8_t callDepth = 2) noexcept;
+
+    // At llError; a pending system error of the calling thread is appended as code and message.
+    void logError(std::string_view s, const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+    void logError(std::string_view format, std::initializer_list<FormatArg> args,
+                  const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+
+    void logWarning(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+    void logWarning(std::string_view format, std::initializer_list<FormatArg> args,
+                    std::uint8_t callDepth = 2) noexcept;
+    void logInfo(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+    void logInfo(std::string_view format, std::initializer_list<FormatArg> args,
+                 std::uint8_t callDepth = 2) noexcept;
+    void logDebug(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+    void logDebug(std::string_view format, std::initializer_list<FormatArg> args,
+                  std::uint8_t callDepth = 2) noexcept;
+    void logFullDebug(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+    void logFullDebug(std::string_view format, std::initializer_list<FormatArg> args,
+                      std::uint8_t callDepth = 2) noexcept;
+
+    // One multi-line entry on what the system knows of a file.
+    void logFileDetails(const std::string& fn, TLogLevel level) noexcept;
+    // s + the whole stream as text, each unprintable character shown as "[xHHHH]"; the stream's
+    // position is kept.
+    void logStream(std::istream& AStream, std::string_view s, TLogLevel level,
+                   std::uint8_t callDepth = 2) noexcept;
+    void logStream(std::istream& AStream, std::string_view format, std::initializer_list<FormatArg> args,
+                   TLogLevel level, std::uint8_t callDepth = 2) noexcept;
+
+    // The calling thread's level on this logger, else ADefault.
+    TLogLevel GetThreadLogLevel(TLogLevel ADefault) const;
+
+    void printStackTrace(TLogLevel logLevel) noexcept;
+    void printThreadStackTrace(std::uint32_t threadID, TLogLevel logLevel) noexcept;
+
+    // The file actually written: the requested one, or its fallback in TEMP.
+    const std::string& LogFile() const { return FLogFile; }
+    const std::string& LogID() const { return FLogID; }
+
+    // Public switches, off unless a caller turns them on.
+    std::atomic<bool> FLogCallingPlace{false};
+    std::atomic<bool> FLogProcessID{false};
+
+private:
+    friend struct LoggerRegistryAccess;
+
+    TLogger(std::string name, std::int32_t maxSize, bool critical);  // CreateLogger
+    ~TLogger() = default;
+
+    static TLogLevel CurrentProcessLevel();
+    void SetCurrentThreadLogLevel(TLogLevel level, bool logChange);
+    void ClearCurrentThreadLogLevel();
+    void PrepareFile(const std::string& name, bool critical);
+    void WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth);
+    int CycleLogFileIfNeeded();
+    void Close() { closed_.store(true, std::memory_order_relaxed); }
+
+    std::string FLogFile;
+    std::string FLogID;
+    std::int32_t FLogMaxSize;
+    std::uint64_t serial_;  // keys the calling thread's own levels
+    std::recursive_mutex cs;
+    std::atomic<bool> closed_{false};
+};
+
+// The base name of the default log file; the default is the data folder's company name.
+using TGetLogFileBaseNameProc = std::string (*)();
+extern TGetLogFileBaseNameProc GetLogFileBaseNameProc;
+std::string DefaultLogFileBaseName();
+
+// Format for log texts: a format that does not fit its arguments gives the format text and the
+// reason instead of raising.
+std::string SafeFormat(std::string_view format, std::initializer_list<FormatArg> args) noexcept;
+
+// The stack-trace text of an exception entry: the trace of where it was raised, CR LF, "System stack
+// trace:", CR LF and the run-time library's own trace (which has none to offer).
+std::string ExceptionStackTrace(const std::exception& e);
+
+// The process level (starts at llInfo). SetLogLevel announces the change at llNone, then makes it.
+void SetLogLevel(TLogLevel level);
+TLogLevel GetLogLevel();
+
+// Format, then log on the default logger.
+void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
+                   const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+void LogDebugMessage(std::string_view text, std::uint8_t callDepth = 2) noexcept;
+
+// TEMP + company + "_Logger_Critical_" + the module's file name without extension + ".log".
+std::string GetCriticalLogFileName();
+
+void InitializeLogging();
+bool IsLoggingInitialized();
+
+// The unit's initialisation and finalisation (trace lines "logging_c - init" ...).
+void InitializeLoggingCUnit();
+void FinalizeLoggingCUnit();
+
+}  // namespace kelvara

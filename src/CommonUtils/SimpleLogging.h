@@ -1,0 +1,18 @@
+// The trace file: "Quorvane.log" in the TEMP folder, where the units that initialise before the
+// logger write their start and stop lines. UTF-8 lines ended by CR LF; nothing ever cycles it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelvara {
+
+// The TEMP folder with a trailing delimiter, as the trace file and the logger's fallback files use it.
+std::string LogTempFolder();
+std::string SimpleLogFileName();
+
+// Appends text + CR LF to the trace file. Never raises: a line that cannot be written after the
+// retries goes to stderr.
+void WriteSimpleLog(std::string_view text) noexcept;
+
+}  // namespace kelvara
