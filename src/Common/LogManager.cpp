@@ -6,7 +6,8 @@
 
 #include "CommonUtils/Logger.h"
 #include "platform/Clock.h"
-#include "platform/FileNames.h"
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
 #include "platform/OleException.h"
 #include "platform/PrivateFile.h"
 
@@ -20,11 +21,6 @@ constexpr const char* CRLF = "\r\n";
 // costs a file open anyway, so a race on it is not worth having.
 std::mutex managerLock;
 TLogManager* manager = nullptr;
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    return LowerCase(a) == LowerCase(b);
-}
 
 }  // namespace
 
@@ -137,7 +133,7 @@ TNullLog* TLogManager::createLog(std::string_view filename, bool appendLog)
                    : ExtractFilePath(TLogger::GetLogger()->LogFile()) + ExtractFileName(filename);
     }
     for (TNullLog* log : logList) {
-        if (SameText(log->filename, name)) {
+        if (AnsiSameText(log->filename, name)) {
             ++log->refCount;
             if (!appendLog) {
                 log->clear();

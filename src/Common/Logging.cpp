@@ -4,16 +4,18 @@
 
 #include "Common/LogManager.h"
 #include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/qvSysUtils.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SimpleLogging.h"
 #include "platform/CommandLine.h"
-#include "platform/FileNames.h"
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
 #include "platform/StackTrace.h"
 
 namespace kelvara {
 
-TStringProc GetAppDisplayNameProc = DefaultApplicationName;
-TStringProc GetErrorLogFileNameProc = DefaultErrorLogFileName;
+TGetNameProc GetAppDisplayNameProc = DefaultApplicationName;
+TGetNameProc GetErrorLogFileNameProc = DefaultErrorLogFileName;
 
 namespace {
 
@@ -150,7 +152,7 @@ void InitializeLoggingUnit()
         SetLogLevel(llDebug);
     }
     for (const auto& p : platform::ParamList()) {
-        if (p.size() > 1 && (p[0] == '-' || p[0] == '/') && LowerCase(p.substr(1, 9)) == "loglevel=") {
+        if (p.size() > 1 && (p[0] == '-' || p[0] == '/') && AnsiLowerCase(p.substr(1, 9)) == "loglevel=") {
             SetLogLevel(StringToLogLevel(p.substr(10)));
         }
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/LogLevel.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
@@ -37,9 +38,8 @@ inline void LogError(TLevels level, std::string_view s, const std::exception& e)
 }
 
 // Replaceable names, installed when the unit initialises and replaced by later units.
-using TStringProc = std::string (*)();
-extern TStringProc GetAppDisplayNameProc;    // default: DefaultApplicationName
-extern TStringProc GetErrorLogFileNameProc;  // default: DefaultErrorLogFileName
+extern TGetNameProc GetAppDisplayNameProc;    // default: DefaultApplicationName
+extern TGetNameProc GetErrorLogFileNameProc;  // default: DefaultErrorLogFileName
 // The running module's file name with its extension.
 std::string DefaultApplicationName();
 // TEMP + "quorvane.log".

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/Exception.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -10,20 +11,6 @@ namespace {
 
 constexpr std::array<std::string_view, 8> Names{"None",  "Error",     "Warn",     "Info",
                                                 "Debug", "FullDebug", "Disabled", "All"};
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -35,7 +22,7 @@ std::string_view LogLevelToString(TLogLevel level)
 TLogLevel StringToLogLevel(std::string_view name)
 {
     for (std::size_t i = 0; i < Names.size(); ++i) {
-        if (SameText(name, Names[i])) {
+        if (AnsiSameText(name, Names[i])) {
             return static_cast<TLogLevel>(i);
         }
     }

@@ -1,6 +1,7 @@
 #include "CommonUtils/Logger.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,22 +14,23 @@
 #include <QString>
 
 #include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/qvSysUtils.h"
 #include "CommonUtils/SimpleLogging.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 #include "platform/FileDetails.h"
-#include "platform/FileNames.h"
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
 #include "platform/MachineTimeZone.h"
 #include "platform/OleException.h"
 #include "platform/PrivateFile.h"
 #include "platform/StackTrace.h"
-#include "platform/SystemError.h"
 #include "platform/ThreadId.h"
 
 namespace kelvara {
 
-TGetLogFileBaseNameProc GetLogFileBaseNameProc = DefaultLogFileBaseName;
+TGetNameProc GetLogFileBaseNameProc = DefaultLogFileBaseName;
 
 std::string DefaultLogFileBaseName()
 {
@@ -647,7 +649,7 @@ void TLogger::log(const std::exception& e, TLogLevel level, std::uint8_t callDep
 
 void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t callDepth) noexcept
 {
-    const int code = platform::GetLastError();
+    const int code = errno;
     if (!IsEnabled(llError)) {
         return;
     }
@@ -657,7 +659,7 @@ void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t
     }
     try {
         std::string text(s);
-        text += CRLF + std::to_string(code) + " - " + platform::SysErrorMessage(code);
+        text += CRLF + std::to_string(code) + " - " + SysErrorMessage(code);
         log(text, llError, e, callDepth + 1);
     } catch (...) {
     }
@@ -666,12 +668,12 @@ void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t
 void TLogger::logError(std::string_view format, std::initializer_list<FormatArg> args, const std::exception* e,
                        std::uint8_t callDepth) noexcept
 {
-    const int code = platform::GetLastError();
+    const int code = errno;
     if (!IsEnabled(llError)) {
         return;
     }
     const std::string text = SafeFormat(format, args);
-    platform::SetLastError(code);
+    errno = code;
     logError(text, e, callDepth + 1);
 }
 
@@ -699,7 +701,7 @@ KELVARA_LOGGER_LEVEL_WRAPPERS(logFullDebug, llFullDebug)
 std::string TLogger::getCallingPlace(int depth, bool includeMethod)
 {
     try {
-        const auto frames = platform::CurrentStackFrames(1);  // from our caller on
+        const auto frames = platform::CurrentStackFrames();  // frame 0: this function
         const auto index = static_cast<std::size_t>(std::max(depth, 0));
         if (index >= frames.size() || frames[index].file.empty()) {
             return "unkown:? ";
@@ -790,7 +792,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
             timesText = Format("Created: %s | Last Access: %s | Time Stamp: %s",
                                {stampOf(times.created), stampOf(times.lastAccess), stampOf(times.lastWrite)});
         } else {
-            timesText = platform::SysErrorMessage(platform::GetLastError());
+            timesText = SysErrorMessage(errno);
         }
         text += Format("  File DateTime Info: %s", {timesText}) + CRLF;
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/LogLevel.h"
 #include "platform/Format.h"
 
@@ -126,8 +127,7 @@ private:
 };
 
 // The base name of the default log file; the default is the data folder's company name.
-using TGetLogFileBaseNameProc = std::string (*)();
-extern TGetLogFileBaseNameProc GetLogFileBaseNameProc;
+extern TGetNameProc GetLogFileBaseNameProc;
 std::string DefaultLogFileBaseName();
 
 // Format for log texts: a format that does not fit its arguments gives the format text and the

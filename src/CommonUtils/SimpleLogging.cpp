@@ -6,17 +6,15 @@
 #include <thread>
 
 #include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/qvSysUtils.h"
+#include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 
 namespace kelvara {
 
 std::string LogTempFolder()
 {
-    std::string temp = GetEnvVar("TEMP");
-    if (temp.empty() || temp.back() != '/') {
-        temp += '/';
-    }
-    return temp;
+    return IncludeTrailingPathDelimiter(GetEnvVar("TEMP"));
 }
 
 std::string SimpleLogFileName()

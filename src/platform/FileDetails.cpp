@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/SystemError.h"
+#include "platform/Exception.h"
 
 namespace kelvara::platform {
 

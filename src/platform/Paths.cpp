@@ -64,6 +64,13 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view extension)
     return std::string(fileName.substr(0, fileName.size() - extLength)) + std::string(extension);
 }
 
+std::string LowerCaseFileName(std::string_view fileName)
+{
+    const std::size_t slash = fileName.rfind(PathDelim);
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(fileName.substr(0, start)) + AnsiLowerCase(fileName.substr(start));
+}
+
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName)
 {
     std::error_code ec;

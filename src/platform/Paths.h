@@ -18,6 +18,9 @@ std::string ExtractFileDir(std::string_view fileName);   // the folder without i
 std::string ExtractFileName(std::string_view fileName);
 std::string ExtractFileExt(std::string_view fileName);   // with the dot, or ""
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+// The path with only its file name in lower case (ASCII): folders are case-sensitive on Linux, so
+// lower-casing a whole path would name another folder.
+std::string LowerCaseFileName(std::string_view fileName);
 
 // The existing file or folder relativeName below folder, each part of it matched without regard to
 // case (AnsiSameText), an exact match preferred; nothing when there is none. Install files are

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/SystemError.h"
 
 namespace kelvara::platform {
 

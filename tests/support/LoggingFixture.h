@@ -1,0 +1,96 @@
+// A logging set-up for tests: every folder in a temporary root, a clock standing at
+// 21 October 2015 15:45:07.123 UTC in a UTC machine zone, and the logging unit initialised afresh.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/Logger.h"
+#include "platform/DateTime.h"
+#include "platform/TextCase.h"
+#include "platform/ThreadId.h"
+#include "support/TempEnvironment.h"
+
+namespace kelvara::test {
+
+inline std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The file's lines without their CR LF.
+inline std::vector<std::string> ReadLines(const std::filesystem::path& path)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(ReadFile(path));
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+inline std::string Tid()
+{
+    return std::to_string(platform::GetCurrentThreadId());
+}
+
+class LoggingTestBase : public TempEnvironmentTest {
+protected:
+    static constexpr const char* Stamp = "[21/10/2015 15:45:07:123] : ";
+
+    void SetUp() override
+    {
+        TempEnvironmentTest::SetUp();
+        clock_ = std::make_unique<ScopedFixedClock>(EncodeDateTime(2015, 10, 21, 15, 45, 7, 123));
+        zone_ = std::make_unique<ScopedMachineZone>("UTC");
+        DataFileLocatorInitialization();
+        GetCompanyNameProc = [] { return std::string("Quorvane"); };
+        GetProductNameProc = [] { return std::string("Kelvara"); };
+        InitializeLoggingCUnit();
+    }
+
+    void TearDown() override
+    {
+        TLogger::ClearThreadLogLevel();
+        FinalizeLoggingCUnit();
+        SetLogLevel(llInfo);  // writes nothing once finalised
+        DataFileLocatorInitialization();
+        zone_.reset();
+        clock_.reset();
+        TempEnvironmentTest::TearDown();
+    }
+
+    std::filesystem::path logsFolder() { return root() / "home/.local/share/Quorvane/Kelvara/logs"; }
+    std::filesystem::path defaultLog() { return logsFolder() / "quorvane.log"; }
+    std::filesystem::path tempFolder() { return root() / "temp"; }
+    std::filesystem::path criticalLog()
+    {
+        return tempFolder() / AnsiLowerCase("Quorvane_Logger_Critical_" +
+                                        std::filesystem::path(GetModuleLongName()).stem().string() + ".log");
+    }
+
+    // "Level [stamp] :  (ThreadID:n) text", the layout of every plain entry.
+    static std::string Entry(const std::string& level, const std::string& text)
+    {
+        return level + " " + Stamp + " (ThreadID:" + Tid() + ") " + text;
+    }
+
+    ScopedFixedClock& clock() { return *clock_; }
+
+private:
+    std::unique_ptr<ScopedFixedClock> clock_;
+    std::unique_ptr<ScopedMachineZone> zone_;
+};
+
+}  // namespace kelvara::test
