@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Common/LogManager.h"
+#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "CommonUtils/Logger.h"
@@ -157,7 +158,7 @@ void InitializeLoggingUnit()
         }
     }
 
-    LogInfo("Logging system is up and running for " + GetAppDisplayNameProc() + " x64");
+    LogInfo("Logging system is up and running for " + GetAppDisplayNameProc() + " " + GetPlatformName());
     LogInfo("MadExcept in Common package is: enabled");
     logger->log("Current loglevel is: " + std::string(LogLevelToString(GetLogLevel())), llNone);
 }

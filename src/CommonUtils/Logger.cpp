@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "CommonUtils/SimpleLogging.h"
@@ -396,7 +397,7 @@ TLogger* TLogger::GetLogger(std::string_view logFile, std::int32_t ALogMaxSize)
         TLogger* d = r.defaultLogger.load(std::memory_order_acquire);
         d->log("This is not an error just an information message that the Logging system is up and "
                "running (module: %s %s).",
-               {GetModuleLongName(), "x64"}, llInfo);
+               {GetModuleLongName(), GetPlatformName()}, llInfo);
         d->log("Current log level is: %s", {LogLevelToString(GetLogLevel())}, llInfo);
         d->log("MadExcept in CommonUtils package is: %s", {"enabled"}, llInfo);
     }

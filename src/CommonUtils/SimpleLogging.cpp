@@ -9,12 +9,15 @@
 #include "CommonUtils/qvSysUtils.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
+#include "platform/TempFolder.h"
 
 namespace kelvara {
 
 std::string LogTempFolder()
 {
-    return IncludeTrailingPathDelimiter(GetEnvVar("TEMP"));
+    // Unset, "TEMP + Quorvane.log" would name a file at the root; the private folder stands in.
+    const std::string temp = GetEnvVar("TEMP");
+    return IncludeTrailingPathDelimiter(temp.empty() ? platform::PrivateTempFolder() : temp);
 }
 
 std::string SimpleLogFileName()

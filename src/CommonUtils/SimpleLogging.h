@@ -7,7 +7,8 @@
 
 namespace kelvara {
 
-// The TEMP folder with a trailing delimiter, as the trace file and the logger's fallback files use it.
+// The TEMP folder with a trailing delimiter, as the trace file and the logger's fallback files use it
+// (the private per-user folder when TEMP is unset). May raise when that folder is not private.
 std::string LogTempFolder();
 std::string SimpleLogFileName();
 

@@ -2,6 +2,8 @@
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
+#include "CommonUtils/Logger.h"
+#include "Common/Logging.h"
 
 namespace kelvara {
 
@@ -9,6 +11,8 @@ void AddKelvappUnits(platform::UnitInitList& units)
 {
     units.add("DataFileLocator", DataFileLocatorInitialization);
     units.add("DataFileLocator_KVR", DataFileLocator_KVRInitialization);
+    units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
+    units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
 }
 
 }  // namespace kelvara
