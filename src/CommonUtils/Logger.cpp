@@ -258,6 +258,12 @@ TLogger::TLogger(std::string name, std::int32_t maxSize, bool critical)
     PrepareFile(name, critical);
 }
 
+void TLogger::Close()
+{
+    const std::lock_guard guard(cs);
+    closed_.store(true, std::memory_order_relaxed);
+}
+
 void TLogger::PrepareFile(const std::string& name, bool critical)
 {
     Registry& r = TheRegistry();

@@ -116,7 +116,8 @@ private:
     void PrepareFile(const std::string& name, bool critical);
     void WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth);
     int CycleLogFileIfNeeded();
-    void Close() { closed_.store(true, std::memory_order_relaxed); }
+    // Waits for a write in progress, so that nothing reaches the file once it returns.
+    void Close();
 
     std::string FLogFile;
     std::string FLogID;

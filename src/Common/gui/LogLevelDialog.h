@@ -1,0 +1,37 @@
+// The dialog that sets the application's log level with a trackbar over the eight level names.
+// The caller shows it modally and takes the level only when it ends with OK.
+#pragma once
+
+#include <QDialog>
+
+#include "CommonUtils/LogLevel.h"
+
+class QLabel;
+class QPushButton;
+class QSlider;
+
+namespace kelvara {
+
+class TfrmLogLevel : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogLevel(QWidget* parent = nullptr);
+
+    TLogLevel GetLogLevel() const;
+    void SetLogLevel(TLogLevel ALogLevel);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormCreate();
+
+    QWidget* pnlLogLevel;
+    QLabel* lblLogLevel;
+    QSlider* tbLogLevel;
+    QLabel* stLogLevelNotification;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+};
+
+}  // namespace kelvara
