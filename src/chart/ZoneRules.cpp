@@ -1,0 +1,315 @@
+#include "chart/ZoneRules.h"
+
+#include "chart/ChartWarning.h"
+#include "chart/DSTRule.h"
+#include "chart/ZoneNames.h"
+#include "platform/Clock.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/MachineTimeZone.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kelvara {
+
+namespace {
+
+constexpr std::string_view RuleOff = "DST OFF";
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Index of the first entry equal to text without regard to case, or -1.
+int IndexOfText(const std::vector<std::string>& list, std::string_view text)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (SameText(list[i], text))
+            return int(i);
+    return -1;
+}
+
+// The default rule of the zone with this index in ZoneNames.
+std::string_view DefaultRule(int zoneIndex)
+{
+    switch (zoneIndex) {
+    case 4:  // Pacific
+    case 5:  // Mountain
+    case 6:  // Arizona
+    case 7:  // Saskatchewan
+    case 9:  // Central
+    case 10: // Central America
+        return "United States";
+    case 24:
+        return "UK";
+    case 39:
+        return "Russia";
+    default:
+        return RuleOff;
+    }
+}
+
+bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// Reads an offset text as a time of day: "h:m" or "h:m:s", one or two digits each, blanks
+// around the parts allowed. False for anything else, or hours from 24, minutes or seconds from 60.
+bool ReadTimeOfDay(std::string_view text, TDateTime& result)
+{
+    std::size_t pos = 0;
+    auto skipBlanks = [&] {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+    };
+    auto number = [&](int& value) {
+        skipBlanks();
+        const char* first = text.data() + pos;
+        const char* last = text.data() + std::min(text.size(), pos + 2);
+        auto [end, ec] = std::from_chars(first, last, value);
+        if (ec != std::errc() || end == first)
+            return false;
+        pos += std::size_t(end - first);
+        return true;
+    };
+    auto colon = [&] {
+        skipBlanks();
+        if (pos < text.size() && text[pos] == ':') {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    int hours = 0, minutes = 0, seconds = 0;
+    if (!number(hours) || !colon() || !number(minutes))
+        return false;
+    if (colon() && !number(seconds))
+        return false;
+    skipBlanks();
+    if (pos != text.size() || hours >= 24 || minutes >= 60 || seconds >= 60)
+        return false;
+    result = hours * OneHour + minutes * OneMinute + seconds * OneSecond;
+    return true;
+}
+
+}  // namespace
+
+void TZoneRules::prZonesRules()
+{
+    for (std::string_view zone : ZoneNames)
+        timezones.emplace_back(zone);
+    for (const DSTRule& rule : DSTRules)
+        rules.emplace_back(rule.name);
+}
+
+int TZoneRules::daysOfMonth(int year, int month)
+{
+    if (month < 1 || month > 12)
+        throw EConvertError(Format("Invalid month %d", {month}));
+    return DaysInAMonth(year, month);
+}
+
+TDateTime TZoneRules::ruleDate(int month, int year, int day, int week)
+{
+    if (week == 0)
+        return EncodeDate(year, month, day);
+    if (day < 1 || day > 7)
+        throw EConvertError(Format("Invalid weekday %d in a daylight-saving rule", {day}));
+    const int last = daysOfMonth(year, month);
+    if (week > 0) {
+        const int firstWeekday = DayOfWeek(EncodeDate(year, month, 1));
+        int date = 1 + (day - firstWeekday + 7) % 7 + 7 * (week - 1);
+        while (date > last)
+            date -= 7;
+        return EncodeDate(year, month, date);
+    }
+    const int lastWeekday = DayOfWeek(EncodeDate(year, month, last));
+    int date = last - (lastWeekday - day + 7) % 7 - 7 * (-week - 1);
+    while (date < 1)
+        date += 7;
+    return EncodeDate(year, month, date);
+}
+
+bool TZoneRules::isRuleActiveAt(int index, TDateTime now)
+{
+    if (index < 0 || index >= int(DSTRules.size()))
+        RaiseProgrammingError(Format("daylight-saving rule index %d out of range", {index}));
+    const DSTRule& rule = DSTRules[std::size_t(index)];
+    if (rule.bg_m == 0)
+        return false;
+
+    // Both ends are whole dates at 00:00: the start day is in from its midnight, the end day is
+    // out after its midnight.
+    auto start = [&](int year) { return ruleDate(rule.bg_m, year, rule.bg_d, rule.bg_w); };
+    auto end = [&](int year) {
+        // A period that ends on 31 December must run through that day (the rule cannot name
+        // the next year's 1 January), or "DST ON" would read "OFF" on the last day of the year.
+        if (rule.end_w == 0 && rule.end_m == 12 && rule.end_d == 31)
+            return EncodeDate(year + 1, 1, 1);
+        return ruleDate(rule.end_m, year, rule.end_d, rule.end_w);
+    };
+    int year = 0, month = 0, day = 0;
+    DecodeDate(now, year, month, day);
+    if (rule.end_m >= rule.bg_m)
+        return start(year) <= now && now <= end(year);
+    // The period crosses the year's end: it is either the one begun last year or the one
+    // begun this year.
+    return (start(year - 1) <= now && now <= end(year)) ||
+           (start(year) <= now && now <= end(year + 1));
+}
+
+bool TZoneRules::isRuleActiveNow(int index)
+{
+    return isRuleActiveAt(index, platform::LocalNow());
+}
+
+std::string TZoneRules::GetDSTRule(std::string_view zone) const
+{
+    return std::string(DefaultRule(IndexOfText(timezones, zone)));
+}
+
+std::string TZoneRules::GetDSTVal(std::string_view rule) const
+{
+    const int index = IndexOfText(rules, rule);
+    return index >= 0 && isRuleActiveNow(index) ? "ON" : "OFF";
+}
+
+std::string TZoneRules::parseZoneOffset(std::string_view text, int& sign)
+{
+    // "GMT" or "UTC", whose letters need not be adjacent, then the offset up to the first
+    // character that cannot belong to one.
+    sign = 1;
+    std::string result;
+    int state = 0;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (state == 0) {
+            if (c == 'G' || c == 'U')
+                state = 1;
+        } else if (state == 1) {
+            if (c == 'M' || c == 'T')
+                state = 2;
+        } else if (state == 2) {
+            if (c == 'T' || c == 'C')
+                state = 3;
+        } else if (c == '+') {
+            sign = 1;
+        } else if (c == '-') {
+            sign = -1;
+        } else if ((c >= '0' && c <= '9') || c == ':' || c == ' ') {
+            result += c;
+        } else {
+            break;
+        }
+    }
+    return result;
+}
+
+TDateTime TZoneRules::getBias(std::string_view zone) const
+{
+    int sign = 1;
+    const std::string text = parseZoneOffset(zone, sign);
+    if (IsBlank(text))
+        return 0;
+    TDateTime offset = 0;
+    if (ReadTimeOfDay(text, offset))
+        return sign * offset;
+    // Documents accept any zone text; an unreadable offset must not break every chart build.
+    if (unreadableZones_.emplace(zone).second)
+        ChartWarning(Format("Cannot read the UTC offset \"%s\" of the time zone \"%s\"; using UTC",
+                            {text, zone}));
+    return 0;
+}
+
+UtcOffsetHours TZoneRules::localUtcOffsetHours()
+{
+    platform::TimeZoneInformation info;
+    int bias = 0;
+    switch (platform::GetTimeZoneInformation(info)) {
+    case platform::TIME_ZONE_ID_UNKNOWN:
+        bias = info.Bias;
+        break;
+    case platform::TIME_ZONE_ID_STANDARD:
+        bias = info.Bias + info.StandardBias;
+        break;
+    case platform::TIME_ZONE_ID_DAYLIGHT:
+        bias = info.Bias + info.DaylightBias;
+        break;
+    default:
+        throw Exception("Cannot read the machine's time zone information");
+    }
+    const int minutes = std::abs(bias);
+    UtcOffsetHours result;
+    result.hours = std::int8_t(info.Bias > 0 ? minutes / 60 : -(minutes / 60));
+    result.minutes = std::int8_t(minutes % 60);
+    return result;
+}
+
+std::string TZoneRules::guessLocalZone(bool& isDaylight) const
+{
+    platform::TimeZoneInformation info;
+    int bias = 0;
+    isDaylight = false;
+    switch (platform::GetTimeZoneInformation(info)) {
+    case platform::TIME_ZONE_ID_STANDARD:
+        bias = info.Bias + info.StandardBias;
+        break;
+    case platform::TIME_ZONE_ID_DAYLIGHT:
+        // The zone names carry standard offsets: daylight saving is the rule's business.
+        bias = info.Bias;
+        isDaylight = true;
+        break;
+    default:
+        bias = info.Bias;
+        break;
+    }
+    const int minutes = std::abs(bias);
+    // Bias is UTC minus local time, so a zone east of Greenwich has a negative bias.
+    std::string search = bias < 0   ? Format("+%0.2d:%0.2d", {minutes / 60, minutes % 60})
+                         : bias > 0 ? Format("-%0.2d:%0.2d", {minutes / 60, minutes % 60})
+                                    : std::string("(GMT)");
+    for (const std::string& zone : timezones)
+        if (zone.find(search) != std::string::npos)
+            return zone;
+    return std::string(UnknownZoneName);
+}
+
+std::string TZoneRules::localeCountryGuess()
+{
+    const QLocale::Territory territory = QLocale().territory();
+    if (territory == QLocale::AnyTerritory)
+        return {};
+    return QLocale::territoryToString(territory).toStdString() + "?";
+}
+
+TDateTime TZoneRules::GetRealTime(std::string_view zone, bool isDST) const
+{
+    try {
+        const TDateTime now = platform::LocalNow();
+        const UtcOffsetHours machine = localUtcOffsetHours();
+        // Adding the machine's bias turns local time into UTC.
+        const double machineSign = machine.hours < 0 ? -1 : 1;
+        const TDateTime machineOffset =
+            machineSign * (std::abs(machine.hours) * OneHour + machine.minutes * OneMinute);
+        return now + getBias(zone) + machineOffset + (isDST ? OneHour : 0) + timeAdjustment;
+    } catch (const std::exception&) {
+        // The grid's clock shows midnight rather than stopping on a machine zone it cannot read.
+        return 0;
+    }
+}
+
+}  // namespace kelvara
