@@ -1,12 +1,13 @@
 #include "chart/ZoneRules.h"
 
-#include "chart/ChartWarning.h"
 #include "chart/DSTRule.h"
 #include "chart/ZoneNames.h"
+#include "Common/Logging.h"
 #include "platform/Clock.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/MachineTimeZone.h"
+#include "platform/TextCase.h"
 
 #include <QLocale>
 
@@ -20,23 +21,11 @@ namespace {
 
 constexpr std::string_view RuleOff = "DST OFF";
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
-        if (upper(a[i]) != upper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // Index of the first entry equal to text without regard to case, or -1.
 int IndexOfText(const std::vector<std::string>& list, std::string_view text)
 {
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (SameText(list[i], text))
+        if (AnsiSameText(list[i], text))
             return int(i);
     return -1;
 }
@@ -230,8 +219,8 @@ TDateTime TZoneRules::getBias(std::string_view zone) const
         return sign * offset;
     // Documents accept any zone text; an unreadable offset must not break every chart build.
     if (unreadableZones_.emplace(zone).second)
-        ChartWarning(Format("Cannot read the UTC offset \"%s\" of the time zone \"%s\"; using UTC",
-                            {text, zone}));
+        LogFmt("Cannot read the UTC offset \"%s\" of the time zone \"%s\"; using UTC", {text, zone},
+               lvWarning);
     return 0;
 }
 

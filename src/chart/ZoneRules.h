@@ -56,7 +56,7 @@ public:
     // "05:30"), with its sign (+1 or -1) in sign; empty when there is none.
     static std::string parseZoneOffset(std::string_view text, int& sign);
     // The zone's standard offset from UTC. A zone without an offset, and one whose offset text
-    // cannot be read, gives 0; the latter is reported once per text through ChartWarning.
+    // cannot be read, gives 0; the latter is logged as a warning once per text.
     TDateTime getBias(std::string_view zone) const;
 
     // The machine's current bias, daylight saving included. Raises when the machine zone fails.

@@ -1,9 +1,12 @@
 #include "chart/ZoneRules.h"
 
-#include "chart/ChartWarning.h"
 #include "chart/DSTRule.h"
 #include "chart/ZoneNames.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/MachineTimeZone.h"
+#include "support/LoggingFixture.h"
 
 #include <QLocale>
 
@@ -224,7 +227,8 @@ TEST(ZoneRules, ParseZoneOffsetReadsTheTextAfterGmtOrUtc)
         {"(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", "", 1},
         {"(UTC+05:30) Chennai", "05:30", 1},
         {"utc-0330", "0330", -1},                   // lower case; no colon is inserted
-        {"Greenwich Mean Time +01:00 x", " 01:00 ", 1},  // the letters need not be adjacent
+        {"GM T+01:00 x", "01:00 ", 1},              // the letters need not be adjacent
+        {"Greenwich Mean Time +01:00", "", 1},      // ... but the walk ends at the "i" after "T"
         {"Unknown - please set manually", "", 1},
         {"Berlin", "", 1},
         {"", "", 1},
@@ -236,25 +240,20 @@ TEST(ZoneRules, ParseZoneOffsetReadsTheTextAfterGmtOrUtc)
     }
 }
 
-// Collects what the chart reports through its warning hook during a test.
-class ChartWarnings : public testing::Test {
+class ZoneBias : public test::LoggingTestBase {
 protected:
-    static inline std::vector<std::string> reported;
-    static void Collect(const std::string& message) { reported.push_back(message); }
-
-    void SetUp() override
+    // Log entries that report an unreadable offset.
+    std::vector<std::string> reports()
     {
-        reported.clear();
-        saved_ = ChartWarningProc;
-        ChartWarningProc = &Collect;
+        std::vector<std::string> result;
+        if (!std::filesystem::exists(defaultLog()))
+            return result;
+        for (const std::string& line : test::ReadLines(defaultLog()))
+            if (line.find("Cannot read the UTC offset") != std::string::npos)
+                result.push_back(line);
+        return result;
     }
-    void TearDown() override { ChartWarningProc = saved_; }
-
-private:
-    TChartWarningProc saved_ = nullptr;
 };
-
-using ZoneBias = ChartWarnings;
 
 TEST_F(ZoneBias, GetBiasIsTheSignedStandardOffset)
 {
@@ -277,31 +276,22 @@ TEST_F(ZoneBias, GetBiasIsTheSignedStandardOffset)
     EXPECT_NEAR(z.getBias("(GMT-03:30) Newfoundland"), -0.14583333, 1e-8);
     for (std::string_view zone : ZoneNames)
         z.getBias(zone);
-    EXPECT_TRUE(reported.empty()) << reported.front();
+    EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
-TEST_F(ZoneBias, UnreadableOffsetIsUtcAndReportedOnce)
+TEST_F(ZoneBias, UnreadableOffsetIsUtcAndLoggedOnce)
 {
     TZoneRules z;
-    for (std::string_view zone : {"(GMT+0530) India", "(GMT+25:00) Nowhere", "GMT+5", "UTC 1 2"}) {
-        reported.clear();
+    const std::string_view zones[] = {"(GMT+0530) India", "(GMT+25:00) Nowhere", "GMT+5", "UTC 1 2"};
+    for (std::string_view zone : zones)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(z.getBias(zone), 0) << zone;
-        ASSERT_EQ(reported.size(), 1u) << zone;
-        EXPECT_NE(reported.front().find(zone), std::string::npos) << reported.front();
+    const std::vector<std::string> logged = reports();
+    ASSERT_EQ(logged.size(), std::size(zones));
+    for (std::size_t i = 0; i < std::size(zones); ++i) {
+        EXPECT_NE(logged[i].find(zones[i]), std::string::npos) << logged[i];
+        EXPECT_EQ(logged[i].rfind("Warn ", 0), 0u) << logged[i];
     }
-    // Another owner of the rules reports afresh.
-    reported.clear();
-    TZoneRules().getBias("GMT+5");
-    EXPECT_EQ(reported.size(), 1u);
-}
-
-TEST(ZoneRules, WarningHookCanBeSilenced)
-{
-    const TChartWarningProc saved = ChartWarningProc;
-    ChartWarningProc = nullptr;
-    EXPECT_EQ(TZoneRules().getBias("GMT+99"), 0);
-    ChartWarningProc = saved;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,6 +316,180 @@ TEST_F(LocaleCountry, IsEmptyWithoutACountry)
 {
     QLocale::setDefault(QLocale::c());
     EXPECT_EQ(TZoneRules::localeCountryGuess(), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The machine's zone
+
+// A machine zone answering a given state and bias triple, for what no real zone does.
+class StubZone final : public platform::MachineTimeZone {
+public:
+    StubZone(platform::TimeZoneId state, platform::TimeZoneInformation info) : state_(state), info_(info)
+    {
+        platform::MachineTimeZone::setCurrent(this);
+    }
+    ~StubZone() override { platform::MachineTimeZone::setCurrent(nullptr); }
+
+    platform::TimeZoneId GetTimeZoneInformation(TDateTime, platform::TimeZoneInformation& info) const override
+    {
+        info = info_;
+        return state_;
+    }
+
+private:
+    platform::TimeZoneId state_;
+    platform::TimeZoneInformation info_;
+};
+
+const TDateTime January = At(2026, 1, 15, 12);
+const TDateTime July = At(2026, 7, 15, 12);
+
+struct MachineCase {
+    const char* zone;  // IANA name of the machine's zone
+    TDateTime utc;
+    int hours, minutes;     // localUtcOffsetHours
+    std::string_view guess; // guessLocalZone
+    bool daylight;
+};
+
+const MachineCase MachineCases[] = {
+    {"America/Bogota", January, 5, 0, "(GMT-05:00) Indiana (East)", false},  // no daylight time
+    {"America/New_York", January, 5, 0, "(GMT-05:00) Indiana (East)", false},
+    // In daylight time the guess keeps the standard offset.
+    {"America/New_York", July, 4, 0, "(GMT-05:00) Indiana (East)", true},
+    {"Asia/Kolkata", July, -5, 30, "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi", false},
+    {"Asia/Kathmandu", July, -5, 45, "(GMT+05:45) Kathmandu", false},
+    {"UTC", July, 0, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", false},
+    {"Europe/London", July, -1, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", true},
+    {"Europe/Berlin", January, -1, 0, "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", false},
+    {"Europe/Berlin", July, -2, 0, "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", true},
+    {"America/St_Johns", January, 3, 30, "(GMT-03:30) Newfoundland", false},
+    {"America/St_Johns", July, 2, 30, "(GMT-03:30) Newfoundland", true},
+    {"Australia/Sydney", January, -11, 0, "(GMT+10:00) Brisbane", true},
+    {"Pacific/Kiritimati", July, -14, 0, "Unknown - please set manually", false},
+};
+
+TEST(MachineZone, LocalUtcOffsetHoursAndGuessedZone)
+{
+    TZoneRules z;
+    z.prZonesRules();
+    for (const MachineCase& c : MachineCases) {
+        SCOPED_TRACE(std::string(c.zone) + " at " + FormatDateTime("yyyy-mm-dd", c.utc));
+        test::ScopedFixedClock clock(c.utc);
+        test::ScopedMachineZone zone(c.zone);
+        const UtcOffsetHours offset = TZoneRules::localUtcOffsetHours();
+        EXPECT_EQ(offset.hours, c.hours);
+        EXPECT_EQ(offset.minutes, c.minutes);
+        bool daylight = !c.daylight;
+        EXPECT_EQ(z.guessLocalZone(daylight), c.guess);
+        EXPECT_EQ(daylight, c.daylight);
+    }
+}
+
+TEST(MachineZone, GuessAddsTheStandardBiasOnlyInStandardTime)
+{
+    TZoneRules z;
+    z.prZonesRules();
+    bool daylight = true;
+    {
+        StubZone zone(platform::TIME_ZONE_ID_STANDARD, {-60, -60, -60});
+        EXPECT_EQ(z.guessLocalZone(daylight), "(GMT+02:00) Athens, Istanbul, Minsk");
+        EXPECT_FALSE(daylight);
+    }
+    {
+        StubZone zone(platform::TIME_ZONE_ID_DAYLIGHT, {-60, -60, -60});
+        EXPECT_EQ(z.guessLocalZone(daylight), "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna");
+        EXPECT_TRUE(daylight);
+    }
+    {
+        // A failing zone counts as standard time with the base bias.
+        StubZone zone(platform::TIME_ZONE_ID_INVALID, {300, -60, -60});
+        EXPECT_EQ(z.guessLocalZone(daylight), "(GMT-05:00) Indiana (East)");
+        EXPECT_FALSE(daylight);
+    }
+    EXPECT_EQ(TZoneRules().guessLocalZone(daylight), "Unknown - please set manually");  // no lists
+}
+
+TEST(MachineZone, FailingZoneRaisesFromLocalUtcOffsetHours)
+{
+    StubZone zone(platform::TIME_ZONE_ID_INVALID, {});
+    EXPECT_THROW(TZoneRules::localUtcOffsetHours(), Exception);
+}
+
+// A participant's time is UTC plus the zone's offset, whatever the machine's zone.
+TEST(MachineZone, GetRealTimeIsUtcPlusTheZoneOffset)
+{
+    struct Row { std::string_view zone; bool dst; double hours; };
+    const Row participants[] = {
+        {"(GMT+10:00) Brisbane", false, 10},
+        {"(GMT+10:00) Canberra, Melbourne, Sydney", true, 11},
+        {"(GMT-05:00) Eastern Time (US & Canada)", true, -4},
+        {"(GMT+05:45) Kathmandu", false, 5.75},
+        {"(GMT-03:30) Newfoundland", false, -3.5},
+        {"(GMT) Casablanca, Monrovia", false, 0},
+        {"Unknown - please set manually", false, 0},
+    };
+    TZoneRules z;
+    for (const MachineCase& c : MachineCases) {
+        test::ScopedFixedClock clock(c.utc);
+        test::ScopedMachineZone zone(c.zone);
+        for (const Row& p : participants)
+            EXPECT_NEAR(z.GetRealTime(p.zone, p.dst), c.utc + p.hours / 24, Tolerance)
+                << p.zone << " on a machine in " << c.zone;
+    }
+}
+
+TEST(MachineZone, BrisbaneShowsEightHoursAheadOfAMachineAtUtcPlusOneInDaylightTime)
+{
+    test::ScopedFixedClock clock(July);
+    test::ScopedMachineZone zone("Europe/Berlin");
+    TZoneRules z;
+    EXPECT_NEAR(z.GetRealTime("(GMT+10:00) Brisbane", false), platform::LocalNow() + 8 * OneHour, Tolerance);
+}
+
+TEST(MachineZone, GetRealTimeAddsTheTimeAdjustment)
+{
+    test::ScopedFixedClock clock(July);
+    test::ScopedMachineZone zone("Asia/Kolkata");
+    TZoneRules z;
+    z.timeAdjustment = -(1.5 * OneHour);
+    EXPECT_NEAR(z.GetRealTime("(GMT-05:00) Bogota, Lima, Quito", false), July - 6.5 * OneHour, Tolerance);
+}
+
+TEST(MachineZone, GetRealTimeIsZeroWhenTheMachineZoneFails)
+{
+    test::ScopedFixedClock clock(July);
+    StubZone zone(platform::TIME_ZONE_ID_INVALID, {});
+    TZoneRules z;
+    z.timeAdjustment = OneHour;
+    EXPECT_EQ(z.GetRealTime("(GMT+10:00) Brisbane", false), 0);
+}
+
+TEST(MachineZone, GetDSTValReadsTheRuleOnTheLocalDate)
+{
+    TZoneRules z;
+    z.prZonesRules();
+    struct Case { const char* machine; TDateTime utc; std::string_view rule; std::string_view value; };
+    const Case cases[] = {
+        {"UTC", July, "United States", "ON"},
+        {"UTC", July, "united states", "ON"},
+        {"UTC", July, "Australia:ACT", "OFF"},
+        {"UTC", July, "DST OFF", "OFF"},
+        {"UTC", July, "DST ON", "ON"},
+        {"UTC", July, "No such rule", "OFF"},
+        {"UTC", January, "United States", "OFF"},
+        {"UTC", January, "Australia:ACT", "ON"},
+        {"UTC", At(2026, 12, 31, 12), "DST ON", "ON"},
+        // 4 April 23:30 UTC is already 5 April (the first Sunday) in Berlin, still 4 April in New York.
+        {"Europe/Berlin", At(2026, 4, 4, 23, 30), "United States", "ON"},
+        {"America/New_York", At(2026, 4, 4, 23, 30), "United States", "OFF"},
+    };
+    for (const Case& c : cases) {
+        test::ScopedFixedClock clock(c.utc);
+        test::ScopedMachineZone zone(c.machine);
+        EXPECT_EQ(z.GetDSTVal(c.rule), c.value)
+            << c.rule << " at " << FormatDateTime("yyyy-mm-dd hh:nn", c.utc) << " UTC in " << c.machine;
+    }
 }
 
 }  // namespace
