@@ -363,6 +363,9 @@ TLogger* TLogger::GetLogger(std::string_view logFile, std::int32_t ALogMaxSize)
     TLogger* result = nullptr;
     try {
         const std::lock_guard guard(r.lock);
+        if (r.finalized.load(std::memory_order_relaxed)) {
+            return ClosedLogger(r);  // finalised while this thread waited for the lock
+        }
         if (!r.listExists) {
             InitializeLogging();
             announce = true;

@@ -3,6 +3,7 @@
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
 #include "CommonUtils/Logger.h"
+#include "CommonUtils/SyncHelper.h"
 #include "Common/Logging.h"
 
 namespace kelvara {
@@ -11,6 +12,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
 {
     units.add("DataFileLocator", DataFileLocatorInitialization);
     units.add("DataFileLocator_KVR", DataFileLocator_KVRInitialization);
+    units.add("D6DLLSynchronizer", InitializeD6DLLSynchronizerUnit, FinalizeD6DLLSynchronizerUnit);
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
 }

@@ -1,0 +1,135 @@
+// Calls handed from worker threads to the main thread: through the application's event loop in a
+// program, through the synchroniser's hidden receiver in a library.
+#include "CommonUtils/SyncHelper.h"
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CommonUtils/SimpleLogging.h"
+#include "platform/Exception.h"
+#include "platform/Synchronize.h"
+#include "support/LoggingFixture.h"
+
+namespace kelvara {
+namespace {
+
+using platform::Synchronize;
+
+class SyncHelperTest : public test::TempEnvironmentTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "SyncHelper_tests";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication app(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        TempEnvironmentTest::SetUp();
+        platform::SetMainThread();
+        platform::SetWakeMainThread(nullptr);
+    }
+    void TearDown() override
+    {
+        platform::SetWakeMainThread(nullptr);
+        TempEnvironmentTest::TearDown();
+    }
+
+    // Runs the event loop until the worker ends (at most a few seconds).
+    static void RunWorker(const std::function<void()>& work)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            work();
+            done = true;
+        });
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done) {
+                QCoreApplication::exit(0);
+            }
+        });
+        poll.start(5);
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QCoreApplication::exec(), 0) << "the worker did not finish";
+        worker.join();
+    }
+};
+
+TEST_F(SyncHelperTest, ProgramRunsHandedCallsOnItsEventLoop)
+{
+    platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    bool raised = false;
+    RunWorker([&] {
+        Synchronize([&] { ranOn = std::this_thread::get_id(); });
+        try {
+            Synchronize([] { throw std::runtime_error("from main"); });
+        } catch (const std::runtime_error& e) {
+            raised = std::string(e.what()) == "from main";
+        }
+    });
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_TRUE(raised) << "the call's exception reaches the worker";
+}
+
+TEST_F(SyncHelperTest, LibraryHelperRunsHandedCallsOnTheLoadingThread)
+{
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    int calls = 0;
+    {
+        TSyncHelper helper;
+        EXPECT_NE(platform::GetWakeMainThread(), nullptr);
+        RunWorker([&] {
+            for (int i = 0; i < 20; ++i) {
+                Synchronize([&] {
+                    ranOn = std::this_thread::get_id();
+                    ++calls;
+                });
+            }
+        });
+    }
+    EXPECT_EQ(ranOn, mainThread);
+    EXPECT_EQ(calls, 20);
+    EXPECT_EQ(platform::GetWakeMainThread(), nullptr) << "the helper gives the hook back";
+    EXPECT_FALSE(platform::CheckSynchronize());
+}
+
+TEST_F(SyncHelperTest, HelperTakesOverOnlyAnEmptyOrTheApplicationsHook)
+{
+    platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
+    { TSyncHelper helper; }
+    platform::SetWakeMainThread([] {});
+    EXPECT_THROW(TSyncHelper(), EAssertionFailed);
+}
+
+TEST_F(SyncHelperTest, ACallOnTheMainThreadRunsAtOnce)
+{
+    bool ran = false;
+    Synchronize([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(SyncHelperTest, UnitInAProgramOnlyTraces)
+{
+    InitializeD6DLLSynchronizerUnit();
+    EXPECT_EQ(platform::GetWakeMainThread(), nullptr);
+    FinalizeD6DLLSynchronizerUnit();
+    EXPECT_THAT(test::ReadLines(SimpleLogFileName()),
+                ::testing::ElementsAre("D6DLLSynchronizer - init", "D6DLLSynchronizer - init - done",
+                                       "D6DLLSynchronizer - finit", "D6DLLSynchronizer - finit - done"));
+}
+
+}  // namespace
+}  // namespace kelvara
