@@ -1,5 +1,6 @@
 #include "programs/kelvapp/KelvappUnits.h"
 
+#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
 #include "CommonUtils/Logger.h"
@@ -14,6 +15,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("DataFileLocator_KVR", DataFileLocator_KVRInitialization);
     units.add("D6DLLSynchronizer", InitializeD6DLLSynchronizerUnit, FinalizeD6DLLSynchronizerUnit);
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
+    units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
 }
 

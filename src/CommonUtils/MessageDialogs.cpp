@@ -1,0 +1,95 @@
+#include "CommonUtils/MessageDialogs.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+
+#include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/Logger.h"
+
+namespace kelvara {
+
+namespace {
+
+// Without a window system: the message goes to the log and counts as acknowledged.
+class LoggingMessageDialogs final : public TMessageDialogs {
+public:
+    int Show(const std::string& caption, const std::string& text, TMsgDlgType, unsigned) override
+    {
+        TLogger::GetLogger()->log(Format("Message box \"%s\": %s", {caption, text}), llInfo);
+        return mrOk;
+    }
+};
+
+std::atomic<TMessageDialogs*> installed{nullptr};
+
+std::string Caption()
+{
+    return ApplicationTitle() + " " + GetAppTitleVersion();
+}
+
+int ShowDialog(const std::string& text, TMsgDlgType type, TLogLevel level, bool abort)
+{
+    int result = 0;
+    if (IsServiceMode())
+        TLogger::GetLogger()->log(text, level);
+    else
+        result = TMessageDialogs::current().Show(Caption(), text, type, mbOK);
+    if (abort)
+        RaiseAbortWithMessage(text);
+    return result;
+}
+
+}  // namespace
+
+TMessageDialogs& TMessageDialogs::current()
+{
+    static LoggingMessageDialogs fallback;
+    TMessageDialogs* dialogs = installed.load();
+    return dialogs ? *dialogs : fallback;
+}
+
+void TMessageDialogs::setCurrent(TMessageDialogs* dialogs)
+{
+    installed.store(dialogs);
+}
+
+std::string ApplicationTitle()
+{
+    return QCoreApplication::applicationName().toStdString();
+}
+
+void ShowInfoMessage(const std::string& text)
+{
+    if (IsServiceMode())
+        TLogger::GetLogger()->log(text, llInfo);
+    else
+        TMessageDialogs::current().Show(Caption(), text, mtCustom, mbOK);  // a plain box, no icon
+}
+
+int ShowWarningMessage(const std::string& text, bool abort)
+{
+    return ShowDialog(text, mtWarning, llWarn, abort);
+}
+
+int ShowWarningMessage(std::string_view format, std::initializer_list<FormatArg> args, bool abort)
+{
+    return ShowWarningMessage(Format(format, args), abort);
+}
+
+int ShowInformationMessage(const std::string& text, bool abort)
+{
+    return ShowDialog(text, mtInformation, llInfo, abort);
+}
+
+int ShowErrorMessage(const std::string& text, bool abort)
+{
+    return ShowDialog(text, mtError, llError, abort);
+}
+
+int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool abort)
+{
+    return ShowErrorMessage(Format(format, args), abort);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,55 @@
+// Message boxes and message dialogs, through one seam: the program installs the Qt dialogs at
+// start (CommonUtils/gui/QtMessageDialogs.h); tests install a recorder, so no test opens a modal
+// box. Without an installed seam a message is logged and answered with OK.
+//
+// The helpers below caption every box with the application title and GetAppTitleVersion, and in
+// service mode (switch "svc") never show one: the text goes to the log at the message's level.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/Format.h"
+
+namespace kelvara {
+
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Modal results.
+inline constexpr int mrNone = 0;
+inline constexpr int mrOk = 1;
+inline constexpr int mrCancel = 2;
+inline constexpr int mrYes = 6;
+inline constexpr int mrNo = 7;
+
+// Buttons of a message dialog (a set).
+inline constexpr unsigned mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8;
+
+class TMessageDialogs {
+public:
+    virtual ~TMessageDialogs() = default;
+    // A modal box with text and buttons; answers the modal result of the button pressed.
+    virtual int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) = 0;
+
+    // The seam in force; nullptr restores the logging default.
+    static TMessageDialogs& current();
+    static void setCurrent(TMessageDialogs* dialogs);
+};
+
+// Service mode: logs text at llInfo. Otherwise an information box with OK.
+void ShowInfoMessage(const std::string& text);
+// Service mode: logs at llWarn and answers 0. Otherwise a warning dialog with OK, answering its
+// result. Then, when abort, raises EAbort "Operation aborted " + text.
+int ShowWarningMessage(const std::string& text, bool abort = false);
+int ShowWarningMessage(std::string_view format, std::initializer_list<FormatArg> args, bool abort = false);
+// The same as an information dialog, logged at llInfo.
+int ShowInformationMessage(const std::string& text, bool abort = false);
+// The same as an error dialog, logged at llError (the add-in's error messages).
+int ShowErrorMessage(const std::string& text, bool abort = false);
+int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool abort = false);
+
+// The application title shown in message captions (the program's display name).
+std::string ApplicationTitle();
+
+}  // namespace kelvara
