@@ -12,7 +12,7 @@
 
 namespace kelvara {
 
-std::string TStringLoader::LanguagesPageURL = "https://www.quorvane.com/languages.html";
+const char* TStringLoader::LanguagesPageURL = "https://www.quorvane.com/languages.html";
 
 namespace {
 
@@ -71,7 +71,7 @@ TStringLoader::TStringLoader(const std::string& fileName)
         bool exists = std::filesystem::exists(fileName);
         FMemIniFile = std::make_unique<TQVMemIniFile>(fileName, DetectCharacterEncoding(fileName, false));
         if (!exists) {
-            FMemIniFile->WriteString("", ";Please see " + LanguagesPageURL +
+            FMemIniFile->WriteString("", ";Please see " + std::string(LanguagesPageURL) +
                                              " for details on how to perform or update translations", "");
             FMemIniFile->WriteString("", ";", "");
         }

@@ -32,7 +32,7 @@ public:
 class TStringLoader {
 public:
     // The address named in the first comment line of a new language file.
-    static std::string LanguagesPageURL;
+    static const char* LanguagesPageURL;
 
     // fileName "": pass-through. Otherwise the file's folder is created, its encoding detected
     // and the file read; any error is logged and leaves the loader in pass-through mode.
