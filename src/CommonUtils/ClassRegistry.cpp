@@ -1,0 +1,49 @@
+#include "CommonUtils/ClassRegistry.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "CommonUtils/ClassInfo.h"
+#include "CommonUtils/PersistenceText.h"
+
+namespace kelvara {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, const TClassInfo*, std::less<>> classes;  // by lower-cased name
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+}  // namespace
+
+void TClassRegistry::RegisterClass(const TClassInfo& cls)
+{
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    r.classes.emplace(LowerAscii(cls.Name()), &cls);
+}
+
+const TClassInfo* TClassRegistry::FindClass(std::string_view name)
+{
+    auto& r = TheRegistry();
+    const std::string key = LowerAscii(name);
+    std::lock_guard lock(r.mutex);
+    auto it = r.classes.find(key);
+    return it == r.classes.end() ? nullptr : it->second;
+}
+
+void TClassRegistry::UnregisterClass(const TClassInfo& cls)
+{
+    auto& r = TheRegistry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.classes.find(LowerAscii(cls.Name()));
+    if (it != r.classes.end() && it->second == &cls) r.classes.erase(it);
+}
+
+}  // namespace kelvara

@@ -1,0 +1,7 @@
+#include "CommonUtils/ObjectList.h"
+
+namespace kelvara {
+
+KELVARA_DEFINE_CLASS(TObjectList)
+
+}  // namespace kelvara

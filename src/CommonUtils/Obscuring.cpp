@@ -1,0 +1,191 @@
+#include "CommonUtils/Obscuring.h"
+
+#include <memory>
+#include <mutex>
+
+#include <QByteArray>
+#include <QString>
+
+#include "CommonUtils/ObscuringCipher.h"
+
+namespace kelvara {
+
+namespace {
+
+struct PassPhrase {
+    std::mutex mutex;
+    std::string text{DefaultObscuringPassPhrase};
+    std::shared_ptr<const ObscuringCipher> cipher;  // keyed lazily from text
+};
+
+PassPhrase& ThePassPhrase()
+{
+    static PassPhrase p;
+    return p;
+}
+
+std::string Utf16LEBytes(std::string_view utf8)
+{
+    const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()) * 2);
+    for (QChar c : s) {
+        out += static_cast<char>(c.unicode() & 0xFF);
+        out += static_cast<char>(c.unicode() >> 8);
+    }
+    return out;
+}
+
+std::string FromUtf16LEBytes(std::string_view bytes)
+{
+    QString s;
+    s.reserve(static_cast<qsizetype>(bytes.size() / 2));
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+        s += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return s.toStdString();
+}
+
+std::shared_ptr<const ObscuringCipher> Cipher()
+{
+    auto& p = ThePassPhrase();
+    std::lock_guard lock(p.mutex);
+    if (!p.cipher) p.cipher = std::make_shared<const ObscuringCipher>(Utf16LEBytes(p.text));
+    return p.cipher;
+}
+
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+std::string ToBase64(std::string_view bytes) { return Bytes(bytes).toBase64().toStdString(); }
+
+// Lenient, as old readers were: characters outside the alphabet are skipped.
+std::string FromBase64(std::string_view text)
+{
+    return QByteArray::fromBase64(Bytes(text)).toStdString();
+}
+
+// Strict: only canonical Base64 (the alphabet, correct padding, nothing left over).
+bool FromBase64Strict(std::string_view text, std::string& bytes)
+{
+    if (text.size() % 4 != 0) return false;
+    auto result = QByteArray::fromBase64Encoding(Bytes(text), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) return false;
+    bytes = result.decoded.toStdString();
+    return ToBase64(bytes) == text;
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool IsIdentifierText(std::string_view s)
+{
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string ObscuringPassPhrase()
+{
+    auto& p = ThePassPhrase();
+    std::lock_guard lock(p.mutex);
+    return p.text;
+}
+
+void SetObscuringPassPhrase(std::string_view passPhrase)
+{
+    auto& p = ThePassPhrase();
+    std::lock_guard lock(p.mutex);
+    p.text = passPhrase.empty() ? std::string(DefaultObscuringPassPhrase) : std::string(passPhrase);
+    p.cipher.reset();
+}
+
+std::string ObscureString(std::string_view text)
+{
+    if (text.empty()) return {};
+    return ToBase64(Cipher()->Encrypt(text));
+}
+
+std::string UnobscureString(std::string_view obscured)
+{
+    // Bytes that are not UTF-8 come back as they are; callers judge the result.
+    return Cipher()->Decrypt(FromBase64(obscured));
+}
+
+std::string PropertyObscureString(std::string_view text)
+{
+    return ObscureString(std::string(text) + std::string(ObscuredMarker)) + std::string(ObscuredMarker);
+}
+
+bool TryUnobscureValue(std::string_view stored, std::string& text)
+{
+    if (!stored.ends_with(ObscuredMarker)) return false;
+    std::string cipher;
+    if (!FromBase64Strict(stored.substr(0, stored.size() - ObscuredMarker.size()), cipher)) return false;
+    std::string plain = Cipher()->Decrypt(cipher);
+    if (!plain.ends_with(ObscuredMarker) || !IsValidUtf8(plain)) return false;
+    plain.resize(plain.size() - ObscuredMarker.size());
+    text = std::move(plain);
+    return true;
+}
+
+std::string ReadObscurableText(std::string_view stored, bool documentObscured)
+{
+    if (documentObscured) return UnobscureString(stored);
+    std::string text;
+    if (TryUnobscureValue(stored, text)) return text;
+    return std::string(stored);
+}
+
+std::string ObscuredNameV1(std::string_view name, bool propertyObscured)
+{
+    return ToBase64(propertyObscured ? PropertyObscureString(name) : ObscureString(name));
+}
+
+std::string ObscuredNameV2(std::string_view name, bool propertyObscured)
+{
+    std::string form = ToBase64(Utf16LEBytes(propertyObscured ? PropertyObscureString(name) : ObscureString(name)));
+    for (char& c : form)
+        if (c == '=') c = '_';
+    return form;
+}
+
+std::string DecodeObscuredName(std::string_view stored, bool documentObscured)
+{
+    if (!documentObscured) {
+        const std::string decoded = FromBase64(stored);
+        std::string name;
+        if (TryUnobscureValue(decoded, name)) return name;
+        return std::string(stored);
+    }
+    std::string r = UnobscureString(FromBase64(stored));
+    if ((r.empty() && !stored.empty()) || !IsIdentifierText(r)) r = UnobscureString(stored);  // obscured once only
+    return r;
+}
+
+std::string DecodeElementName(std::string_view elementName, std::string_view propertyName, bool propertyObscured,
+                              int version, bool documentObscured)
+{
+    std::string e(elementName);
+    for (char& c : e)
+        if (c == '_') c = '=';
+    const std::string d = FromUtf16LEBytes(FromBase64(e));
+    std::string name;
+    if (TryUnobscureValue(d, name)) return name;
+    if (version == 2 && (documentObscured || propertyObscured)) return UnobscureString(d);
+    if (version == 1 && documentObscured && elementName != propertyName) return UnobscureString(d);
+    return std::string(elementName);
+}
+
+}  // namespace kelvara

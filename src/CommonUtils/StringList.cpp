@@ -1,0 +1,7 @@
+#include "CommonUtils/StringList.h"
+
+namespace kelvara {
+
+KELVARA_DEFINE_CLASS(TStringList)
+
+}  // namespace kelvara

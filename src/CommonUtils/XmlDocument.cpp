@@ -1,0 +1,374 @@
+#include "CommonUtils/XmlDocument.h"
+
+#include <cstring>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "platform/Format.h"
+
+namespace kelvara {
+
+// ---- What strict XML rejects
+//
+// Before parsing, the few things pugixml cannot take are replaced by single bytes that cannot stand
+// in their place in well-formed UTF-8, and the readers below map them back:
+//   a digit that starts an element name   -> 0x80 + the digit
+//   "+" in an element name                -> 0x8A
+//   "/" in an element name (not "/>")     -> 0x8B
+//   U+0000 in text, raw or "&#0;"         -> 0xFF
+// In a name these bytes only stand where UTF-8 has no continuation byte (at the start or after a
+// complete character); 0xFF never occurs in UTF-8.
+
+namespace {
+
+constexpr unsigned char kDigit0 = 0x80;
+constexpr unsigned char kPlus = 0x8A;
+constexpr unsigned char kSlash = 0x8B;
+constexpr char kNul = '\xFF';
+
+pugi::xml_node Node(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
+pugi::xml_attribute Attr(void* p) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(p)); }
+
+bool IsNameEnd(std::string_view in, std::size_t i)
+{
+    const char c = in[i];
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' ||
+           (c == '/' && (i + 1 == in.size() || in[i + 1] == '>'));
+}
+
+// Length of a character reference to U+0000 at the start of s ("&#0;", "&#x00;" ...), else 0.
+std::size_t NulReferenceLength(std::string_view s)
+{
+    if (s.size() < 4 || s[1] != '#') return 0;
+    std::size_t i = 2;
+    if (s[i] == 'x' || s[i] == 'X') ++i;
+    const std::size_t digits = i;
+    while (i < s.size() && s[i] == '0') ++i;
+    return i > digits && i < s.size() && s[i] == ';' ? i + 1 : 0;
+}
+
+void AppendText(std::string& out, std::string_view seg)
+{
+    while (!seg.empty()) {
+        const std::size_t amp = seg.find('&');
+        const std::string_view part = seg.substr(0, amp);
+        const std::size_t start = out.size();
+        out.append(part);
+        for (char* p = out.data() + start, *end = out.data() + out.size();
+             (p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+            *p = kNul;
+        if (amp == std::string_view::npos) break;
+        seg.remove_prefix(amp);
+        if (const std::size_t len = NulReferenceLength(seg)) {
+            out += kNul;
+            seg.remove_prefix(len);
+        } else {
+            out += '&';
+            seg.remove_prefix(1);
+        }
+    }
+}
+
+// Copies markup that holds no names to map (comments, CDATA, declarations) up to and including
+// its terminator; a missing terminator copies the rest and leaves the error to the parser.
+std::size_t CopyUntil(std::string& out, std::string_view in, std::size_t i, std::string_view terminator,
+                      bool mapNul)
+{
+    std::size_t end = in.find(terminator, i);
+    end = end == std::string_view::npos ? in.size() : end + terminator.size();
+    const std::size_t start = out.size();
+    out.append(in.substr(i, end - i));
+    if (mapNul)
+        for (std::size_t k = start; k < out.size(); ++k)
+            if (out[k] == '\0') out[k] = kNul;
+    return end;
+}
+
+std::string Prepare(std::string_view in)
+{
+    std::string out;
+    out.reserve(in.size() + 1);
+    std::size_t i = 0;
+    while (i < in.size()) {
+        std::size_t lt = in.find('<', i);
+        if (lt == std::string_view::npos) lt = in.size();
+        AppendText(out, in.substr(i, lt - i));
+        i = lt;
+        if (i == in.size()) break;
+        const std::string_view rest = in.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = CopyUntil(out, in, i, "-->", false);
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = CopyUntil(out, in, i, "]]>", true);
+        } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
+            i = CopyUntil(out, in, i, ">", false);
+        } else {
+            out += '<';
+            ++i;
+            if (i < in.size() && in[i] == '/') {
+                out += '/';
+                ++i;
+            }
+            if (i < in.size() && in[i] >= '0' && in[i] <= '9') {
+                out += static_cast<char>(kDigit0 + (in[i] - '0'));
+                ++i;
+            }
+            for (; i < in.size() && !IsNameEnd(in, i); ++i) {
+                const char c = in[i];
+                out += c == '+' ? static_cast<char>(kPlus) : c == '/' ? static_cast<char>(kSlash) : c;
+                if (c == '<') break;  // broken markup: leave it to the parser
+            }
+        }
+    }
+    return out;
+}
+
+std::string UnmapName(const char* name)
+{
+    std::string result;
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    bool first = true;
+    while (*p) {
+        const unsigned char c = *p;
+        if (c >= 0xC0) {  // a lead byte and its continuation bytes
+            const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+            for (int k = 0; k < len && *p; ++k) result += static_cast<char>(*p++);
+        } else if (c >= kDigit0 && c < kDigit0 + 10 && first) {
+            result += static_cast<char>('0' + (c - kDigit0));
+            ++p;
+        } else if (c == kPlus) {
+            result += '+';
+            ++p;
+        } else if (c == kSlash) {
+            result += '/';
+            ++p;
+        } else {
+            result += static_cast<char>(c);
+            ++p;
+        }
+        first = false;
+    }
+    return result;
+}
+
+bool NeedsUnmap(const char* name)
+{
+    for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
+        if (*p >= kDigit0 && *p <= kSlash) return true;
+    return false;
+}
+
+std::string UnmapText(const char* text)
+{
+    std::string result(text);
+    if (result.find(kNul) != std::string::npos)
+        for (char& c : result)
+            if (c == kNul) c = '\0';
+    return result;
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+// ---- XmlAttribute
+
+std::string XmlAttribute::Name() const { return attr_ ? Attr(attr_).name() : ""; }
+std::string XmlAttribute::Value() const { return attr_ ? UnmapText(Attr(attr_).value()) : ""; }
+XmlAttribute XmlAttribute::Next() const
+{
+    return attr_ ? XmlAttribute(Attr(attr_).next_attribute().internal_object()) : XmlAttribute();
+}
+
+// ---- XmlNode
+
+std::string XmlNode::Name() const
+{
+    if (!node_) return {};
+    const char* name = Node(node_).name();
+    return NeedsUnmap(name) ? UnmapName(name) : std::string(name);
+}
+
+bool XmlNode::NameIs(std::string_view name) const
+{
+    if (!node_) return false;
+    const char* own = Node(node_).name();
+    if (std::strlen(own) == name.size() && std::memcmp(own, name.data(), name.size()) == 0) return true;
+    return NeedsUnmap(own) && UnmapName(own) == name;
+}
+
+std::string_view XmlNode::KindName() const
+{
+    if (!node_) return "none";
+    return Node(node_).type() == pugi::node_document ? "document" : "element";
+}
+
+std::string XmlNode::Text() const { return node_ ? UnmapText(Node(node_).child_value()) : std::string(); }
+
+std::string XmlNode::Path() const
+{
+    std::string path;
+    for (pugi::xml_node n = Node(node_); n && n.type() == pugi::node_element; n = n.parent())
+        path = "/" + XmlNode(n.internal_object()).Name() + path;
+    return path;
+}
+
+XmlNode XmlNode::FirstChild() const
+{
+    if (!node_) return {};
+    pugi::xml_node c = Node(node_).first_child();
+    while (c && c.type() != pugi::node_element) c = c.next_sibling();
+    return XmlNode(c.internal_object());
+}
+
+XmlNode XmlNode::NextSibling() const
+{
+    if (!node_) return {};
+    pugi::xml_node c = Node(node_).next_sibling();
+    while (c && c.type() != pugi::node_element) c = c.next_sibling();
+    return XmlNode(c.internal_object());
+}
+
+XmlNode XmlNode::Parent() const
+{
+    if (!node_) return {};
+    return XmlNode(Node(node_).parent().internal_object());
+}
+
+XmlNode XmlNode::Child(std::string_view name) const
+{
+    for (XmlNode c = FirstChild(); c; c = c.NextSibling())
+        if (c.NameIs(name)) return c;
+    return {};
+}
+
+int XmlNode::ChildCount() const
+{
+    int n = 0;
+    for (XmlNode c = FirstChild(); c; c = c.NextSibling()) ++n;
+    return n;
+}
+
+int XmlNode::IndexInParent() const
+{
+    int n = 0;
+    for (XmlNode c = Parent().FirstChild(); c && c != *this; c = c.NextSibling()) ++n;
+    return n;
+}
+
+bool XmlNode::IsChildOf(const XmlNode& parent) const
+{
+    return node_ && parent.node_ && Node(node_).parent() == Node(parent.node_);
+}
+
+XmlAttribute XmlNode::FirstAttribute() const
+{
+    return node_ ? XmlAttribute(Node(node_).first_attribute().internal_object()) : XmlAttribute();
+}
+
+bool XmlNode::HasAttribute(std::string_view name) const
+{
+    if (!node_) return false;
+    for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute())
+        if (name == a.name()) return true;
+    return false;
+}
+
+std::string XmlNode::Attribute(std::string_view name) const
+{
+    if (!node_) return {};
+    for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute())
+        if (name == a.name()) return UnmapText(a.value());
+    return {};
+}
+
+XmlNode XmlNode::AppendChild(std::string_view name)
+{
+    if (!node_) return {};
+    pugi::xml_node c = Node(node_).append_child(pugi::node_element);
+    c.set_name(std::string(name).c_str());
+    return XmlNode(c.internal_object());
+}
+
+XmlNode XmlNode::AppendTextChild(std::string_view name, std::string_view text, bool cdata)
+{
+    XmlNode c = AppendChild(name);
+    if (c && (cdata || !text.empty()))
+        Node(c.node_).append_child(cdata ? pugi::node_cdata : pugi::node_pcdata).set_value(std::string(text).c_str());
+    return c;
+}
+
+void XmlNode::SetAttribute(std::string_view name, std::string_view value)
+{
+    if (!node_) return;
+    const std::string n(name);
+    pugi::xml_attribute a = Node(node_).attribute(n.c_str());
+    if (!a) a = Node(node_).append_attribute(n.c_str());
+    a.set_value(std::string(value).c_str());
+}
+
+void XmlNode::AppendComment(std::string_view text)
+{
+    if (node_) Node(node_).append_child(pugi::node_comment).set_value(std::string(text).c_str());
+}
+
+void XmlNode::AppendTextNode(std::string_view text)
+{
+    if (node_) Node(node_).append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+}
+
+// ---- XmlDocument
+
+struct XmlDocument::Impl {
+    pugi::xml_document doc;
+    std::string buffer;  // the prepared input, parsed in place
+};
+
+XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
+XmlDocument::~XmlDocument() = default;
+
+void XmlDocument::Load(std::string_view bytes)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    impl_->buffer = Prepare(bytes);
+    // No line-end or attribute-whitespace normalisation: texts come back exactly as written.
+    const unsigned options = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments;
+    pugi::xml_parse_result result =
+        impl_->doc.load_buffer_inplace(impl_->buffer.data(), impl_->buffer.size(), options, pugi::encoding_utf8);
+    if (!result)
+        throw EXmlParseError(Format("XML parse error: %s at byte %d",
+                                    {result.description(), static_cast<long long>(result.offset)}));
+    if (!Root()) throw EXmlParseError("XML parse error: no document element");
+}
+
+std::string XmlDocument::Save() const
+{
+    StringWriter writer;
+    impl_->doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return std::move(writer.out);
+}
+
+XmlNode XmlDocument::DocumentNode() const { return XmlNode(impl_->doc.internal_object()); }
+
+XmlNode XmlDocument::Root() const { return XmlNode(impl_->doc.document_element().internal_object()); }
+
+void XmlDocument::AppendDeclaration()
+{
+    pugi::xml_node decl = impl_->doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+}
+
+std::vector<std::string> XmlDocument::TopLevelComments() const
+{
+    std::vector<std::string> comments;
+    for (pugi::xml_node n = impl_->doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_comment) comments.emplace_back(n.value());
+    return comments;
+}
+
+}  // namespace kelvara
