@@ -111,9 +111,10 @@ void TPropInfo::SetSetText(TObject& obj, std::string_view text) const
 // ---- TClassInfo
 
 TClassInfo::TClassInfo(std::string name, const TClassInfo* parent, Constructor construct,
-                       std::vector<std::shared_ptr<const TPropInfo>> ownProperties)
-    : name_(std::move(name)), parent_(parent), construct_(std::move(construct))
+                       std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName)
+    : name_(std::move(name)), parent_(parent), construct_(std::move(construct)), xmlNodeName_(std::move(xmlNodeName))
 {
+    if (xmlNodeName_.empty()) xmlNodeName_ = parent_ ? parent_->xmlNodeName_ : "object";
     if (parent_) properties_ = parent_->properties_;
     properties_.insert(properties_.end(), ownProperties.begin(), ownProperties.end());
 }
@@ -125,6 +126,8 @@ bool TClassInfo::InheritsFrom(const TClassInfo& other) const
     return false;
 }
 
+const std::string& TClassInfo::XmlNodeName() const { return xmlNodeName_; }
+
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
 {
     for (const auto& p : properties_)
@@ -132,10 +135,31 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
     return nullptr;
 }
 
+namespace {
+thread_local const TClassInfo* constructing = nullptr;
+}
+
+namespace detail {
+const TClassInfo* TakeConstructingClass()
+{
+    const TClassInfo* cls = constructing;
+    constructing = nullptr;
+    return cls;
+}
+}  // namespace detail
+
 std::unique_ptr<TObject> TClassInfo::CreateInstance(const std::function<void(TObject&)>& prepare) const
 {
     if (!construct_) return nullptr;
-    std::unique_ptr<TObject> obj(construct_());
+    constructing = this;
+    std::unique_ptr<TObject> obj;
+    try {
+        obj.reset(construct_());
+    } catch (...) {
+        constructing = nullptr;
+        throw;
+    }
+    constructing = nullptr;
     if (prepare) prepare(*obj);
     obj->AfterConstruction();
     return obj;

@@ -65,7 +65,7 @@ public:
     using Constructor = std::function<TObject*()>;
 
     TClassInfo(std::string name, const TClassInfo* parent, Constructor construct,
-               std::vector<std::shared_ptr<const TPropInfo>> ownProperties);
+               std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName = {});
 
     const std::string& Name() const { return name_; }
     const TClassInfo* Parent() const { return parent_; }
@@ -74,6 +74,8 @@ public:
     // Inherited properties first, each class's in declaration order.
     const std::vector<std::shared_ptr<const TPropInfo>>& Properties() const { return properties_; }
     const TPropInfo* FindProperty(std::string_view name) const;  // ignoring case
+    // The element name of the class's XML documents: its own, else its parent's, else "object".
+    const std::string& XmlNodeName() const;
 
     bool CanCreate() const { return static_cast<bool>(construct_); }
     // The one factory: constructs, lets prepare set what the after-construction step needs (such
@@ -86,9 +88,16 @@ private:
     const TClassInfo* parent_;
     Constructor construct_;
     std::vector<std::shared_ptr<const TPropInfo>> properties_;
+    std::string xmlNodeName_;
 };
 
 KELVARA_EXCEPTION(EPropertyConvertError, Exception);
+
+namespace detail {
+// The class whose instance TClassInfo::CreateInstance is constructing, taken (once) by the base
+// constructor of persistent objects, which needs the real class before any subclass constructor runs.
+const TClassInfo* TakeConstructingClass();
+}
 
 // Creates an object of class T through the one factory.
 template <class T>
@@ -109,11 +118,18 @@ public:
     {
         TClassBuilder builder;
         describe(builder);
-        return TClassInfo(name, parent, MakeConstructor(), std::move(builder.props_));
+        return TClassInfo(name, parent, MakeConstructor(), std::move(builder.props_), std::move(builder.xmlNodeName_));
     }
     static TClassInfo Build(const char* name, const TClassInfo* parent)
     {
         return TClassInfo(name, parent, MakeConstructor(), {});
+    }
+
+    // The element name of the class's XML documents (GetDefaultXmlNodeName).
+    TClassBuilder& XmlNodeName(std::string name)
+    {
+        xmlNodeName_ = std::move(name);
+        return *this;
     }
 
     // A field: std::string, 32-bit or 64-bit integers, 8/16-bit unsigned integers and characters,
@@ -234,6 +250,7 @@ private:
     }
 
     std::vector<std::shared_ptr<const TPropInfo>> props_;
+    std::string xmlNodeName_;
 };
 
 namespace detail {

@@ -1,0 +1,698 @@
+#include "CommonUtils/SerializableObject.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include "CommonUtils/Assert.h"
+#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/ObjectList.h"
+#include "CommonUtils/PersistenceText.h"
+#include "CommonUtils/SerializationInfo.h"
+#include "CommonUtils/Serializer_p.h"
+#include "CommonUtils/StringList.h"
+#include "CommonUtils/VersionedSerializableObject.h"
+#include "platform/Format.h"
+
+namespace kelvara {
+
+using detail::Serializer;
+
+KELVARA_DEFINE_CLASS(TSerializableObject)
+KELVARA_DEFINE_CLASS(TVersionedSerializableObject)
+
+namespace {
+
+struct CommentUrl {
+    std::mutex mutex;
+    std::string url = "https://www.quorvane.com";
+};
+
+CommentUrl& TheCommentUrl()
+{
+    static CommentUrl c;
+    return c;
+}
+
+bool IsListClass(const TClassInfo& cls)
+{
+    return cls.InheritsFrom(TStringList::StaticClass()) || cls.InheritsFrom(TObjectList::StaticClass());
+}
+
+}  // namespace
+
+std::string PersistenceCommentUrl()
+{
+    auto& c = TheCommentUrl();
+    std::lock_guard lock(c.mutex);
+    return c.url;
+}
+
+void SetPersistenceCommentUrl(std::string_view url)
+{
+    auto& c = TheCommentUrl();
+    std::lock_guard lock(c.mutex);
+    c.url = std::string(url);
+}
+
+TSerializableValueType ValueTypeOfPropInfo(const TPropInfo& propInfo)
+{
+    switch (propInfo.Kind) {
+    case TTypeKind::tkInteger: return svtInteger;
+    case TTypeKind::tkWord: return svtWord;
+    case TTypeKind::tkBoolean: return svtBoolean;
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+    case TTypeKind::tkString: return svtString;
+    case TTypeKind::tkFloat: return svtFloat;
+    case TTypeKind::tkInt64: return svtInt64;
+    case TTypeKind::tkClass: {
+        const TClassInfo& cls = propInfo.PropClass();
+        if (cls.InheritsFrom(TSerializableObject::StaticClass())) return svtSerializableObject;
+        if (cls.InheritsFrom(TStringList::StaticClass())) return svtStringList;
+        if (cls.InheritsFrom(TObjectList::StaticClass())) return svtObjectList;
+        RaiseNotImplemented(cls.Name() + " for " + propInfo.Name);
+    }
+    }
+    RaiseNotImplemented(propInfo.Name);
+}
+
+// ---- construction and destruction
+
+TSerializableObject::TSerializableObject()
+{
+    // The class comes from the factory, so that subclass constructors already see the whole
+    // property list (they set flags and defaults on it).
+    const TClassInfo* cls = detail::TakeConstructingClass();
+    Assert(cls != nullptr, "Persistent objects are created through their class's factory");
+    for (const auto& prop : cls->Properties()) {
+        const TSerializableValueType type = ValueTypeOfPropInfo(*prop);
+        propertyNames_.push_back(LowerAscii(prop->Name));
+        allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, prop->Name, prop.get(), type,
+                                                                                PropertyValue(), nullptr,
+                                                                                TPropertySerializationFlags{}));
+    }
+}
+
+TSerializableObject::~TSerializableObject() = default;
+
+void TSerializableObject::AfterConstruction()
+{
+    ApplyDefaultPropValues();
+    if (manageObjectProperties_) CreateManagedObjects();
+    std::error_code ec;
+    if (!registryFileName_.empty() && std::filesystem::exists(registryFileName_, ec))
+        LoadFromFileRegistry(registryFileName_);
+}
+
+void TSerializableObject::ApplyDefaultPropValues()
+{
+    for (std::size_t i = 0; i < allProperties_.size(); ++i) {
+        const TSerializableObjectProperty& p = *allProperties_[i];
+        if (!p.PropInfo || p.PropInfo->Kind == TTypeKind::tkClass) continue;
+        auto it = defaultPropValues_.find(p.PropInfo);
+        if (it == defaultPropValues_.end()) continue;
+        try {
+            Serializer::SetDeclaredValue(*this, *p.PropInfo, it->second);
+        } catch (const std::exception& e) {
+            detail::PersistenceLogError([&] {
+                return Format("Cannot set default property value for: %s (%d): %s", {p.Name, i, e.what()});
+            });
+            throw EPersistenceError(Format("Cannot set property value for: %s (%d): %s", {p.Name, i, e.what()}));
+        }
+    }
+}
+
+void TSerializableObject::CreateManagedObjects()
+{
+    for (const auto& p : allProperties_) {
+        if (!p->PropInfo || p->PropInfo->Kind != TTypeKind::tkClass) continue;
+        Assert(p->PropInfo->GetObject(*this) == nullptr, p->Name);
+        p->PropInfo->SetObject(*this, CreateInstanceOfClass(p->PropInfo->PropClass()));
+    }
+}
+
+// ---- identity
+
+void TSerializableObject::MakeAnonymousFor(std::string_view className)
+{
+    Assert(!IsAnonymous(), "Object is already anonymous");
+    actualClassName_ = std::string(className);
+}
+
+bool TSerializableObject::IsUnknown() const
+{
+    return actualClassName_ == "TSerializableObject" || actualClassName_ == "TVersionedSerializableObject";
+}
+
+// ---- property list
+
+TSerializableObjectProperty& TSerializableObject::GetAllProperty(int index) const
+{
+    return *allProperties_.at(static_cast<std::size_t>(index));
+}
+
+TSerializableObjectProperty* TSerializableObject::FindProp(std::string_view name) const
+{
+    if (name.empty()) return nullptr;
+    for (const auto& p : allProperties_)
+        if (SameTextAscii(p->Name, name)) return p.get();
+    return nullptr;
+}
+
+TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view name, TSerializableValueType valueType,
+                                                              PropertyValue value, TObject* objectValue,
+                                                              TPropertySerializationFlags flags)
+{
+    if (FindProp(name)) throw EPersistenceError(Format("Property %s already exists", {name}));
+    allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, std::string(name), nullptr, valueType,
+                                                                            std::move(value), objectValue, flags));
+    return *allProperties_.back();
+}
+
+TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view name, TSerializableValueType valueType,
+                                                              PropertyValue value, std::unique_ptr<TObject> objectValue,
+                                                              TPropertySerializationFlags flags)
+{
+    TSerializableObjectProperty& p = AddProperty(name, valueType, std::move(value), nullptr, flags);
+    p.SetOwnedObject(std::move(objectValue));
+    return p;
+}
+
+void TSerializableObject::DeleteProperty(std::string_view name)
+{
+    for (auto it = allProperties_.begin(); it != allProperties_.end(); ++it) {
+        if (!SameTextAscii((*it)->Name, name)) continue;
+        if ((*it)->PropInfo)
+            throw EPersistenceError(
+                Format("Cannot delete property %s because it exists on the current class.", {name}));
+        allProperties_.erase(it);
+        return;
+    }
+}
+
+void TSerializableObject::ModifyProperty(std::string_view name, TSerializableValueType valueType, PropertyValue value,
+                                         TObject* objectValue)
+{
+    TSerializableObjectProperty* p = FindProp(name);
+    if (!p) throw EPersistenceError(Format("Property %s does not exists.", {name}));
+    if (!p->PropInfo) {
+        p->ValueType = valueType;
+        p->SetOwnedObject(nullptr);
+        p->ObjectValue = objectValue;
+        p->Value = std::move(value);
+        return;
+    }
+    if (p->ValueType != valueType)
+        throw EPersistenceError(
+            Format("Cannot change property %s type because it exists on the current class.", {name}));
+    if (IsObjectValueType(valueType))
+        p->PropInfo->SetObject(*this, std::unique_ptr<TObject>(objectValue));
+    else
+        Serializer::SetDeclaredValue(*this, *p->PropInfo, value);
+}
+
+TSerializableObject* TSerializableObject::GetObjectFor(std::string_view propertyPathName) const
+{
+    auto* current = const_cast<TSerializableObject*>(this);
+    std::string_view rest = propertyPathName;
+    for (std::size_t sep; (sep = rest.find('\\')) != std::string_view::npos; rest.remove_prefix(sep + 1)) {
+        const std::string_view part = rest.substr(0, sep);
+        TSerializableObjectProperty* p = current->FindProp(part);
+        Assert(p != nullptr);
+        Assert(IsObjectValueType(p->ValueType));
+        TObject* obj = p->CurrentObjectValue();
+        Assert(obj != nullptr);
+        auto* next = dynamic_cast<TSerializableObject*>(obj);
+        Assert(next != nullptr);
+        current = next;
+    }
+    return current;
+}
+
+PropertyValue TSerializableObject::GetPropertyValue(std::string_view propertyPathName) const
+{
+    TSerializableObject* obj = GetObjectFor(propertyPathName);
+    if (!obj) throw EPersistenceError(Format("Cannot find object for property %s", {propertyPathName}));
+    const auto sep = propertyPathName.rfind('\\');
+    const std::string_view last = sep == std::string_view::npos ? propertyPathName : propertyPathName.substr(sep + 1);
+    TSerializableObjectProperty* p = obj->FindProp(last);
+    if (!p) throw EPersistenceError(Format("Cannot find property %s", {propertyPathName}));
+    Assert(IsSimpleValueType(p->ValueType));
+    return p->CurrentValue();
+}
+
+void TSerializableObject::SetDefaultPropValue(std::string_view name, PropertyValue value)
+{
+    TSerializableObjectProperty* p = FindProp(name);
+    if (!p || !p->PropInfo) AssertionFailed(name);
+    defaultPropValues_[p->PropInfo] = std::move(value);
+}
+
+// ---- versions
+
+std::int32_t TSerializableObject::GetVersion() const
+{
+    std::int32_t version = GetDefaultVersion();
+    if (version == 3 && loadedFromFileRegistry_) version = loadedVersion_;
+    Assert(version >= 1, "Too old.");
+    Assert(version <= 3, "Not old enough.");
+    return version;
+}
+
+namespace {
+void CheckSupportedObject(const TObject* obj, std::int32_t maxVersion)
+{
+    if (!obj) return;
+    if (auto* so = dynamic_cast<const TSerializableObject*>(obj)) {
+        so->CheckSupportedVersion(maxVersion);
+    } else if (auto* sl = dynamic_cast<const TStringList*>(obj)) {
+        for (int i = 0; i < sl->Count(); ++i) {
+            const TObject* item = sl->Objects(i);
+            if (item && !dynamic_cast<const TSerializableObject*>(item)) RaiseNotImplemented(item->ClassName());
+            CheckSupportedObject(item, maxVersion);
+        }
+    } else if (auto* ol = dynamic_cast<const TObjectList*>(obj)) {
+        for (int i = 0; i < ol->Count(); ++i) {
+            const TObject* item = ol->Items(i);
+            if (item && !dynamic_cast<const TSerializableObject*>(item)) RaiseNotImplemented(item->ClassName());
+            CheckSupportedObject(item, maxVersion);
+        }
+    } else {
+        RaiseNotImplemented(obj->ClassName());
+    }
+}
+}  // namespace
+
+void TSerializableObject::CheckSupportedVersion(std::int32_t maxAllowedVersion) const
+{
+    if (GetVersion() > maxAllowedVersion)
+        AssertionFailed(ClassName() + "(" + ActualClassName() + ")" +
+                        Format(" - %d must be <= %d", {GetVersion(), maxAllowedVersion}));
+    for (const auto& p : allProperties_) {
+        if (p->ValueType == svtUnknown) RaiseNotImplemented();
+        if (!IsObjectValueType(p->ValueType)) continue;
+        const TObject* obj = p->CurrentObjectValue();
+        if (obj && p->PropInfo && !obj->InheritsFrom(TSerializableObject::StaticClass()) &&
+            !IsListClass(obj->ClassType()))
+            RaiseNotImplemented(obj->ClassName() + " for " + p->Name);
+        CheckSupportedObject(obj, maxAllowedVersion);
+    }
+}
+
+// ---- hooks
+
+std::string TSerializableObject::GetCommentUrl() const { return PersistenceCommentUrl(); }
+
+void TSerializableObject::SaveProperty(TSerializableObjectProperty& property, MemoryStream& stream,
+                                       TSerializationInfo& info)
+{
+    auto& save = static_cast<TSaveSerializationInfo&>(info);
+    if (info.SaveMode == smXML) Serializer::SaveXmlProperty(*this, property, save);
+    else Serializer::SaveBinaryProperty(*this, property, stream, save);
+}
+
+void TSerializableObject::LoadProperty(TSerializableObjectProperty& property, MemoryStream& stream,
+                                       TSerializationInfo& info)
+{
+    auto& load = static_cast<TLoadSerializationInfo&>(info);
+    if (info.SaveMode == smXML) Serializer::LoadXmlProperty(*this, property, load);
+    else Serializer::LoadBinaryProperty(*this, property, stream, load);
+}
+
+void TSerializableObject::ConvertValueType(TSerializableObjectProperty& property, TSerializableValueType newType)
+{
+    Assert(!IsObjectValueType(property.ValueType) && !IsObjectValueType(newType));
+    property.ValueType = newType;
+}
+
+bool TSerializableObject::LoadUnknownProperty(std::string_view, XmlNode, TSerializableValueType&, PropertyValue&,
+                                              std::unique_ptr<TObject>&, TPropertySerializationFlags&)
+{
+    return false;
+}
+
+// ---- streams
+
+void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode mode, TSerializationFlags flags,
+                                       std::int32_t enforceVersion)
+{
+    CheckSupportedVersion();
+    BeforeSave();
+    if (mode != smXML && mode != smBinary) RaiseNotImplemented();
+
+    const TSerializationFlags obscured{sfObscured}, compact{sfCompact}, validated{sfCompact, sfCompactValidation};
+    const bool plainOrObscured = flags.Empty() || flags == obscured;
+    if (mode == smBinary) Assert(plainOrObscured);
+    else Assert(plainOrObscured || ((flags == compact || flags == validated) && GetVersion() >= 2));
+
+    const std::int32_t own = GetVersion();
+    std::int32_t version = own;
+    if (enforceVersion < 0) throw ENotSupported("Not supported: EnforceVersion must be 0 or positive");
+    if (enforceVersion > 0) {
+        if (enforceVersion > CurrentSerializerVersion)
+            throw ENotSupported("Not supported: " +
+                                Format("EnforceVersion %d must be smaller or equal to current serializer version %d",
+                                       {enforceVersion, CurrentSerializerVersion}));
+        if (enforceVersion > own)
+            throw ENotSupported("Not supported: " + Format("Version %d must be smaller or equal to supported version %d",
+                                                           {enforceVersion, own}));
+        version = enforceVersion;
+    }
+
+    MemoryStream buffer;
+    if (mode == smXML) {
+        if (flags.Contains(sfCompact)) RaiseNotImplemented("compact XML layout");
+        Serializer::WriteXml(*this, buffer, flags, version);
+        buffer.SetPosition(0);
+        AfterSaveToXml(buffer);
+    } else {
+        Serializer::WriteBinary(*this, buffer, flags, version);
+    }
+    stream.Write(buffer.Bytes());
+}
+
+namespace {
+
+// Recognises the stream's kind and reads one object; target is filled when given.
+std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TClassInfo& cls,
+                                                TSerializableObject* target)
+{
+    if (stream.Position() >= stream.Size()) return nullptr;
+    const std::string_view head = stream.Peek(4);
+    std::int32_t first = 0;
+    for (int i = 3; i >= 0; --i) first = static_cast<std::int32_t>((static_cast<std::uint32_t>(first) << 8) |
+                                                                   static_cast<unsigned char>(head[static_cast<std::size_t>(i)]));
+    TLoadSerializationInfo info;
+    std::error_code ec;
+    info.LoadingFromFileRegistry = target && !target->RegistryFileName().empty() &&
+                                   std::filesystem::exists(target->RegistryFileName(), ec);
+    if (first >= 1 && first <= 3) return Serializer::ReadBinary(stream, cls, target, info);
+    if (head[0] == '<' || head == "\xEF\xBB\xBF<") return Serializer::ReadXml(stream, cls, target, info);
+    if (head[0] == ';') RaiseNotImplemented();
+    const auto byte = static_cast<unsigned char>(head[0]);
+    detail::PersistenceLogError([] { return std::string("Unknown stream type found."); });
+    detail::PersistenceLogError([&] {
+        return "Data stream is: \r\n" + stream.Bytes().substr(stream.Position(), 4096);
+    });
+    // The byte as a Latin-1 character, in UTF-8.
+    const std::string shown = QString(QChar(byte)).toStdString();
+    RaiseNotImplemented(shown + " = " + std::to_string(byte));
+}
+
+}  // namespace
+
+std::unique_ptr<TSerializableObject> TSerializableObject::LoadFromStream(MemoryStream& stream, const TClassInfo& cls)
+{
+    return LoadObject(stream, cls, nullptr);
+}
+
+bool TSerializableObject::LoadObjectFromStream(MemoryStream& stream)
+{
+    if (stream.Position() >= stream.Size()) return false;
+    LoadObject(stream, ClassType(), this);
+    return true;
+}
+
+std::string TSerializableObject::ToString(TSerializationMode mode)
+{
+    MemoryStream stream;
+    SaveToStream(stream, mode);
+    return stream.TakeBytes();
+}
+
+// ---- files
+
+void TSerializableObject::SaveToFile(const std::string& fileName, TSerializationMode mode, TSerializationFlags flags,
+                                     std::int32_t enforceVersion)
+{
+    detail::PersistenceLogDebug([&] { return Format("saving %s to file %s", {ClassName(), fileName}); });
+    Assert(!fileName.empty(), "No file name");
+    const std::filesystem::path path(fileName);
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+
+    MemoryStream buffer;
+    SaveToStream(buffer, mode, flags, enforceVersion);
+
+    // A temporary file beside the old one, renamed over it once complete: the old file stays intact
+    // until the new one is whole on disk.
+    QSaveFile file(QString::fromStdString(fileName));
+    if (!file.open(QIODevice::WriteOnly))
+        throw EPersistenceError(Format("Cannot write file %s: %s", {fileName, file.errorString().toStdString()}));
+    const std::string& bytes = buffer.Bytes();
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        !file.commit())
+        throw EPersistenceError(Format("Cannot write file %s: %s", {fileName, file.errorString().toStdString()}));
+}
+
+void TSerializableObject::LoadFromFile(const std::string& fileName)
+{
+    registryFileName_ = fileName;
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::exists(fileName, ec)) return;
+    try {
+        QFile file(QString::fromStdString(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EPersistenceError(Format("Cannot read file: %s", {file.errorString().toStdString()}));
+        QByteArray bytes = file.readAll();
+        if (bytes.isEmpty()) return;
+        MemoryStream stream(bytes.toStdString());
+        LoadObjectFromStream(stream);
+    } catch (const std::exception& e) {
+        detail::PersistenceLogError([&] { return "Error loading file: " + fileName + ": " + e.what(); });
+        throw EPersistenceError(std::string(e.what()) + " in file " + fileName);
+    }
+}
+
+void TSerializableObject::SaveToFileRegistry(TSerializationMode mode, TSerializationFlags flags)
+{
+    SaveToFile(registryFileName_, mode, flags, 0);
+    loadedVersion_ = GetVersion();
+    loadedFromFileRegistry_ = true;
+    loadedFlags_ = flags;
+    loadedMode_ = mode;
+}
+
+void TSerializableObject::SaveToFileRegistry(const std::string& fileName, TSerializationMode mode,
+                                             TSerializationFlags flags)
+{
+    SaveToFile(fileName, mode, flags, 0);
+}
+
+// ---- flat property XML
+
+void TSerializableObject::SaveToXML(XmlNode element) { Serializer::SaveFlat(*this, element, 0); }
+void TSerializableObject::LoadFromXML(XmlNode element) { Serializer::LoadFlat(*this, element, 0); }
+
+// ---- class lookup and creation
+
+std::unique_ptr<TObject> TSerializableObject::CreateInstanceOfClass(const TClassInfo& cls)
+{
+    return cls.CreateInstance();
+}
+
+std::unique_ptr<TSerializableObject> TSerializableObject::CreateAnonymous(std::string_view className,
+                                                                          const TClassInfo& cls)
+{
+    auto obj = cls.CreateInstance([&](TObject& o) { static_cast<TSerializableObject&>(o).MakeAnonymousFor(className); });
+    return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
+}
+
+std::unique_ptr<TObject> TSerializableObject::CreateNewInstance(std::string_view className, const TClassInfo& cls)
+{
+    if (const TClassInfo* found = TClassRegistry::FindClass(className)) {
+        if (auto obj = CreateInstanceOfClass(*found)) return obj;
+    }
+    if (SameTextAscii(className, "TStringList")) return std::make_unique<TStringList>();
+    if (SameTextAscii(className, "TObjectList")) return std::make_unique<TObjectList>();
+    return CreateAnonymous(className, cls);
+}
+
+std::unique_ptr<TObject> TSerializableObject::CreateNew(std::string_view className, XmlNode fromNode,
+                                                        const TClassInfo& cls)
+{
+    return Serializer::CreateNewFlat(className, fromNode, cls, 0);
+}
+
+std::unique_ptr<TObject> TSerializableObject::CreateNew(XmlNode fromNode, const TClassInfo& cls)
+{
+    return CreateNew(fromNode.Attribute("classname"), fromNode, cls);
+}
+
+std::unique_ptr<TObject> TSerializableObject::CreateLoadInstance(const TSerializationInfo& info,
+                                                                 std::string_view className, const TClassInfo& cls)
+{
+    if ((!info.Compact() || info.HasSerInfo()) && className == cls.Name()) {
+        auto obj = CreateInstanceOfClass(cls);
+        if (!obj)
+            throw EPersistenceError("You must either call RegisterClass(" + cls.Name() +
+                                    "); in the initialization section of the unit, or move the type declaration "
+                                    "to the interface section.");
+        return obj;
+    }
+    return CreateNewInstance(className, cls);
+}
+
+// ---- values of declared properties
+
+namespace detail {
+
+PropertyValue Serializer::DeclaredValue(const TObject& obj, const TPropInfo& prop)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkWord:
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet: return static_cast<std::int32_t>(prop.GetOrd(obj));
+    case TTypeKind::tkBoolean: return prop.GetOrd(obj) != 0;
+    case TTypeKind::tkInt64: return prop.GetOrd(obj);
+    case TTypeKind::tkFloat: return prop.GetFloat(obj);
+    case TTypeKind::tkString: return prop.GetString(obj);
+    case TTypeKind::tkClass: break;
+    }
+    return {};
+}
+
+void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const PropertyValue& value)
+{
+    const bool text = std::holds_alternative<std::string>(value.storage());
+    switch (prop.Kind) {
+    case TTypeKind::tkInteger: prop.SetOrd(obj, static_cast<std::int32_t>(value.AsInt64())); break;
+    case TTypeKind::tkWord: {
+        const std::int64_t v = value.AsInt64();
+        Assert(v >= 0 && v <= 65535, "Word value out of range");
+        prop.SetOrd(obj, v);
+        break;
+    }
+    case TTypeKind::tkBoolean: prop.SetOrd(obj, value.AsBoolean() ? 1 : 0); break;
+    case TTypeKind::tkEnumeration:
+        if (text) prop.SetEnumText(obj, value.AsString());
+        else prop.SetOrd(obj, value.AsInt64());
+        break;
+    case TTypeKind::tkSet:
+        if (text) prop.SetSetText(obj, value.AsString());
+        else prop.SetOrd(obj, value.AsInt64());
+        break;
+    case TTypeKind::tkInt64: prop.SetOrd(obj, value.AsInt64()); break;
+    case TTypeKind::tkFloat: prop.SetFloat(obj, value.AsDouble()); break;
+    case TTypeKind::tkString: prop.SetString(obj, value.AsString()); break;
+    case TTypeKind::tkClass: RaiseNotImplemented(prop.Name);
+    }
+}
+
+std::string Serializer::DeclaredText(const TObject& obj, const TPropInfo& prop)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkWord:
+    case TTypeKind::tkInt64: return std::to_string(prop.GetOrd(obj));
+    case TTypeKind::tkBoolean: return BoolToPersistText(prop.GetOrd(obj) != 0);
+    case TTypeKind::tkEnumeration: return prop.GetEnumText(obj);
+    case TTypeKind::tkSet: return prop.GetSetText(obj);
+    case TTypeKind::tkFloat: return FloatToPersistText(prop.GetFloat(obj));
+    case TTypeKind::tkString: return prop.GetString(obj);
+    case TTypeKind::tkClass: break;
+    }
+    RaiseNotImplemented(prop.Name);
+}
+
+void Serializer::SetDeclaredText(TObject& obj, const TPropInfo& prop, std::string_view text)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkInteger: prop.SetOrd(obj, PersistTextToInt(text)); break;
+    case TTypeKind::tkWord: SetDeclaredValue(obj, prop, PersistTextToInt(text)); break;
+    case TTypeKind::tkBoolean: prop.SetOrd(obj, PersistTextToBool(text) ? 1 : 0); break;
+    case TTypeKind::tkEnumeration: prop.SetEnumText(obj, text); break;
+    case TTypeKind::tkSet: prop.SetSetText(obj, text); break;
+    case TTypeKind::tkInt64: prop.SetOrd(obj, PersistTextToInt64(text)); break;
+    case TTypeKind::tkFloat: prop.SetFloat(obj, PersistTextToFloat(text)); break;
+    case TTypeKind::tkString: prop.SetString(obj, std::string(text)); break;
+    case TTypeKind::tkClass: RaiseNotImplemented(prop.Name);
+    }
+}
+
+TObject* Serializer::EntryObject(const TSerializableObjectProperty& p) { return p.CurrentObjectValue(); }
+
+void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<TObject> obj)
+{
+    if (p.PropInfo) {
+        if (obj && !obj->InheritsFrom(p.PropInfo->PropClass()))
+            AssertionFailed(Format("Found class %s for property %s of class %s",
+                                   {obj->ClassName(), p.Name, p.PropInfo->PropClass().Name()}));
+        p.PropInfo->SetObject(p.Owner(), std::move(obj));
+    } else {
+        p.SetOwnedObject(std::move(obj));
+    }
+}
+
+TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, std::string_view name,
+                                                       std::int32_t index, TSerializableValueType storedType)
+{
+    const std::size_t declared = o.propertyNames_.size();
+    const TPropInfo* published = nullptr;
+    if (index >= 0 && static_cast<std::size_t>(index) < declared &&
+        SameTextAscii(o.allProperties_[static_cast<std::size_t>(index)]->Name, name))
+        published = o.allProperties_[static_cast<std::size_t>(index)]->PropInfo;
+    else if (const TPropInfo* p = o.ClassType().FindProperty(name))
+        published = p;
+
+    TSerializableObjectProperty* entry = o.FindProp(name);
+    if (published) {
+        if (!entry) AssertionFailed("for " + std::string(name));
+        if (!SameTextAscii(entry->Name, name))
+            AssertionFailed("Found " + entry->Name + " instead of " + std::string(name));
+        Assert(entry->PropInfo == published);
+        // Object values and simple values cannot stand for one another.
+        const TSerializableValueType declaredType = ValueTypeOfPropInfo(*published);
+        if (storedType != declaredType) Assert(!IsObjectValueType(storedType) && !IsObjectValueType(declaredType));
+        return *entry;
+    }
+    if (!entry) {
+        PersistenceLogDebug([&] {
+            return "  Cannot find property \"" + std::string(name) + "\" in class " + o.ClassName() +
+                   ". Assuming unknown string.";
+        });
+        entry = &o.AddProperty(name, storedType);
+    }
+    Assert(entry->ObjectValue == nullptr, "Property holds an object before it is read");
+    return *entry;
+}
+
+void Serializer::EnterObject(TSerializationInfo& info)
+{
+    if (++info.Depth > MaxPersistenceDepth)
+        throw EPersistenceError(Format("Document nested too deeply (more than %d objects)", {MaxPersistenceDepth}));
+}
+
+void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile)
+{
+    o.loading_ = false;
+    o.loadedFromFileRegistry_ = fromOwnFile;
+    o.loadedVersion_ = info.Version;
+    o.loadedFlags_ = info.SaveFlags();
+    o.loadedMode_ = info.SaveMode;
+}
+
+bool Serializer::IsBaseClass(const TClassInfo& cls)
+{
+    return &cls == &TSerializableObject::StaticClass() || &cls == &TVersionedSerializableObject::StaticClass();
+}
+
+std::unique_ptr<TSerializableObject> Serializer::RequirePersistent(std::unique_ptr<TObject> obj,
+                                                                   std::string_view className)
+{
+    Assert(obj != nullptr, "No instance created");
+    if (!obj->InheritsFrom(TSerializableObject::StaticClass()))
+        throw EPersistenceError("Found class \"" + std::string(className) + "\" where a persistent object is expected");
+    return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
+}
+
+void PersistenceLogDebug(const std::function<std::string()>&) {}
+void PersistenceLogError(const std::function<std::string()>&) {}
+
+}  // namespace detail
+
+}  // namespace kelvara

@@ -1,0 +1,219 @@
+#include "CommonUtils/SerializationInfo.h"
+
+#include "CommonUtils/Assert.h"
+#include "CommonUtils/PersistenceText.h"
+#include "CommonUtils/SerializableObjectProperty.h"
+#include "platform/Format.h"
+
+namespace kelvara {
+
+namespace {
+template <class T>
+const T& Top(const std::vector<T>& stack)
+{
+    Assert(!stack.empty(), "Serialization stack is empty");
+    return stack.back();
+}
+
+// Depth-first search below node for the first element named name.
+XmlNode FindBelow(XmlNode node, std::string_view name)
+{
+    for (XmlNode c = node.FirstChild(); c; c = c.NextSibling()) {
+        if (c.NameIs(name)) return c;
+        if (XmlNode found = FindBelow(c, name)) return found;
+    }
+    return {};
+}
+}  // namespace
+
+XmlNode TSerializationInfo::CurrentXmlNode() const { return Top(nodes_); }
+XmlNode TSerializationInfo::XmlParent() const { return Top(parents_); }
+XmlNode TSerializationInfo::SerInfo() const { return Top(serInfos_); }
+XmlNode TSerializationInfo::SerInfoRoot() const
+{
+    Assert(!serInfos_.empty(), "Serialization stack is empty");
+    return serInfos_.front();
+}
+
+XmlNode TSerializationInfo::XmlNodeCurrentChild() const
+{
+    XmlNode c = CurrentXmlNode().FirstChild();
+    for (std::int32_t i = 0; c && i < Top(currentChild_); ++i) c = c.NextSibling();
+    return c;
+}
+
+void TSerializationInfo::BasePush(XmlNode node)
+{
+    XmlNode parent;
+    if (!nodes_.empty()) parent = node.IsChildOf(nodes_.back()) ? nodes_.back() : node.Parent();
+    parents_.push_back(parent);
+    nodes_.push_back(node);
+    currentChild_.push_back(0);
+    SetFirstAttribute();
+}
+
+void TSerializationInfo::BasePop()
+{
+    Assert(!nodes_.empty(), "Serialization stack is empty");
+    nodes_.pop_back();
+    parents_.pop_back();
+    currentChild_.pop_back();
+    SetFirstAttribute();
+}
+
+void TSerializationInfo::SetXmlNode(XmlNode node)
+{
+    if (node) BasePush(node);
+    else BasePop();
+}
+
+void TSaveSerializationInfo::SetXmlNode(XmlNode node)
+{
+    TSerializationInfo::SetXmlNode(node);
+    if (!HasSerInfo()) return;
+    if (node) {
+        serInfos_.push_back(SerInfo().AppendChild(node.Name()));
+    } else {
+        Assert(!serInfos_.empty(), "Serialization stack is empty");
+        serInfos_.pop_back();
+    }
+}
+
+void TLoadSerializationInfo::SetXmlNode(XmlNode node)
+{
+    TSerializationInfo::SetXmlNode(node);
+    if (!HasSerInfo()) return;
+    if (!node) {
+        Assert(!serInfos_.empty(), "Serialization stack is empty");
+        serInfos_.pop_back();
+    } else if (!serInfos_.empty()) {
+        const XmlNode current = serInfos_.back();
+        if (current.NameIs(node.Name())) {
+            serInfos_.push_back(current);
+        } else {
+            const XmlNode found = FindBelow(current, node.Name());
+            if (!found) AssertionFailed("Cannot find " + node.Name() + " in " + current.Path());
+            serInfos_.push_back(found);
+        }
+    }
+}
+
+void TSerializationInfo::SetFirstChild()
+{
+    Assert(!currentChild_.empty(), "Serialization stack is empty");
+    currentChild_.back() = -1;
+    SetNextChild();
+}
+
+void TSerializationInfo::SetNextChild()
+{
+    Assert(!currentChild_.empty(), "Serialization stack is empty");
+    ++currentChild_.back();
+    const XmlNode child = XmlNodeCurrentChild();
+    Assert(static_cast<bool>(child));
+    SetXmlNode(child);
+}
+
+void TSerializationInfo::SetFirstAttribute()
+{
+    XmlNodeAttribute = nodes_.empty() ? XmlAttribute() : nodes_.back().FirstAttribute();
+}
+
+void TSerializationInfo::SetNextAttribute() { XmlNodeAttribute = XmlNodeAttribute.Next(); }
+
+XmlNode TSerializationInfo::NodeNew(std::string_view name)
+{
+    XmlNode node = CurrentXmlNode().AppendChild(name);
+    if (HasSerInfo() && !serInfos_.empty()) serInfos_.back().AppendChild(name);
+    return node;
+}
+
+void TSerializationInfo::SetCurrentInstance(TSerializableObject* instance)
+{
+    if (instance) {
+        instances_.push_back(instance);
+    } else {
+        Assert(!instances_.empty(), "Serialization stack is empty");
+        instances_.pop_back();
+    }
+}
+
+TSerializableObject* TSerializationInfo::PreviousInstance() const
+{
+    return instances_.size() < 2 ? nullptr : instances_[instances_.size() - 2];
+}
+
+void TSerializationInfo::SetCurrentProperty(TSerializableObjectProperty* property)
+{
+    if (property) {
+        properties_.push_back(property);
+    } else {
+        Assert(!properties_.empty(), "Serialization stack is empty");
+        properties_.pop_back();
+    }
+}
+
+bool TSerializationInfo::CurrentInstanceIsListElement() const
+{
+    const TSerializableObjectProperty* p = CurrentProperty();
+    return p && (p->ValueType == svtStringList || p->ValueType == svtObjectList);
+}
+
+void TSerializationInfo::SetSaveFlags(TSerializationFlags flags)
+{
+    flags_ = flags;
+    if (Version == 1) {
+        Assert(flags.Bits() == 0 || flags == TSerializationFlags{sfObscured});
+    } else if (Version != 2 && Version != 3) {
+        RaiseNotImplemented(std::to_string(Version));
+    }
+    Assert(!flags.Contains(sfCompactValidation) || flags.Contains(sfCompact));
+}
+
+void TSerializationInfo::SetObscured(bool on)
+{
+    if (on) flags_.Include(sfObscured);
+    else flags_.Exclude(sfObscured);
+}
+
+std::string TSerializationInfo::FlagsAsString() const
+{
+    std::string text;
+    for (auto f : {sfObscured, sfCompact, sfCompactValidation})
+        if (flags_.Contains(f)) {
+            if (!text.empty()) text += ',';
+            text += SerializationFlagName(f).substr(2);
+        }
+    return text;
+}
+
+void TSerializationInfo::SetFlagsAsString(std::string_view text)
+{
+    // Split as the platform's delimited text does: at "," and blanks; a quoted part is one part.
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ',' || text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        std::string part;
+        if (text[i] == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            part = std::string(text.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
+            i = close == std::string_view::npos ? text.size() : close + 1;
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != ' ') part += text[i++];
+        }
+        parts.push_back(std::move(part));
+    }
+    TSerializationFlags flags;
+    for (const auto& part : parts)
+        for (auto f : {sfObscured, sfCompact, sfCompactValidation})
+            if (SameTextAscii("sf" + part, SerializationFlagName(f))) flags.Include(f);
+    SetSaveFlags(flags);
+}
+
+void TSerializationInfo::SetFlagsAsInt64(std::int64_t bits) { SetSaveFlags(TSerializationFlags::FromBits(bits & 7)); }
+
+}  // namespace kelvara

@@ -1,0 +1,97 @@
+// The state of one save or one load of a persistent object tree: mode, version, flags, and the
+// stacks of elements, instances and properties that the readers and writers walk. None of the
+// stacks owns what it holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CommonUtils/SerializationTypes.h"
+#include "CommonUtils/XmlDocument.h"
+
+namespace kelvara {
+
+class TClassInfo;
+class TSerializableObject;
+class TSerializableObjectProperty;
+
+class TSerializationInfo {
+public:
+    TSerializationInfo() = default;
+    virtual ~TSerializationInfo() = default;
+    TSerializationInfo(const TSerializationInfo&) = delete;
+    TSerializationInfo& operator=(const TSerializationInfo&) = delete;
+
+    XmlNode CurrentXmlNode() const;  // top of the element stack
+    XmlNode XmlParent() const;
+    XmlNode SerInfo() const;
+    XmlNode SerInfoRoot() const;
+    XmlNode XmlNodeCurrentChild() const;
+
+    // Push an element, or pop with an empty node; both move the attribute cursor to the first
+    // attribute of the new current element.
+    virtual void SetXmlNode(XmlNode node);
+    void SetFirstChild();
+    void SetNextChild();
+    void SetFirstAttribute();
+    void SetNextAttribute();
+    XmlAttribute XmlNodeAttribute;
+
+    XmlNode NodeNew(std::string_view name);
+
+    TSerializableObject* CurrentInstance() const { return instances_.empty() ? nullptr : instances_.back(); }
+    void SetCurrentInstance(TSerializableObject* instance);  // nullptr pops
+    TSerializableObject* PreviousInstance() const;
+    TSerializableObjectProperty* CurrentProperty() const { return properties_.empty() ? nullptr : properties_.back(); }
+    void SetCurrentProperty(TSerializableObjectProperty* property);  // nullptr pops
+    bool CurrentInstanceIsListElement() const;
+
+    TSerializationFlags SaveFlags() const { return flags_; }
+    // Version 1 takes sfObscured only, 2 and 3 any (assertions); CompactValidation needs Compact.
+    void SetSaveFlags(TSerializationFlags flags);
+    bool Obscured() const { return flags_.Contains(sfObscured); }
+    void SetObscured(bool on);  // without the setter's checks
+    bool Compact() const { return flags_.Contains(sfCompact); }
+    bool HasSerInfo() const { return flags_.Contains(sfCompactValidation); }
+
+    std::string FlagsAsString() const;
+    void SetFlagsAsString(std::string_view text);
+    std::int64_t FlagsAsInt64() const { return flags_.Bits(); }
+    void SetFlagsAsInt64(std::int64_t bits);
+
+    TSerializationMode SaveMode = smBinary;
+    std::int32_t IndentLevel = 0;
+    std::int32_t Version = CurrentSerializerVersion;
+    // Nesting depth of objects being read; documents are outside input, so it is bounded.
+    int Depth = 0;
+
+protected:
+    void BasePush(XmlNode node);
+    void BasePop();
+    std::vector<XmlNode> serInfos_;
+
+private:
+    std::vector<XmlNode> nodes_;
+    std::vector<XmlNode> parents_;
+    std::vector<std::int32_t> currentChild_;
+    std::vector<TSerializableObject*> instances_;
+    std::vector<TSerializableObjectProperty*> properties_;
+    TSerializationFlags flags_;
+};
+
+class TSaveSerializationInfo : public TSerializationInfo {
+public:
+    void SetXmlNode(XmlNode node) override;
+};
+
+class TLoadSerializationInfo : public TSerializationInfo {
+public:
+    void SetXmlNode(XmlNode node) override;
+    bool LoadingFromFileRegistry = false;
+    // The class the load was called on: stored classes that are not registered load as anonymous
+    // objects of it.
+    const TClassInfo* LoadClass = nullptr;
+};
+
+}  // namespace kelvara

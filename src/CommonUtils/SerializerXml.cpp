@@ -1,0 +1,556 @@
+// The XML document form of persistent objects: a signature comment, the maker's web address, and
+// the object under the root element ("ClassName", "PropCount", "Properties" with one numbered
+// element per property).
+#include <filesystem>
+#include <vector>
+
+#include "CommonUtils/Assert.h"
+#include "CommonUtils/ObjectList.h"
+#include "CommonUtils/Obscuring.h"
+#include "CommonUtils/PersistenceText.h"
+#include "CommonUtils/Serializer_p.h"
+#include "CommonUtils/StringList.h"
+#include "platform/Format.h"
+
+namespace kelvara::detail {
+
+namespace {
+
+// ---- text forms of named values
+
+// Bookkeeping texts ("ClassName", "PropCount", ...): obscured with the document in versions 2 and 3.
+std::string Named(const TSerializationInfo& info, std::string text)
+{
+    return info.Version >= 2 && info.Obscured() ? ObscureString(text) : text;
+}
+
+// A property's own value text: also the property-obscured form under psfObscured.
+std::string ValueText(const TSerializationInfo& info, const TSerializableObjectProperty& p, std::string text)
+{
+    if (info.Version < 2) return text;
+    if (info.Obscured()) return ObscureString(text);
+    if (p.Obscured()) return PropertyObscureString(text);
+    return text;
+}
+
+std::string ReadNamed(const TSerializationInfo& info, std::string_view stored)
+{
+    if (info.Version < 2) return std::string(stored);
+    return ReadObscurableText(stored, info.Obscured());
+}
+
+// A number text of a document-obscured version-1 stream may itself be obscured.
+template <class Parse>
+auto ReadNumber(const TSerializationInfo& info, std::string_view stored, Parse parse)
+{
+    const std::string text = ReadNamed(info, stored);
+    if (info.Version == 1 && info.Obscured()) {
+        try {
+            return parse(text);
+        } catch (const EConvertError&) {
+            return parse(UnobscureString(text));
+        }
+    }
+    return parse(text);
+}
+
+bool ReadBoolean(const TSerializationInfo& info, std::string_view stored)
+{
+    const std::string text = ReadNamed(info, stored);
+    bool value = false;
+    if (TryPersistTextToBool(text, value)) return value;
+    return PersistTextToBool(UnobscureString(text));
+}
+
+std::string DynamicText(const PropertyValue& value, TSerializableValueType type)
+{
+    switch (type) {
+    case svtInteger: return std::to_string(value.AsInteger());
+    case svtWord: return std::to_string(static_cast<std::uint16_t>(value.AsInt64()));
+    case svtBoolean: return BoolToPersistText(value.AsBoolean());
+    case svtFloat: return FloatToPersistText(value.AsDouble());
+    case svtInt64: return std::to_string(value.AsInt64());
+    default: return value.AsString();
+    }
+}
+
+// The signature comment's name-value pairs: name=value or name="value".
+std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view text)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto trim = [&](std::string_view s) {
+        while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+        return std::string(s);
+    };
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        const std::size_t eq = text.find('=', i);
+        if (i >= text.size() || eq == std::string_view::npos) break;
+        std::string name = trim(text.substr(i, eq - i));
+        i = eq + 1;
+        while (i < text.size() && isBlank(text[i])) ++i;
+        std::string value;
+        if (i < text.size() && text[i] == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            value = std::string(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < text.size() && !isBlank(text[i])) ++i;
+            value = trim(text.substr(start, i - start));
+        }
+        pairs.emplace_back(std::move(name), std::move(value));
+    }
+    return pairs;
+}
+
+struct LoadingMark {
+    TSerializableObject& o;
+    explicit LoadingMark(TSerializableObject& obj) : o(obj) { Serializer::SetLoading(o, true); }
+    ~LoadingMark() { Serializer::SetLoading(o, false); }
+};
+
+// ---- writer
+
+void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info);
+
+void WriteNested(std::string_view name, TObject* obj, TSaveSerializationInfo& info)
+{
+    XmlNode el = info.NodeNew(name);
+    info.SetXmlNode(el);
+    if (!obj) {
+        el.SetAttribute("som", "0");
+    } else if (auto* so = dynamic_cast<TSerializableObject*>(obj)) {
+        el.SetAttribute("som", "1");
+        WriteObject(*so, info);
+    } else {
+        RaiseNotImplemented(obj->ClassName());
+    }
+    info.SetXmlNode({});
+}
+
+std::string ContainerName(const TSerializationInfo& info, const TSerializableObjectProperty& p)
+{
+    if (info.Version == 1) return "Elements";
+    if (info.Version == 3) return "PropValue";
+    return info.Obscured() ? ObscuredNameV2(p.Name, false) : p.Name;
+}
+
+void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info)
+{
+    info.SetCurrentInstance(&o);
+    XmlNode e = info.CurrentXmlNode();
+    e.AppendTextChild("ClassName", Named(info, o.ActualClassName()));
+    e.AppendTextChild("PropCount", Named(info, std::to_string(o.AllPropertyCount())));
+    info.SetXmlNode(e.AppendChild("Properties"));
+    MemoryStream unused;
+    ++info.IndentLevel;
+    for (int i = 0; i < o.AllPropertyCount(); ++i) {
+        TSerializableObjectProperty& p = o.GetAllProperty(i);
+        if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
+        XmlNode item = info.NodeNew(std::to_string(i));
+        info.SetXmlNode(item);
+        if (info.Version == 1 && (info.Obscured() || p.Obscured()))
+            item.AppendTextChild("PropName", ObscuredNameV1(p.Name, !info.Obscured()));
+        else
+            item.AppendTextChild("PropName", Named(info, p.Name));
+        item.AppendTextChild("PropIndex", Named(info, std::to_string(i)));
+        item.AppendTextChild("ValueType", Named(info, std::to_string(static_cast<int>(p.ValueType))));
+        o.SaveProperty(p, unused, info);
+        info.SetXmlNode({});
+    }
+    --info.IndentLevel;
+    info.SetXmlNode({});
+    info.SetCurrentInstance(nullptr);
+}
+
+// ---- reader
+
+TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObject* instance,
+                                std::unique_ptr<TSerializableObject>& created);
+
+// The element of a nested object ("som" 0 or 1); fills existing when given, else creates.
+std::unique_ptr<TObject> ReadNested(XmlNode el, TObject* existing, TLoadSerializationInfo& info)
+{
+    const std::string som = el.Attribute("som");
+    if (som == "0") return nullptr;
+    if (som != "1") RaiseNotImplemented();
+    info.SetXmlNode(el);
+    std::unique_ptr<TSerializableObject> created;
+    if (existing) {
+        auto* target = dynamic_cast<TSerializableObject*>(existing);
+        Assert(target != nullptr, "Existing object is not persistent");
+        ReadObject(info, target, created);
+    } else {
+        ReadObject(info, nullptr, created);
+    }
+    info.SetXmlNode({});
+    return created;
+}
+
+XmlNode FindContainer(XmlNode after, const TSerializableObjectProperty& p, const TSerializationInfo& info)
+{
+    std::vector<std::string> names;
+    if (info.Version == 1) {
+        names = {"Elements"};
+    } else {
+        names = {info.Version == 3 ? "PropValue" : "Elements", p.Name};
+        if (info.Obscured()) names.push_back(ObscuredNameV2(p.Name, false));
+    }
+    for (XmlNode c = after.NextSibling(); c; c = c.NextSibling())
+        for (const auto& n : names)
+            if (c.NameIs(n)) return c;
+    AssertionFailed("No list container for " + p.Name);
+}
+
+// The numbered item i of a list container or of "Properties"; hint is the item before it.
+XmlNode FindItem(XmlNode container, XmlNode hint, int i)
+{
+    const std::string name = std::to_string(i);
+    XmlNode next = hint ? hint.NextSibling() : container.FirstChild();
+    if (next.NameIs(name)) return next;
+    return container.Child(name);
+}
+
+template <class AddItem>
+void ReadListItems(XmlNode container, int count, const TLoadSerializationInfo& info, AddItem addItem)
+{
+    Assert(count >= 0 && count <= container.ChildCount(), "List count exceeds the items stored");
+    XmlNode previous, inOrder = container.FirstChild();
+    for (int i = 0; i < count; ++i) {
+        XmlNode item = FindItem(container, previous, i);
+        if (!item) {
+            if (info.Version < 3)
+                AssertionFailed(Format("Now in %s at %d of %d", {container.Name(), i + 1, count}));
+            item = inOrder;  // version 3 without numbered items: take them in order
+        }
+        addItem(item);
+        previous = item;
+        inOrder = item.NextSibling();
+    }
+}
+
+void CheckValueName(XmlNode v, const TSerializableObjectProperty& p, const TSerializationInfo& info)
+{
+    if (info.Version == 3) return;
+    const std::string read = v.Name();
+    const std::string mapped = DecodeElementName(read, p.Name, p.Obscured(), info.Version, info.Obscured());
+    if (!SameTextAscii(mapped, p.Name) && mapped != "PropValue")
+        AssertionFailed(mapped + " <> " + p.Name + " from " + read);
+}
+
+PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, const TSerializationInfo& info)
+{
+    switch (type) {
+    case svtString: return ReadNamed(info, stored);
+    case svtInteger: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
+    case svtWord: {
+        const std::int32_t v = ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
+        Assert(v >= 0 && v <= 65535, "Word value out of range");
+        return v;
+    }
+    case svtBoolean: return ReadBoolean(info, stored);
+    case svtFloat: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToFloat(t); });
+    case svtInt64: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt64(t); });
+    default: RaiseNotImplemented();
+    }
+}
+
+TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObject* instance,
+                                std::unique_ptr<TSerializableObject>& created)
+{
+    Serializer::EnterObject(info);
+    const XmlNode e = info.CurrentXmlNode();
+    const XmlNode classNode = e.FirstChild();
+    Assert(static_cast<bool>(classNode), "No class name");
+    std::string className = ReadNamed(info, classNode.Text());
+    if (info.Version == 1 && info.Obscured() && (!instance || className != instance->ActualClassName())) {
+        std::string plain = UnobscureString(className);
+        if (!plain.empty() && plain.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                                  std::string::npos)
+            className = std::move(plain);
+    }
+    if (!instance) {
+        created = Serializer::RequirePersistent(
+            TSerializableObject::CreateLoadInstance(info, className, *info.LoadClass), className);
+        instance = created.get();
+    }
+    if (!Serializer::IsBaseClass(instance->ClassType())) {
+        if (className != instance->ActualClassName())
+            AssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName());
+    } else {
+        Serializer::SetActualClassName(*instance, className);
+    }
+
+    {
+        LoadingMark mark(*instance);
+        const XmlNode countNode = classNode.NextSibling();
+        Assert(static_cast<bool>(countNode), "No property count");
+        const std::int32_t count = ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+        const XmlNode props = e.Child("Properties");
+        Assert(static_cast<bool>(props), "No Properties");
+        Assert(count >= 0 && count <= props.ChildCount(), "Property count exceeds the properties stored");
+
+        info.SetCurrentInstance(instance);
+        info.SetXmlNode(props);
+        MemoryStream unused;
+        XmlNode previous;
+        for (int i = 0; i < count; ++i) {
+            const XmlNode item = FindItem(props, previous, i);
+            if (!item) AssertionFailed(Format("No property %d", {i}));
+            previous = item;
+            info.SetXmlNode(item);
+            const XmlNode nameNode = item.FirstChild();
+            Assert(nameNode.NameIs("PropName"), "PropName");
+            const XmlNode indexNode = nameNode.NextSibling();
+            Assert(indexNode.NameIs("PropIndex"), "PropIndex");
+            const XmlNode typeNode = indexNode.NextSibling();
+            Assert(typeNode.NameIs("ValueType"), "ValueType");
+
+            const std::string name = info.Version == 1 ? DecodeObscuredName(nameNode.Text(), info.Obscured())
+                                                       : ReadNamed(info, nameNode.Text());
+            const std::int32_t index =
+                ReadNumber(info, indexNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+            const std::int32_t type =
+                ReadNumber(info, typeNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+            Assert(type >= 0 && type <= 9, "ValueType out of range");
+            const auto storedType = static_cast<TSerializableValueType>(type);
+
+            TSerializableObjectProperty& p = Serializer::FindLoadEntry(*instance, name, index, storedType);
+            const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
+            if (p.PropInfo) p.ValueType = storedType;
+            instance->LoadProperty(p, unused, info);
+            if (p.PropInfo && storedType != declaredType) instance->ConvertValueType(p, declaredType);
+            info.SetXmlNode({});
+        }
+        info.SetXmlNode({});
+        info.SetCurrentInstance(nullptr);
+    }
+    std::error_code ec;
+    const bool ownFile = !instance->RegistryFileName().empty() && std::filesystem::exists(instance->RegistryFileName(), ec);
+    Serializer::RecordLoaded(*instance, info, ownFile && info.LoadingFromFileRegistry);
+    instance->AfterLoad();
+    Serializer::LeaveObject(info);
+    return instance;
+}
+
+}  // namespace
+
+void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version)
+{
+    TSaveSerializationInfo info;
+    info.SaveMode = smXML;
+    info.Version = version;
+    info.SetSaveFlags(flags);
+
+    XmlDocument doc;
+    doc.AppendDeclaration();
+    XmlNode d = doc.DocumentNode();
+    std::string signature;
+    if (version == 1) {
+        signature = Format("signature=%s version=%d obscured=%s",
+                           {SerializableSignature, 1, BoolToPersistText(flags.Contains(sfObscured))});
+    } else {
+        signature = Format("signature=\"%s\" version=\"%d\" flags=\"%s\"",
+                           {SerializableSignature, version, info.FlagsAsString()});
+    }
+    d.AppendComment(signature);
+    d.AppendTextNode("\r\n");
+    const std::string url = o.GetCommentUrl();
+    Assert(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
+    d.AppendComment(url);
+    d.AppendTextNode("\r\n");
+    XmlNode root = d.AppendChild(o.ClassType().XmlNodeName());
+    info.SetXmlNode(root);
+    WriteObject(o, info);
+    info.SetXmlNode({});
+    out.Write(doc.Save());
+}
+
+void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
+{
+    if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
+    else Assert(p.ValueType != svtUnknown, "Dynamic property of unknown type");
+    if (p.Obscured() || p.AsCdata()) Assert(o.GetVersion() != 1, "Property flags need version 2 or 3");
+
+    std::string valueName;
+    if (info.Version == 3) {
+        valueName = "PropValue";
+    } else if (info.Version == 2 && (info.Obscured() || p.Obscured())) {
+        if (p.Obscured()) Assert(o.GetVersion() == 3, "Obscured names in version 2 need a version-3 object");
+        valueName = ObscuredNameV2(p.Name, !info.Obscured());
+    } else {
+        valueName = p.Name;
+    }
+
+    XmlNode e = info.CurrentXmlNode();
+    if (IsSimpleValueType(p.ValueType)) {
+        const std::string text = p.PropInfo ? DeclaredText(o, *p.PropInfo) : DynamicText(p.Value, p.ValueType);
+        e.AppendTextChild(valueName, ValueText(info, p, text), p.AsCdata());
+        return;
+    }
+    if (!IsObjectValueType(p.ValueType))
+        RaiseNotImplemented(p.Name + ": " + std::string(ValueTypeName(p.ValueType)));
+
+    TObject* obj = EntryObject(p);
+    e.AppendTextChild("IsNil", Named(info, BoolToPersistText(obj == nullptr)));
+    if (!obj) return;
+    info.SetCurrentProperty(&p);
+    if (p.ValueType == svtSerializableObject) {
+        if (!dynamic_cast<TSerializableObject*>(obj)) RaiseNotImplemented(obj->ClassName());
+        WriteNested(valueName, obj, info);
+    } else if (auto* sl = dynamic_cast<TStringList*>(obj); sl && p.ValueType == svtStringList) {
+        e.AppendTextChild("Count", Named(info, std::to_string(sl->Count())));
+        info.SetXmlNode(info.NodeNew(ContainerName(info, p)));
+        for (int i = 0; i < sl->Count(); ++i) {
+            XmlNode item = info.NodeNew(std::to_string(i));
+            info.SetXmlNode(item);
+            item.AppendTextChild("Str", ValueText(info, p, sl->Strings(i)), p.AsCdata());
+            WriteNested("Obj", sl->Objects(i), info);
+            info.SetXmlNode({});
+        }
+        info.SetXmlNode({});
+    } else if (auto* ol = dynamic_cast<TObjectList*>(obj); ol && p.ValueType == svtObjectList) {
+        e.AppendTextChild("Count", Named(info, std::to_string(ol->Count())));
+        info.SetXmlNode(info.NodeNew(ContainerName(info, p)));
+        for (int i = 0; i < ol->Count(); ++i) {
+            info.SetXmlNode(info.NodeNew(std::to_string(i)));
+            WriteNested("Obj", ol->Items(i), info);
+            info.SetXmlNode({});
+        }
+        info.SetXmlNode({});
+    } else {
+        RaiseNotImplemented(obj->ClassName());
+    }
+    info.SetCurrentProperty(nullptr);
+}
+
+std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const TClassInfo& cls,
+                                                         TSerializableObject* target, TLoadSerializationInfo& info)
+{
+    MemoryStream copy(in.Bytes().substr(in.Position()));
+    in.SetPosition(in.Size());
+    if (target) target->BeforeLoadFromXml(copy);
+
+    XmlDocument doc;
+    doc.Load(copy.Bytes());
+    const std::vector<std::string> comments = doc.TopLevelComments();
+    Assert(!comments.empty(), "No signature comment");
+    const auto pairs = ParsePairs(comments[0]);
+    Assert(pairs.size() >= 3, "Signature comment incomplete");
+    Assert(pairs[0].first == "signature" && pairs[0].second == SerializableSignature, "Not a signature comment");
+    Assert(pairs[1].first == "version", "No version in the signature comment");
+    const std::int32_t version = PersistTextToInt(pairs[1].second);
+    Assert(version >= 0 && version <= 3, "Version out of range");
+    TSerializationFlags flags;
+    if (version == 1) {
+        Assert(pairs[2].first == "obscured", "No obscured flag in the signature comment");
+        if (PersistTextToBool(pairs[2].second)) flags.Include(sfObscured);
+    } else {
+        Assert(pairs[2].first == "flags", "No flags in the signature comment");
+        TSerializationInfo parse;
+        parse.SetFlagsAsString(pairs[2].second);
+        flags = parse.SaveFlags();
+    }
+    if (version == 0) RaiseNotImplemented("0");
+
+    info.SaveMode = smXML;
+    info.Version = version;
+    info.SetSaveFlags(flags);
+    info.LoadClass = &cls;
+    if (info.Compact()) RaiseNotImplemented("compact XML layout");
+
+    const XmlNode root = doc.Root();
+    if (!IsBaseClass(cls)) Assert(root.NameIs(cls.XmlNodeName()), "Root element does not belong to the class");
+    Assert(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
+           "No maker's web address in the document");
+
+    std::unique_ptr<TSerializableObject> created;
+    info.SetXmlNode(root);
+    TSerializableObject* result = ReadObject(info, target, created);
+    info.SetXmlNode({});
+    result->CheckSupportedVersion();
+    return created;
+}
+
+void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
+{
+    TSerializableValueType type = p.ValueType;
+    if (type == svtUnknown) {
+        Assert(p.PropInfo != nullptr, "Property of unknown type");
+        type = ValueTypeOfPropInfo(*p.PropInfo);
+    }
+    const XmlNode item = info.CurrentXmlNode();
+    const XmlNode v = item.FirstChild().NextSibling().NextSibling().NextSibling();
+    Assert(static_cast<bool>(v), "No value element");
+
+    if (IsSimpleValueType(type)) {
+        PropertyValue value = ReadSimple(type, v.Text(), info);
+        CheckValueName(v, p, info);
+        if (!p.PropInfo) {
+            p.Value = std::move(value);
+            return;
+        }
+        const TPropInfo& prop = *p.PropInfo;
+        if (info.Version == 1 && info.Obscured() && std::holds_alternative<std::string>(value.storage()) &&
+            ((prop.Kind == TTypeKind::tkEnumeration && !prop.IsValidEnumText(value.AsString())) ||
+             (prop.Kind == TTypeKind::tkSet && !prop.IsValidSetText(value.AsString()))))
+            value = UnobscureString(value.AsString());
+        SetDeclaredValue(o, prop, value);
+        return;
+    }
+    if (!IsObjectValueType(type)) RaiseNotImplemented(p.Name + ": " + std::string(ValueTypeName(type)));
+
+    Assert(v.NameIs("IsNil"), "IsNil");
+    TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
+    if (ReadBoolean(info, v.Text())) {
+        Assert(obj == nullptr, "Stored nil, but the property holds an object");
+        return;
+    }
+    info.SetCurrentProperty(&p);
+    if (type == svtSerializableObject) {
+        const XmlNode el = v.NextSibling();
+        Assert(static_cast<bool>(el), "No object element");
+        CheckValueName(el, p, info);
+        auto read = ReadNested(el, obj, info);
+        if (!obj || el.Attribute("som") == "0") SetEntryObject(p, std::move(read));  // else filled in place
+    } else {
+        const XmlNode countNode = v.NextSibling();
+        Assert(countNode.NameIs("Count"), "Count");
+        const std::int32_t count =
+            ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+        const XmlNode container = FindContainer(countNode, p, info);
+        if (type == svtStringList) {
+            std::unique_ptr<TStringList> fresh;
+            auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
+            Assert(list != nullptr, "Property does not hold a string list");
+            ReadListItems(container, count, info, [&](XmlNode item) {
+                const XmlNode str = item.FirstChild();
+                if (!str.NameIs("Str")) AssertionFailed(str.Name());
+                std::string text = ReadNamed(info, str.Text());
+                const XmlNode objNode = str.NextSibling();
+                Assert(objNode.NameIs("Obj"), "Obj");
+                list->Add(std::move(text), ReadNested(objNode, nullptr, info));
+            });
+            if (fresh) SetEntryObject(p, std::move(fresh));
+        } else {
+            std::unique_ptr<TObjectList> fresh;
+            auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
+            Assert(list != nullptr, "Property does not hold an object list");
+            list->Clear();
+            ReadListItems(container, count, info, [&](XmlNode item) {
+                const XmlNode objNode = item.FirstChild();
+                Assert(objNode.NameIs("Obj"), "Obj");
+                list->Add(ReadNested(objNode, nullptr, info));
+            });
+            if (fresh) SetEntryObject(p, std::move(fresh));
+        }
+    }
+    info.SetCurrentProperty(nullptr);
+}
+
+}  // namespace kelvara::detail

@@ -1,0 +1,65 @@
+// Internals of TSerializableObject's formats (XML documents, binary form, flat property XML), which
+// live in their own .cpp files. Not part of the interface.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/SerializationInfo.h"
+
+namespace kelvara::detail {
+
+struct Serializer {
+    // ---- declared property values (SerializableObject.cpp)
+    static PropertyValue DeclaredValue(const TObject& obj, const TPropInfo& prop);
+    static void SetDeclaredValue(TObject& obj, const TPropInfo& prop, const PropertyValue& value);
+    static std::string DeclaredText(const TObject& obj, const TPropInfo& prop);
+    static void SetDeclaredText(TObject& obj, const TPropInfo& prop, std::string_view text);
+    // The object of an object-valued entry, declared or dynamic.
+    static TObject* EntryObject(const TSerializableObjectProperty& p);
+    // Puts an object a reader created into an entry (declared: class checked; dynamic: owned).
+    static void SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<TObject> obj);
+    // The entry that a stored property record fills (the readers' property lookup).
+    static TSerializableObjectProperty& FindLoadEntry(TSerializableObject& o, std::string_view name,
+                                                      std::int32_t index, TSerializableValueType storedType);
+    static void EnterObject(TSerializationInfo& info);  // bounds the nesting depth
+    static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
+    static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
+    static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
+    static std::size_t DeclaredCount(const TSerializableObject& o) { return o.propertyNames_.size(); }
+    static void SetActualClassName(TSerializableObject& o, std::string name) { o.actualClassName_ = std::move(name); }
+    static bool IsBaseClass(const TClassInfo& cls);
+    // The stored class must be a persistent one (a list class in its place is a damaged document).
+    static std::unique_ptr<TSerializableObject> RequirePersistent(std::unique_ptr<TObject> obj,
+                                                                  std::string_view className);
+
+    // ---- XML documents (SerializerXml.cpp)
+    static void WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version);
+    static void SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info);
+    static std::unique_ptr<TSerializableObject> ReadXml(MemoryStream& in, const TClassInfo& cls,
+                                                        TSerializableObject* target, TLoadSerializationInfo& info);
+    static void LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info);
+
+    // ---- binary form (SerializerBinary.cpp)
+    static void WriteBinary(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version);
+    static void SaveBinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, MemoryStream& out,
+                                   TSaveSerializationInfo& info);
+    static std::unique_ptr<TSerializableObject> ReadBinary(MemoryStream& in, const TClassInfo& cls,
+                                                           TSerializableObject* target, TLoadSerializationInfo& info);
+    static void LoadBinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, MemoryStream& in,
+                                   TLoadSerializationInfo& info);
+
+    // ---- flat property XML (SerializerFlatXml.cpp)
+    static void SaveFlat(TSerializableObject& o, XmlNode element, int depth);
+    static void LoadFlat(TSerializableObject& o, XmlNode element, int depth);
+    static std::unique_ptr<TSerializableObject> CreateNewFlat(std::string_view className, XmlNode node,
+                                                              const TClassInfo& cls, int depth);
+};
+
+// Debug and error lines of the persistence unit; the text is only built when it is written.
+void PersistenceLogDebug(const std::function<std::string()>& text);
+void PersistenceLogError(const std::function<std::string()>& text);
+
+}  // namespace kelvara::detail
