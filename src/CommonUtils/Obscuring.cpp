@@ -169,8 +169,12 @@ std::string DecodeObscuredName(std::string_view stored, bool documentObscured)
         if (TryUnobscureValue(decoded, name)) return name;
         return std::string(stored);
     }
-    std::string r = UnobscureString(FromBase64(stored));
-    if ((r.empty() && !stored.empty()) || !IsIdentifierText(r)) r = UnobscureString(stored);  // obscured once only
+    // Obscured and then Base64-encoded again, or (older files) obscured once only. Only a name that
+    // obscures back to exactly what is stored counts as decoded the first way.
+    const std::string decoded = FromBase64(stored);
+    std::string r = UnobscureString(decoded);
+    if ((r.empty() && !stored.empty()) || !IsIdentifierText(r) || ObscureString(r) != decoded)
+        r = UnobscureString(stored);
     return r;
 }
 

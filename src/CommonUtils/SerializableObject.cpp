@@ -398,8 +398,8 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
     detail::PersistenceLogError([&] {
         return "Data stream is: \r\n" + stream.Bytes().substr(stream.Position(), 4096);
     });
-    // The byte as a Latin-1 character, in UTF-8.
-    const std::string shown = QString(QChar(byte)).toStdString();
+    // The byte as a Latin-1 character in UTF-8; control characters as #n, so messages stay text.
+    const std::string shown = byte < 0x20 ? "#" + std::to_string(byte) : QString(QChar(byte)).toStdString();
     RaiseNotImplemented(shown + " = " + std::to_string(byte));
 }
 
@@ -586,7 +586,8 @@ void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const Pro
 std::string Serializer::DeclaredText(const TObject& obj, const TPropInfo& prop)
 {
     switch (prop.Kind) {
-    case TTypeKind::tkInteger:
+    // 32-bit properties are written signed, whether the field is signed or not.
+    case TTypeKind::tkInteger: return std::to_string(static_cast<std::int32_t>(prop.GetOrd(obj)));
     case TTypeKind::tkWord:
     case TTypeKind::tkInt64: return std::to_string(prop.GetOrd(obj));
     case TTypeKind::tkBoolean: return BoolToPersistText(prop.GetOrd(obj) != 0);
@@ -669,6 +670,9 @@ void Serializer::EnterObject(TSerializationInfo& info)
 
 void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile)
 {
+    // An object standing for an unknown class keeps the version it was stored in.
+    if (auto* versioned = dynamic_cast<TVersionedSerializableObject*>(&o); versioned && versioned->OverrideVersion == 0)
+        versioned->OverrideVersion = info.Version;
     o.loading_ = false;
     o.loadedFromFileRegistry_ = fromOwnFile;
     o.loadedVersion_ = info.Version;

@@ -332,7 +332,8 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
     }
     std::error_code ec;
     const bool ownFile = !instance->RegistryFileName().empty() && std::filesystem::exists(instance->RegistryFileName(), ec);
-    Serializer::RecordLoaded(*instance, info, ownFile && info.LoadingFromFileRegistry);
+    // Objects read with the target from its own file follow that file's version, as the target does.
+    Serializer::RecordLoaded(*instance, info, info.LoadingFromFileRegistry && (ownFile || info.Depth > 1));
     instance->AfterLoad();
     Serializer::LeaveObject(info);
     return instance;

@@ -159,9 +159,9 @@ bool NeedsUnmap(const char* name)
     return false;
 }
 
-std::string UnmapText(const char* text)
+std::string UnmapText(const char* text, std::size_t size)
 {
-    std::string result(text);
+    std::string result(text, size);
     if (result.find(kNul) != std::string::npos)
         for (char& c : result)
             if (c == kNul) c = '\0';
@@ -178,7 +178,10 @@ struct StringWriter : pugi::xml_writer {
 // ---- XmlAttribute
 
 std::string XmlAttribute::Name() const { return attr_ ? Attr(attr_).name() : ""; }
-std::string XmlAttribute::Value() const { return attr_ ? UnmapText(Attr(attr_).value()) : ""; }
+std::string XmlAttribute::Value() const
+{
+    return attr_ ? UnmapText(Attr(attr_).value(), std::strlen(Attr(attr_).value())) : "";
+}
 XmlAttribute XmlAttribute::Next() const
 {
     return attr_ ? XmlAttribute(Attr(attr_).next_attribute().internal_object()) : XmlAttribute();
@@ -207,7 +210,15 @@ std::string_view XmlNode::KindName() const
     return Node(node_).type() == pugi::node_document ? "document" : "element";
 }
 
-std::string XmlNode::Text() const { return node_ ? UnmapText(Node(node_).child_value()) : std::string(); }
+std::string XmlNode::Text() const
+{
+    if (!node_) return {};
+    // Usually one text child; a CDATA section holding "]]>" is written as two.
+    std::string text;
+    for (pugi::xml_node c = Node(node_).first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
+    return UnmapText(text.c_str(), text.size());
+}
 
 std::string XmlNode::Path() const
 {
@@ -282,7 +293,7 @@ std::string XmlNode::Attribute(std::string_view name) const
 {
     if (!node_) return {};
     for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute())
-        if (name == a.name()) return UnmapText(a.value());
+        if (name == a.name()) return UnmapText(a.value(), std::strlen(a.value()));
     return {};
 }
 

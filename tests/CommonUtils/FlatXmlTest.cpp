@@ -1,0 +1,95 @@
+// Flat property XML: an object's properties as children of an element the caller owns.
+#include <gtest/gtest.h>
+
+#include "PersistenceFixtures.h"
+
+namespace kelvara::test {
+namespace {
+
+class FlatXmlTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+
+    std::unique_ptr<TFlatFixture> Unmanaged()
+    {
+        auto f = New<TFlatFixture>([](TFlatFixture& o) { o.SetManageObjectProperties(false); });
+        f->Recent = std::make_unique<TStringList>();
+        f->Rows = std::make_unique<TObjectList>();
+        return f;
+    }
+};
+
+TEST_F(FlatXmlTest, LayoutOfListsNilAndEnumerations)
+{
+    auto f = Unmanaged();
+    f->Level = llDebug;
+    f->Recent->Add("a");
+    f->Recent->Add("");
+    f->Recent->Add("b");
+    auto row = New<TFixtureChild>();
+    row->Number = 3;
+    f->Rows->Add(std::move(row));
+    f->Rows->Add(nullptr);
+
+    XmlDocument doc;
+    XmlNode root = doc.DocumentNode().AppendChild("settings");
+    f->SaveToXML(root);
+    const std::string saved = doc.Save();
+    EXPECT_NE(saved.find("<Level>llDebug</Level>"), std::string::npos);
+    EXPECT_NE(saved.find("<item />"), std::string::npos) << "the empty string has no value child\n" << saved;
+    EXPECT_NE(saved.find("<item classname=\"TFixtureChild\">"), std::string::npos);
+    EXPECT_NE(saved.find("<item IsNil=\"True\" />"), std::string::npos);
+    EXPECT_NE(saved.find("<Nothing IsNil=\"True\" />"), std::string::npos);
+
+    auto back = Unmanaged();
+    back->Recent->Add("kept");
+    back->Rows->Add(New<TFixtureChild>());
+    XmlDocument in;
+    in.Load(saved);
+    back->LoadFromXML(in.Root());
+    EXPECT_EQ(back->Level, llDebug);
+    ASSERT_EQ(back->Recent->Count(), 4) << "string lists are appended to";
+    EXPECT_EQ(back->Recent->Strings(0), "kept");
+    EXPECT_EQ(back->Recent->Strings(2), "");
+    ASSERT_EQ(back->Rows->Count(), 2) << "object lists are replaced";
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(back->Rows->Items(0))->Number, 3);
+    EXPECT_EQ(back->Rows->Items(1), nullptr);
+    EXPECT_EQ(back->Nothing, nullptr);
+}
+
+TEST_F(FlatXmlTest, UnknownElementsAreSkippedAndBadValuesNamed)
+{
+    auto f = New<TFlatFixture>();
+    XmlDocument doc;
+    doc.Load("<settings><Unknown>1</Unknown><Level>llWarn</Level></settings>");
+    f->LoadFromXML(doc.Root());
+    EXPECT_EQ(f->Level, llWarn);
+
+    XmlDocument bad;
+    bad.Load("<settings><Other/><Level>llLoud</Level></settings>");
+    try {
+        f->LoadFromXML(bad.Root());
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot set property value for: Level (1): Invalid property element: llLoud");
+    }
+
+    // An object property that holds nothing needs IsNil in the document.
+    auto unmanaged = Unmanaged();
+    XmlDocument nonNil;
+    nonNil.Load("<settings><Nothing classname=\"TFixtureChild\"><Number>1</Number></Nothing></settings>");
+    EXPECT_THROW(unmanaged->LoadFromXML(nonNil.Root()), Exception);
+}
+
+TEST_F(FlatXmlTest, CreateNewMakesRegisteredOrAnonymousObjects)
+{
+    XmlDocument doc;
+    doc.Load("<r><a classname=\"TFixtureChild\"><Number>4</Number></a><b classname=\"TNope\"><X>y</X></b></r>");
+    auto a = TSerializableObject::CreateNew(doc.Root().Child("a"));
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(a.get())->Number, 4);
+    auto b = TSerializableObject::CreateNew(doc.Root().Child("b"));
+    EXPECT_EQ(dynamic_cast<TSerializableObject*>(b.get())->ActualClassName(), "TNope");
+}
+
+}  // namespace
+}  // namespace kelvara::test

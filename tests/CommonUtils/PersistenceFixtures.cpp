@@ -1,0 +1,139 @@
+#include "PersistenceFixtures.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "CommonUtils/ClassRegistry.h"
+
+namespace kelvara::test {
+
+KELVARA_DEFINE_CLASS(TFixtureChild, [](auto& c) {
+    c.Property("Text", &TFixtureChild::Text);
+    c.Property("Number", &TFixtureChild::Number);
+})
+
+KELVARA_DEFINE_CLASS(TFixture, [](auto& c) {
+    c.Property("Str", &TFixture::Str)
+        .Property("Int", &TFixture::Int)
+        .Property("UInt", &TFixture::UInt)
+        .Property("Word", &TFixture::Word)
+        .Property("Flag", &TFixture::Flag)
+        .Property("Float", &TFixture::Float)
+        .Property("Big", &TFixture::Big)
+        .Enum("Level", &TFixture::Level, {"llNone", "llError", "llWarn", "llInfo", "llDebug"})
+        .Set("Days", &TFixture::Days, {"dMon", "dTue", "dWed", "dThu", "dFri"})
+        .Property("When", &TFixture::When)
+        .Property("Child", &TFixture::Child)
+        .Property("Lines", &TFixture::Lines)
+        .Property("Items", &TFixture::Items)
+        .Property("Secret", &TFixture::Secret, &TFixture::SetSecret);
+})
+
+TFixture::TFixture()
+{
+    SetDefaultPropValue("Int", 42);
+    SetDefaultPropValue("Level", "llInfo");
+    FindProp("Secret")->SetFlags({psfObscured});
+    FindProp("Str")->SetFlags({psfCDATA});
+}
+
+KELVARA_DEFINE_CLASS(TOldFixture, [](auto& c) {
+    c.Property("Name", &TOldFixture::Name).Property("Value", &TOldFixture::Value);
+})
+
+KELVARA_DEFINE_CLASS(TPlainThing)
+
+KELVARA_DEFINE_CLASS(TUnsupportedFixture, [](auto& c) { c.Property("Thing", &TUnsupportedFixture::Thing); })
+
+KELVARA_DEFINE_CLASS(TFlatFixture, [](auto& c) {
+    c.XmlNodeName("settings")
+        .Enum("Level", &TFlatFixture::Level, {"llNone", "llError", "llWarn", "llInfo", "llDebug"})
+        .Property("Recent", &TFlatFixture::Recent)
+        .Property("Rows", &TFlatFixture::Rows)
+        .Property("Nothing", &TFlatFixture::Nothing);
+})
+
+void RegisterFixtureClasses() { RegisterClasses<TFixtureChild, TFixture, TOldFixture, TPlainThing, TFlatFixture>(); }
+
+namespace {
+std::unique_ptr<TFixtureChild> Child(std::string text, std::int32_t number)
+{
+    auto c = New<TFixtureChild>();
+    c->Text = std::move(text);
+    c->Number = number;
+    return c;
+}
+}  // namespace
+
+void FillFixture(TFixture& f)
+{
+    f.Str = "Grüße <&> \"quoted\" 'single' \r\nline two\ttab ✓ 😀";
+    f.Int = std::numeric_limits<std::int32_t>::min();
+    f.UInt = 4000000000u;
+    f.Word = 65535;
+    f.Flag = true;
+    f.Float = 0.1 + 0.2;
+    f.Big = std::numeric_limits<std::int64_t>::min() + 1;
+    f.Level = llDebug;
+    f.Days = (1u << dMon) | (1u << dThu);
+    f.When = 45123.99999998843;
+    f.Child->Text = "ends in marker_O";
+    f.Child->Number = -7;
+    f.Lines->Add("first");
+    f.Lines->Add("");
+    f.Lines->Add("with object", Child("attached", 3));
+    f.Items->Add(Child("one", 1));
+    f.Items->Add(nullptr);
+    f.Items->Add(Child("", 2));
+    f.SetSecret("p@ss wörd_O");
+}
+
+namespace {
+void ExpectSameDouble(double a, double b)
+{
+    if (std::isnan(a)) {
+        EXPECT_TRUE(std::isnan(b));
+        return;
+    }
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(std::signbit(a), std::signbit(b));
+}
+
+void ExpectSameChild(const TObject* a, const TObject* b)
+{
+    ASSERT_EQ(a == nullptr, b == nullptr);
+    if (!a) return;
+    auto* ca = dynamic_cast<const TFixtureChild*>(a);
+    auto* cb = dynamic_cast<const TFixtureChild*>(b);
+    ASSERT_TRUE(ca && cb);
+    EXPECT_EQ(ca->Text, cb->Text);
+    EXPECT_EQ(ca->Number, cb->Number);
+}
+}  // namespace
+
+void ExpectSameFixture(const TFixture& e, const TFixture& a)
+{
+    EXPECT_EQ(e.Str, a.Str);
+    EXPECT_EQ(e.Int, a.Int);
+    EXPECT_EQ(e.UInt, a.UInt);
+    EXPECT_EQ(e.Word, a.Word);
+    EXPECT_EQ(e.Flag, a.Flag);
+    ExpectSameDouble(e.Float, a.Float);
+    EXPECT_EQ(e.Big, a.Big);
+    EXPECT_EQ(e.Level, a.Level);
+    EXPECT_EQ(e.Days, a.Days);
+    ExpectSameDouble(e.When, a.When);
+    EXPECT_EQ(e.Secret(), a.Secret());
+    ExpectSameChild(e.Child.get(), a.Child.get());
+    ASSERT_EQ(e.Lines->Count(), a.Lines->Count());
+    for (int i = 0; i < e.Lines->Count(); ++i) {
+        EXPECT_EQ(e.Lines->Strings(i), a.Lines->Strings(i));
+        ExpectSameChild(e.Lines->Objects(i), a.Lines->Objects(i));
+    }
+    ASSERT_EQ(e.Items->Count(), a.Items->Count());
+    for (int i = 0; i < e.Items->Count(); ++i) ExpectSameChild(e.Items->Items(i), a.Items->Items(i));
+}
+
+}  // namespace kelvara::test

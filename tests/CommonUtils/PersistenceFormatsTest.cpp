@@ -1,0 +1,385 @@
+// The XML document, binary and flat XML forms: one round-trip body run through every form and
+// version, the stored forms of older files, stream recognition, and damaged input.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "CommonUtils/Assert.h"
+#include "CommonUtils/PersistenceText.h"
+#include "PersistenceFixtures.h"
+
+namespace kelvara::test {
+namespace {
+
+std::string ReadData(const std::string& name)
+{
+    std::ifstream in(std::string(KELVARA_TEST_DATA_DIR) + "/persistence/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
+// ---- one body, every form
+
+struct Form {
+    const char* name;
+    TSerializationMode mode;
+    TSerializationFlags flags;
+    int version;  // 0: the object's own
+    bool flat;
+};
+
+class RoundTrip : public ::testing::TestWithParam<Form> {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+
+    std::string Save(TFixture& f) const
+    {
+        const Form& form = GetParam();
+        if (form.flat) {
+            XmlDocument doc;
+            XmlNode root = doc.DocumentNode().AppendChild("settings");
+            f.SaveToXML(root);
+            return doc.Save();
+        }
+        MemoryStream s;
+        f.SaveToStream(s, form.mode, form.flags, form.version);
+        return s.TakeBytes();
+    }
+
+    std::unique_ptr<TFixture> Load(const std::string& bytes) const
+    {
+        if (GetParam().flat) {
+            XmlDocument doc;
+            doc.Load(bytes);
+            auto f = New<TFixture>();
+            f->LoadFromXML(doc.Root());
+            return f;
+        }
+        MemoryStream s(bytes);
+        auto obj = TSerializableObject::LoadFromStream(s);  // the class the stream names
+        EXPECT_EQ(s.Position(), s.Size());
+        auto* f = dynamic_cast<TFixture*>(obj.get());
+        EXPECT_NE(f, nullptr);
+        obj.release();
+        return std::unique_ptr<TFixture>(f);
+    }
+};
+
+TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
+{
+    auto f = New<TFixture>();
+    FillFixture(*f);
+    const bool dynamicObjects = !GetParam().flat;  // flat XML writes simple dynamic values only
+    f->AddProperty("DynStr", svtString, "dynamic ✓");
+    f->AddProperty("DynInt", svtInteger, -5);
+    f->AddProperty("DynWord", svtWord, 65000);
+    f->AddProperty("DynBool", svtBoolean, true);
+    f->AddProperty("DynFloat", svtFloat, 1e-300);
+    f->AddProperty("DynBig", svtInt64, std::int64_t{1} << 60);
+    if (dynamicObjects) {
+        auto gone = TSerializableObject::CreateAnonymous("TGone");
+        gone->AddProperty("Inside", svtString, "kept");
+        f->AddProperty("DynObj", svtSerializableObject, {}, std::move(gone));
+    }
+
+    const std::string saved = Save(*f);
+    auto back = Load(saved);
+    ASSERT_NE(back, nullptr);
+    ExpectSameFixture(*f, *back);
+    if (!GetParam().flat) {
+        EXPECT_EQ(back->GetPropertyValue("DynStr"), PropertyValue("dynamic ✓"));
+        EXPECT_EQ(back->GetPropertyValue("DynInt"), PropertyValue(-5));
+        EXPECT_EQ(back->GetPropertyValue("DynWord"), PropertyValue(65000));
+        EXPECT_EQ(back->GetPropertyValue("DynBool"), PropertyValue(true));
+        EXPECT_EQ(back->GetPropertyValue("DynFloat"), PropertyValue(1e-300));
+        EXPECT_EQ(back->GetPropertyValue("DynBig"), PropertyValue(std::int64_t{1} << 60));
+        auto* gone = dynamic_cast<TSerializableObject*>(back->FindProp("DynObj")->ObjectValue);
+        ASSERT_NE(gone, nullptr);
+        EXPECT_EQ(gone->ActualClassName(), "TGone");
+        EXPECT_EQ(gone->GetPropertyValue("Inside"), PropertyValue("kept"));
+        EXPECT_EQ(Save(*back), saved) << "a loaded document saves back unchanged";
+    }
+    // Texts under flags never stand in the clear.
+    // Secret is psfObscured; version-1 XML writes every value in the clear.
+    const Form& form = GetParam();
+    const bool v1Xml = form.mode == smXML && form.version == 1;
+    const bool obscured = !form.flat && !v1Xml && (form.flags.Contains(sfObscured) || form.version != 1);
+    if (obscured) {
+        EXPECT_EQ(saved.find("p@ss"), std::string::npos);
+    }
+}
+
+const Form kForms[] = {
+    {"xml_v3", smXML, {}, 0, false},
+    {"xml_v3_obscured", smXML, {sfObscured}, 0, false},
+    {"xml_v2", smXML, {}, 2, false},
+    {"xml_v2_obscured", smXML, {sfObscured}, 2, false},
+    {"xml_v1", smXML, {}, 1, false},
+    {"xml_v1_obscured", smXML, {sfObscured}, 1, false},
+    {"binary_v3", smBinary, {}, 0, false},
+    {"binary_v3_obscured", smBinary, {sfObscured}, 0, false},
+    {"binary_v2", smBinary, {}, 2, false},
+    {"binary_v1", smBinary, {}, 1, false},
+    {"binary_v1_obscured", smBinary, {sfObscured}, 1, false},
+    {"flat_xml", smXML, {}, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, RoundTrip, ::testing::ValuesIn(kForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- doubles
+
+TEST(FloatText, EveryDoubleRoundTripsExactly)
+{
+    std::vector<double> values = {0.1,       1.0 / 3,   5e-324, std::numeric_limits<double>::max(),
+                                  2.2250738585072014e-308, -0.0, 1e15, 123456789012345678.0, 1e-5, 9.99999e-6,
+                                  45123.99999998843, 100, -2.5};
+    std::mt19937_64 random(42);
+    for (int i = 0; i < 20000; ++i) {
+        const double d = std::bit_cast<double>(random());
+        if (std::isfinite(d)) values.push_back(d);
+    }
+    for (double d : values) {
+        const std::string text = FloatToPersistText(d);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(PersistTextToFloat(text)), std::bit_cast<std::uint64_t>(d)) << text;
+        EXPECT_EQ(text.find_first_of("e,"), std::string::npos) << text;
+    }
+    EXPECT_EQ(FloatToPersistText(2.5), "2.5");
+    EXPECT_EQ(FloatToPersistText(1e20), "1E20");
+    EXPECT_EQ(FloatToPersistText(1.5e-7), "1.5E-7");
+    EXPECT_EQ(FloatToPersistText(0.0001), "0.0001");
+    EXPECT_EQ(FloatToPersistText(100), "100");
+    EXPECT_EQ(PersistTextToFloat(std::string("2\0" "5", 3)), 2.5);
+    EXPECT_EQ(PersistTextToFloat("1e-3"), 0.001);
+    EXPECT_TRUE(std::isnan(PersistTextToFloat(FloatToPersistText(std::nan("")))));
+    EXPECT_EQ(PersistTextToFloat(FloatToPersistText(-INFINITY)), -INFINITY);
+    for (const char* bad : {"", "1.2.3", "abc", "--1", "0x10", "1e400"}) EXPECT_THROW(PersistTextToFloat(bad), EConvertError) << bad;
+}
+
+// ---- stored forms
+
+class StoredForms : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+};
+
+TEST_P(StoredForms, OlderXmlDocumentsLoad)
+{
+    auto f = New<TFixture>();
+    f->UInt = 77;  // not in the document: keeps its value
+    MemoryStream s(ReadData("fixture_v" + std::to_string(GetParam()) + ".xml"));
+    ASSERT_TRUE(f->LoadObjectFromStream(s));
+    EXPECT_EQ(f->LoadedVersion(), GetParam());
+    EXPECT_EQ(f->Str, "old <text>");
+    EXPECT_EQ(f->Float, 2.5);
+    EXPECT_EQ(f->When, 45123.75);
+    EXPECT_EQ(f->Int, 12);
+    EXPECT_EQ(f->FindProp("Int")->ValueType, svtInteger) << "converted back to the declared type";
+    EXPECT_EQ(f->Level, llWarn);
+    EXPECT_TRUE(f->Flag);
+    EXPECT_EQ(f->Days, (1u << dMon) | (1u << dFri));
+    EXPECT_EQ(f->Big, -9007199254740993);
+    EXPECT_EQ(f->Word, 65535);
+    EXPECT_EQ(f->UInt, 77u);
+    EXPECT_EQ(f->GetPropertyValue("Gone"), PropertyValue(std::int64_t{-9}));
+    ASSERT_EQ(f->Lines->Count(), 2);
+    EXPECT_EQ(f->Lines->Strings(1), "b ✓");
+    EXPECT_EQ(f->Lines->Objects(0), nullptr);
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(f->Lines->Objects(1))->Number, 5);
+    ASSERT_EQ(f->Items->Count(), 2);
+    EXPECT_EQ(f->Items->Items(0), nullptr);
+    EXPECT_EQ(f->Child->Number, 5);
+
+    // Written again in the current form, with "." as the decimal separator.
+    MemoryStream out;
+    f->SaveToStream(out, smXML);
+    EXPECT_NE(out.Bytes().find("<PropValue>2.5</PropValue>"), std::string::npos);
+    EXPECT_EQ(out.Bytes().find('\0'), std::string::npos);
+}
+
+TEST_P(StoredForms, BinaryIsByteExact)
+{
+    auto child = New<TFixtureChild>();
+    child->Text = "Grüße";
+    child->Number = -7;
+    MemoryStream out;
+    child->SaveToStream(out, smBinary, {}, GetParam());
+    EXPECT_EQ(out.Bytes(), ReadData("child_v" + std::to_string(GetParam()) + ".bin"));
+
+    MemoryStream in(out.Bytes());
+    auto back = TSerializableObject::LoadFromStream(in);
+    auto* c = dynamic_cast<TFixtureChild*>(back.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Text, "Grüße");
+    EXPECT_EQ(c->Number, -7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, StoredForms, ::testing::Values(1, 2, 3));
+
+TEST(StoredFormsBinary, ValuesByPositionListsAndUnknownProperties)
+{
+    RegisterFixtureClasses();
+    auto f = New<TFixture>();
+    f->Lines->Add("replaced");
+    MemoryStream s(ReadData("fixture_v3.bin"));
+    ASSERT_TRUE(f->LoadObjectFromStream(s));
+    EXPECT_EQ(f->Level, llDebug);
+    EXPECT_EQ(f->Float, 0.1);
+    EXPECT_FALSE(f->Flag) << "a Boolean byte of 2 is false";
+    EXPECT_EQ(f->Word, 513);
+    ASSERT_EQ(f->Lines->Count(), 2) << "binary string lists are emptied first";
+    EXPECT_EQ(f->Lines->Strings(0), "x");
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(f->Lines->Objects(1))->Text, "inner");
+    EXPECT_EQ(f->Items->Items(0), nullptr);
+    EXPECT_EQ(f->Child->Number, 5);
+    EXPECT_EQ(f->GetPropertyValue("Gone"), PropertyValue("kept"));
+}
+
+// ---- recognition and the Parts' errors
+
+TEST(StreamRecognition, KindsAndErrors)
+{
+    RegisterFixtureClasses();
+    MemoryStream empty;
+    EXPECT_EQ(TSerializableObject::LoadFromStream(empty), nullptr);
+    MemoryStream atEnd(std::string("abc"));
+    atEnd.SetPosition(3);
+    EXPECT_EQ(TSerializableObject::LoadFromStream(atEnd), nullptr);
+
+    auto load = [](std::string bytes) {
+        return Message([&] {
+            MemoryStream s(std::move(bytes));
+            TSerializableObject::LoadFromStream(s);
+        });
+    };
+    EXPECT_TRUE(load("ab").starts_with("Data Stream corrupted. Could not read requested data of size 4 ("));
+    EXPECT_EQ(load(";ini=1"), "Not implemented: ");
+    EXPECT_EQ(load("{\"json\": 1}"), "Not implemented: { = 123");
+    EXPECT_EQ(load(std::string("\x04\0\0\0xxxx", 8)), "Not implemented: #4 = 4");
+    EXPECT_EQ(load(std::string("\0\0\0\0xxxx", 8)), "Not implemented: #0 = 0");
+    EXPECT_EQ(load("\xE9t\xE9!"), "Not implemented: é = 233");
+
+    auto child = New<TFixtureChild>();
+    MemoryStream xml;
+    child->SaveToStream(xml, smXML);
+    EXPECT_EQ(xml.Bytes().find("\xEF\xBB\xBF"), std::string::npos);
+    MemoryStream bom("\xEF\xBB\xBF" + xml.Bytes());
+    EXPECT_NE(dynamic_cast<TFixtureChild*>(TSerializableObject::LoadFromStream(bom).get()), nullptr);
+}
+
+TEST(StreamRecognition, UnsupportedVersionsAndWrongDocuments)
+{
+    RegisterFixtureClasses();
+    auto child = New<TFixtureChild>();
+    MemoryStream xml;
+    child->SaveToStream(xml, smXML);
+    auto withSignature = [&](const std::string& from, const std::string& to) {
+        std::string doc = xml.Bytes();
+        doc.replace(doc.find(from), from.size(), to);
+        return Message([&] {
+            MemoryStream s(doc);
+            TSerializableObject::LoadFromStream(s);
+        });
+    };
+    EXPECT_EQ(withSignature("version=\"3\"", "version=\"0\""), "Not implemented: 0");
+    EXPECT_TRUE(withSignature("version=\"3\"", "version=\"4\"").starts_with("Version out of range"));
+    EXPECT_TRUE(withSignature("TSerializableObject-signature", "other").starts_with("Not a signature comment"));
+    EXPECT_TRUE(withSignature("www.quorvane.com", "example.org").starts_with("No maker's web address"));
+    EXPECT_TRUE(withSignature("<ValueType>2</ValueType>", "<ValueType>10</ValueType>").starts_with("ValueType out of range"));
+    EXPECT_EQ(withSignature("<PropValue>0</PropValue>", "<PropValue>x</PropValue>"), "'x' is not a valid integer value");
+
+    // A descendant class insists on its own element and class names.
+    auto f = New<TFixture>();
+    std::string doc = xml.Bytes();
+    MemoryStream s(doc);
+    EXPECT_TRUE(Message([&] { f->LoadObjectFromStream(s); }).starts_with("Found class \"TFixtureChild\" instead of TFixture"));
+
+    // Binary: the version and the signature.
+    MemoryStream bin;
+    child->SaveToStream(bin, smBinary);
+    std::string bytes = bin.Bytes();
+    bytes[12] = 'X';  // inside the signature
+    MemoryStream wrong(bytes);
+    EXPECT_TRUE(Message([&] { TSerializableObject::LoadFromStream(wrong); }).starts_with("Wrong signature"));
+}
+
+TEST(StreamRecognition, UnknownClassesLoadAsAnonymousObjects)
+{
+    RegisterFixtureClasses();
+    auto gone = TSerializableObject::CreateAnonymous("TUnregistered");
+    gone->AddProperty("A", svtString, "x");
+    for (auto mode : {smXML, smBinary}) {
+        MemoryStream s;
+        gone->SaveToStream(s, mode);
+        s.SetPosition(0);
+        auto back = TSerializableObject::LoadFromStream(s);
+        EXPECT_EQ(back->ClassName(), "TSerializableObject");
+        EXPECT_EQ(back->ActualClassName(), "TUnregistered");
+        EXPECT_EQ(back->GetPropertyValue("A"), PropertyValue("x"));
+        s.SetPosition(0);
+        auto versioned = TSerializableObject::LoadFromStream(s, TVersionedSerializableObject::StaticClass());
+        EXPECT_EQ(versioned->ClassName(), "TVersionedSerializableObject");
+    }
+    // A list class where an object belongs is refused, not misread.
+    MemoryStream s;
+    New<TFixtureChild>()->SaveToStream(s, smBinary);
+    std::string bytes = s.Bytes();
+    const std::string from = std::string("\x0D\0\0\0TFixtureChild", 17);
+    bytes.replace(bytes.find(from), from.size(), std::string("\x0B\0\0\0TStringList", 15));
+    MemoryStream list(bytes);
+    EXPECT_EQ(Message([&] { TSerializableObject::LoadFromStream(list); }),
+              "Found class \"TStringList\" where a persistent object is expected");
+}
+
+// ---- damaged input
+
+TEST(DamagedInput, CountsLengthsAndDepthAreChecked)
+{
+    RegisterFixtureClasses();
+    auto f = New<TFixture>();
+    FillFixture(*f);
+    MemoryStream s;
+    f->SaveToStream(s, smBinary);
+    const std::string good = s.Bytes();
+    // Every truncation fails cleanly.
+    for (std::size_t n = 1; n < good.size(); n += 7) {
+        MemoryStream cut(good.substr(0, n));
+        EXPECT_THROW(TSerializableObject::LoadFromStream(cut), Exception) << n;
+    }
+    // A huge string length or count is refused before anything is allocated.
+    std::string bytes = good;
+    bytes.replace(12 + 4 + 29 + 4 + 8, 4, std::string("\xFF\xFF\xFF\x7F", 4));  // the property count
+    MemoryStream huge(bytes);
+    EXPECT_TRUE(Message([&] { TSerializableObject::LoadFromStream(huge); }).starts_with("Data Stream corrupted."));
+
+    // Objects nested beyond the bound.
+    std::unique_ptr<TSerializableObject> deep = TSerializableObject::CreateAnonymous("TDeep");
+    for (int i = 0; i < MaxPersistenceDepth + 5; ++i) {
+        auto outer = TSerializableObject::CreateAnonymous("TDeep");
+        outer->AddProperty("Inner", svtSerializableObject, {}, std::move(deep));
+        deep = std::move(outer);
+    }
+    for (auto mode : {smXML, smBinary}) {
+        MemoryStream d;
+        deep->SaveToStream(d, mode);
+        d.SetPosition(0);
+        EXPECT_TRUE(Message([&] { TSerializableObject::LoadFromStream(d); }).starts_with("Document nested too deeply"));
+    }
+}
+
+}  // namespace
+}  // namespace kelvara::test

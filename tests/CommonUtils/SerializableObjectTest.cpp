@@ -1,0 +1,198 @@
+// The object model: property list operations, versions, the save entry's checks, and files.
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "CommonUtils/Assert.h"
+#include "CommonUtils/SerializationInfo.h"
+#include "PersistenceFixtures.h"
+#include "support/TempEnvironment.h"
+
+namespace kelvara::test {
+namespace {
+
+class SerializableObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+
+    static std::string Message(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no exception";
+    }
+    static std::string ReadFile(const std::filesystem::path& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(SerializableObjectTest, PropertyListOperations)
+{
+    auto f = New<TFixture>();
+    EXPECT_EQ(f->AllPropertyCount(), 14);
+    EXPECT_EQ(f->FindProp("level"), &f->GetAllProperty(7));
+    EXPECT_EQ(f->FindProp(""), nullptr);
+    EXPECT_EQ(Message([&] { f->AddProperty("LEVEL", svtString); }), "Property LEVEL already exists");
+
+    f->AddProperty("Extra", svtInteger, 5);
+    EXPECT_EQ(f->AllPropertyCount(), 15);
+    EXPECT_EQ(f->GetPropertyValue("extra"), PropertyValue(5));
+    f->ModifyProperty("Extra", svtString, "now text", nullptr);
+    EXPECT_EQ(f->FindProp("Extra")->ValueType, svtString);
+    f->DeleteProperty("extra");
+    f->DeleteProperty("NoSuchProperty");
+    EXPECT_EQ(f->AllPropertyCount(), 14);
+    EXPECT_EQ(Message([&] { f->DeleteProperty("Int"); }),
+              "Cannot delete property Int because it exists on the current class.");
+    EXPECT_EQ(Message([&] { f->ModifyProperty("Missing", svtString, "", nullptr); }), "Property Missing does not exists.");
+    EXPECT_EQ(Message([&] { f->ModifyProperty("Int", svtString, "", nullptr); }),
+              "Cannot change property Int type because it exists on the current class.");
+    f->ModifyProperty("Level", svtString, "llError", nullptr);
+    EXPECT_EQ(f->Level, llError);
+    EXPECT_EQ(f->FindProp("Level")->CurrentValue(), PropertyValue(std::int32_t{llError}));  // ordinal, not name
+    EXPECT_EQ(f->FindProp("Flag")->CurrentValue(), PropertyValue(false));
+
+    f->Child->Number = 9;
+    EXPECT_EQ(f->GetObjectFor("Child\\Number"), f->Child.get());
+    EXPECT_EQ(f->GetPropertyValue("Child\\Number"), PropertyValue(9));
+    EXPECT_THROW(f->GetPropertyValue("Int\\Number"), EAssertionFailed);
+    EXPECT_EQ(Message([&] { f->GetPropertyValue("Child\\Nope"); }), "Cannot find property Child\\Nope");
+    EXPECT_THROW(f->SetDefaultPropValue("Nope", 1), EAssertionFailed);
+
+    EXPECT_NO_THROW(f->FindProp("Int")->SetFlags({psfCDATA}));
+}
+
+TEST_F(SerializableObjectTest, FlagsOfVersionOneObjectsAreRefused)
+{
+    auto old = New<TOldFixture>();
+    EXPECT_THROW(old->FindProp("Name")->SetFlags({psfObscured}), EAssertionFailed);
+    EXPECT_NO_THROW(old->FindProp("Name")->SetFlags({}));
+}
+
+TEST_F(SerializableObjectTest, AnonymousAndUnknownObjects)
+{
+    auto anon = TSerializableObject::CreateAnonymous("TGone");
+    EXPECT_TRUE(anon->IsAnonymous());
+    EXPECT_EQ(anon->ActualClassName(), "TGone");
+    EXPECT_FALSE(anon->IsUnknown());
+    EXPECT_THROW(anon->MakeAnonymousFor("Other"), EAssertionFailed);
+    EXPECT_TRUE(TSerializableObject::CreateAnonymous("TSerializableObject")->IsUnknown());
+
+    EXPECT_NE(dynamic_cast<TFixture*>(TSerializableObject::CreateNewInstance("TFIXTURE").get()), nullptr);
+    EXPECT_NE(dynamic_cast<TStringList*>(TSerializableObject::CreateNewInstance("tstringlist").get()), nullptr);
+    auto versioned = TSerializableObject::CreateNewInstance("TGone", TVersionedSerializableObject::StaticClass());
+    EXPECT_EQ(versioned->ClassName(), "TVersionedSerializableObject");
+}
+
+TEST_F(SerializableObjectTest, SaveChecksModeFlagsAndVersion)
+{
+    auto f = New<TFixture>();
+    auto old = New<TOldFixture>();
+    MemoryStream s;
+    EXPECT_EQ(Message([&] { f->SaveToStream(s, smIni); }), "Not implemented: ");
+    EXPECT_EQ(Message([&] { f->SaveToStream(s, smRegistry); }), "Not implemented: ");
+    EXPECT_THROW(f->SaveToStream(s, smBinary, {sfCompact}), EAssertionFailed);
+    EXPECT_THROW(f->SaveToStream(s, smXML, {sfObscured, sfCompact}), EAssertionFailed);
+    EXPECT_THROW(old->SaveToStream(s, smXML, {sfCompact}), EAssertionFailed);
+    EXPECT_EQ(Message([&] { f->SaveToStream(s, smXML, {}, 4); }),
+              "Not supported: EnforceVersion 4 must be smaller or equal to current serializer version 3");
+    EXPECT_EQ(Message([&] { old->SaveToStream(s, smXML, {}, 3); }),
+              "Not supported: Version 3 must be smaller or equal to supported version 1");
+    EXPECT_EQ(Message([&] { f->SaveToStream(s, smXML, {}, -1); }),
+              "Not supported: EnforceVersion must be 0 or positive");
+    EXPECT_EQ(s.Size(), 0u) << "nothing reaches the stream when a save fails";
+
+    f->SaveToStream(s, smXML, {}, 1);
+    EXPECT_NE(s.Bytes().find("version=1 obscured=False"), std::string::npos);
+
+    // A dynamic property of unknown type cannot be written.
+    f->AddProperty("Broken", svtUnknown);
+    MemoryStream t;
+    EXPECT_THROW(f->SaveToStream(t, smXML), std::exception);
+    EXPECT_EQ(t.Size(), 0u);
+}
+
+TEST_F(SerializableObjectTest, NestedObjectsMayNotWriteANewerVersion)
+{
+    auto old = New<TOldFixture>();
+    auto f = New<TFixture>();
+    old->AddProperty("Inner", svtSerializableObject, {}, f.get());
+    MemoryStream s;
+    EXPECT_TRUE(Message([&] { old->SaveToStream(s, smXML); }).starts_with("TFixture(TFixture) - 3 must be <= 1 ("));
+}
+
+TEST_F(SerializableObjectTest, FilesAreReplacedWholeOrNotAtAll)
+{
+    TempRoot root;
+    const std::string path = (root / "deep/folder/doc.xml").string();
+    auto f = New<TFixture>();
+    FillFixture(*f);
+    f->SaveToFile(path, smXML);
+    const std::string first = ReadFile(path);
+    ASSERT_FALSE(first.empty());
+
+    // A save that fails while building the document leaves the old file as it was.
+    f->AddProperty("Broken", svtUnknown);
+    EXPECT_THROW(f->SaveToFile(path, smXML), std::exception);
+    EXPECT_EQ(ReadFile(path), first);
+    f->DeleteProperty("Broken");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "deep/folder"), {}), 1) << "no temporary left";
+
+    auto back = New<TFixture>();
+    back->LoadFromFile(path);
+    ExpectSameFixture(*f, *back);
+    EXPECT_EQ(back->RegistryFileName(), path);
+    EXPECT_TRUE(back->LoadedFromFileRegistry());
+    EXPECT_EQ(back->LoadedMode(), smXML);
+    EXPECT_THROW(f->SaveToFile("", smXML), EAssertionFailed);
+}
+
+TEST_F(SerializableObjectTest, MissingEmptyAndDamagedFiles)
+{
+    TempRoot root;
+    auto f = New<TFixture>();
+    f->Int = 7;
+    f->LoadFromFile((root / "missing.xml").string());
+    EXPECT_EQ(f->Int, 7);
+    const auto empty = root.writeFile("empty.xml", "");
+    f->LoadFromFile(empty.string());
+    EXPECT_EQ(f->Int, 7);
+
+    const auto damaged = root.writeFile("damaged.kvr", "<object><ClassName>TFixture");
+    const std::string message = Message([&] { f->LoadFromFile(damaged.string()); });
+    EXPECT_TRUE(message.ends_with(" in file " + damaged.string())) << message;
+    EXPECT_EQ(ReadFile(damaged), "<object><ClassName>TFixture") << "loading never writes";
+}
+
+TEST_F(SerializableObjectTest, VersionFollowsTheObjectsOwnFile)
+{
+    TempRoot root;
+    const std::string path = (root / "v1.xml").string();
+    auto first = New<TFlatFixture>();
+    first->Rows->Add(New<TFixtureChild>());
+    first->SaveToFile(path, smXML, {}, 1);
+
+    auto f = New<TFlatFixture>([&](TFlatFixture& o) { o.SetRegistryFileName(path); });  // reads its file
+    EXPECT_TRUE(f->LoadedFromFileRegistry());
+    EXPECT_EQ(f->LoadedVersion(), 1);
+    EXPECT_EQ(f->GetVersion(), 1);
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(f->Rows->Items(0))->GetVersion(), 1) << "nested objects follow the file";
+    f->SaveToFileRegistry(smXML);
+    EXPECT_NE(ReadFile(path).find("version=1 obscured=False"), std::string::npos);
+
+    // Not through its own file: the class's version.
+    auto g = New<TFlatFixture>();
+    MemoryStream s(ReadFile(path));
+    g->LoadObjectFromStream(s);
+    EXPECT_EQ(g->LoadedVersion(), 1);
+    EXPECT_EQ(g->GetVersion(), 3);
+}
+
+}  // namespace
+}  // namespace kelvara::test
