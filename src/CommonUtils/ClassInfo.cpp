@@ -2,6 +2,7 @@
 
 #include "CommonUtils/PersistenceText.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -36,7 +37,7 @@ namespace {
 int FindName(const std::vector<std::string>& names, std::string_view name)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (SameTextAscii(names[i], name)) return static_cast<int>(i);
+        if (AnsiSameText(names[i], name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -131,7 +132,7 @@ const std::string& TClassInfo::XmlNodeName() const { return xmlNodeName_; }
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const
 {
     for (const auto& p : properties_)
-        if (SameTextAscii(p->Name, name)) return p.get();
+        if (AnsiSameText(p->Name, name)) return p.get();
     return nullptr;
 }
 

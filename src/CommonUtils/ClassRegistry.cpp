@@ -6,6 +6,7 @@
 
 #include "CommonUtils/ClassInfo.h"
 #include "CommonUtils/PersistenceText.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -26,13 +27,13 @@ void TClassRegistry::RegisterClass(const TClassInfo& cls)
 {
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    r.classes.emplace(LowerAscii(cls.Name()), &cls);
+    r.classes.emplace(AnsiLowerCase(cls.Name()), &cls);
 }
 
 const TClassInfo* TClassRegistry::FindClass(std::string_view name)
 {
     auto& r = TheRegistry();
-    const std::string key = LowerAscii(name);
+    const std::string key = AnsiLowerCase(name);
     std::lock_guard lock(r.mutex);
     auto it = r.classes.find(key);
     return it == r.classes.end() ? nullptr : it->second;
@@ -42,7 +43,7 @@ void TClassRegistry::UnregisterClass(const TClassInfo& cls)
 {
     auto& r = TheRegistry();
     std::lock_guard lock(r.mutex);
-    auto it = r.classes.find(LowerAscii(cls.Name()));
+    auto it = r.classes.find(AnsiLowerCase(cls.Name()));
     if (it != r.classes.end() && it->second == &cls) r.classes.erase(it);
 }
 

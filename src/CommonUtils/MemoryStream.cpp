@@ -1,6 +1,6 @@
 #include "CommonUtils/MemoryStream.h"
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 
 namespace kelvara {
@@ -8,8 +8,8 @@ namespace kelvara {
 namespace {
 [[noreturn]] void Corrupted(std::size_t n)
 {
-    AssertionFailed(Format("Data Stream corrupted. Could not read requested data of size %d",
-                           {static_cast<unsigned long long>(n)}));
+    RaiseAssertionFailed(Format("Data Stream corrupted. Could not read requested data of size %d",
+                           {static_cast<unsigned long long>(n)}), __FILE__, __LINE__);
 }
 }  // namespace
 

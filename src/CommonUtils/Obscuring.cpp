@@ -4,9 +4,9 @@
 #include <mutex>
 
 #include <QByteArray>
-#include <QString>
 
 #include "CommonUtils/ObscuringCipher.h"
+#include "platform/Encoding.h"
 
 namespace kelvara {
 
@@ -24,27 +24,9 @@ PassPhrase& ThePassPhrase()
     return p;
 }
 
-std::string Utf16LEBytes(std::string_view utf8)
-{
-    const QString s = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    std::string out;
-    out.reserve(static_cast<std::size_t>(s.size()) * 2);
-    for (QChar c : s) {
-        out += static_cast<char>(c.unicode() & 0xFF);
-        out += static_cast<char>(c.unicode() >> 8);
-    }
-    return out;
-}
+std::string Utf16LEBytes(std::string_view utf8) { return platform::TEncoding::Unicode().GetBytes(utf8); }
 
-std::string FromUtf16LEBytes(std::string_view bytes)
-{
-    QString s;
-    s.reserve(static_cast<qsizetype>(bytes.size() / 2));
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-        s += QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                         (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    return s.toStdString();
-}
+std::string FromUtf16LEBytes(std::string_view bytes) { return platform::TEncoding::Unicode().GetString(bytes); }
 
 std::shared_ptr<const ObscuringCipher> Cipher()
 {

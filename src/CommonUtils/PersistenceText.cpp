@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "platform/Exception.h"
+#include "platform/Conversions.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -90,9 +92,9 @@ double PersistTextToFloat(std::string_view text)
         s.remove_prefix(1);
     }
     double value = 0;
-    if (SameTextAscii(s, "NAN")) {
+    if (AnsiSameText(s, "NAN")) {
         value = std::numeric_limits<double>::quiet_NaN();
-    } else if (SameTextAscii(s, "INF")) {
+    } else if (AnsiSameText(s, "INF")) {
         value = std::numeric_limits<double>::infinity();
     } else {
         // from_chars takes no sign of its own here, and no hexadecimal or "inf" spelled otherwise.
@@ -110,13 +112,7 @@ double PersistTextToFloat(std::string_view text)
     return negative ? -value : value;
 }
 
-std::int32_t PersistTextToInt(std::string_view text)
-{
-    std::int32_t value = 0;
-    if (!ParseInteger(text, value))
-        throw EConvertError(Format("'%s' is not a valid integer value", {std::string(text)}));
-    return value;
-}
+std::int32_t PersistTextToInt(std::string_view text) { return StrToInt(text); }
 
 std::int64_t PersistTextToInt64(std::string_view text)
 {
@@ -130,9 +126,9 @@ const char* BoolToPersistText(bool value) { return value ? "True" : "False"; }
 
 bool TryPersistTextToBool(std::string_view text, bool& value)
 {
-    if (SameTextAscii(text, "True")) {
+    if (AnsiSameText(text, "True")) {
         value = true;
-    } else if (SameTextAscii(text, "False")) {
+    } else if (AnsiSameText(text, "False")) {
         value = false;
     } else {
         std::string normal(TrimBlanks(text));
@@ -152,26 +148,6 @@ bool PersistTextToBool(std::string_view text)
     if (!TryPersistTextToBool(text, value))
         throw EConvertError(Format("'%s' is not a valid boolean value", {std::string(text)}));
     return value;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string LowerAscii(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return result;
 }
 
 }  // namespace kelvara

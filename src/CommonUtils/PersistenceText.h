@@ -14,7 +14,8 @@ std::string FloatToPersistText(double value);
 // "." or U+0000, "," too, and exponents in either letter case. Raises EConvertError otherwise.
 double PersistTextToFloat(std::string_view text);
 
-// Decimal with an optional sign; EConvertError names the text on failure or overflow.
+// The platform's integer conversion (decimal, or hexadecimal after "$"); EConvertError names the
+// text on failure or overflow.
 std::int32_t PersistTextToInt(std::string_view text);
 std::int64_t PersistTextToInt64(std::string_view text);
 
@@ -22,8 +23,5 @@ std::int64_t PersistTextToInt64(std::string_view text);
 const char* BoolToPersistText(bool value);
 bool TryPersistTextToBool(std::string_view text, bool& value);
 bool PersistTextToBool(std::string_view text);
-
-bool SameTextAscii(std::string_view a, std::string_view b);
-std::string LowerAscii(std::string_view text);
 
 }  // namespace kelvara

@@ -7,15 +7,18 @@
 #include <QSaveFile>
 #include <QString>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/Logger.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "CommonUtils/Serializer_p.h"
+#include "CommonUtils/SimpleLogging.h"
 #include "CommonUtils/StringList.h"
 #include "CommonUtils/VersionedSerializableObject.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -80,6 +83,19 @@ TSerializableValueType ValueTypeOfPropInfo(const TPropInfo& propInfo)
     RaiseNotImplemented(propInfo.Name);
 }
 
+void InitializeSerializableUnit()
+{
+    WriteSimpleLog("serializable - init");
+    RegisterClasses<TSerializableObject, TVersionedSerializableObject>();
+    WriteSimpleLog("serializable - init - done");
+}
+
+void FinalizeSerializableUnit()
+{
+    WriteSimpleLog("serializable - finit");
+    WriteSimpleLog("serializable - finit - done");
+}
+
 // ---- construction and destruction
 
 TSerializableObject::TSerializableObject()
@@ -87,10 +103,10 @@ TSerializableObject::TSerializableObject()
     // The class comes from the factory, so that subclass constructors already see the whole
     // property list (they set flags and defaults on it).
     const TClassInfo* cls = detail::TakeConstructingClass();
-    Assert(cls != nullptr, "Persistent objects are created through their class's factory");
+    KELVARA_ASSERT(cls != nullptr, "Persistent objects are created through their class's factory");
     for (const auto& prop : cls->Properties()) {
         const TSerializableValueType type = ValueTypeOfPropInfo(*prop);
-        propertyNames_.push_back(LowerAscii(prop->Name));
+        propertyNames_.push_back(AnsiLowerCase(prop->Name));
         allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, prop->Name, prop.get(), type,
                                                                                 PropertyValue(), nullptr,
                                                                                 TPropertySerializationFlags{}));
@@ -130,7 +146,7 @@ void TSerializableObject::CreateManagedObjects()
 {
     for (const auto& p : allProperties_) {
         if (!p->PropInfo || p->PropInfo->Kind != TTypeKind::tkClass) continue;
-        Assert(p->PropInfo->GetObject(*this) == nullptr, p->Name);
+        KELVARA_ASSERT(p->PropInfo->GetObject(*this) == nullptr, p->Name);
         p->PropInfo->SetObject(*this, CreateInstanceOfClass(p->PropInfo->PropClass()));
     }
 }
@@ -139,7 +155,7 @@ void TSerializableObject::CreateManagedObjects()
 
 void TSerializableObject::MakeAnonymousFor(std::string_view className)
 {
-    Assert(!IsAnonymous(), "Object is already anonymous");
+    KELVARA_ASSERT(!IsAnonymous(), "Object is already anonymous");
     actualClassName_ = std::string(className);
 }
 
@@ -159,7 +175,7 @@ TSerializableObjectProperty* TSerializableObject::FindProp(std::string_view name
 {
     if (name.empty()) return nullptr;
     for (const auto& p : allProperties_)
-        if (SameTextAscii(p->Name, name)) return p.get();
+        if (AnsiSameText(p->Name, name)) return p.get();
     return nullptr;
 }
 
@@ -185,7 +201,7 @@ TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view n
 void TSerializableObject::DeleteProperty(std::string_view name)
 {
     for (auto it = allProperties_.begin(); it != allProperties_.end(); ++it) {
-        if (!SameTextAscii((*it)->Name, name)) continue;
+        if (!AnsiSameText((*it)->Name, name)) continue;
         if ((*it)->PropInfo)
             throw EPersistenceError(
                 Format("Cannot delete property %s because it exists on the current class.", {name}));
@@ -222,12 +238,12 @@ TSerializableObject* TSerializableObject::GetObjectFor(std::string_view property
     for (std::size_t sep; (sep = rest.find('\\')) != std::string_view::npos; rest.remove_prefix(sep + 1)) {
         const std::string_view part = rest.substr(0, sep);
         TSerializableObjectProperty* p = current->FindProp(part);
-        Assert(p != nullptr);
-        Assert(IsObjectValueType(p->ValueType));
+        KELVARA_ASSERT(p != nullptr, "");
+        KELVARA_ASSERT(IsObjectValueType(p->ValueType), "");
         TObject* obj = p->CurrentObjectValue();
-        Assert(obj != nullptr);
+        KELVARA_ASSERT(obj != nullptr, "");
         auto* next = dynamic_cast<TSerializableObject*>(obj);
-        Assert(next != nullptr);
+        KELVARA_ASSERT(next != nullptr, "");
         current = next;
     }
     return current;
@@ -241,14 +257,14 @@ PropertyValue TSerializableObject::GetPropertyValue(std::string_view propertyPat
     const std::string_view last = sep == std::string_view::npos ? propertyPathName : propertyPathName.substr(sep + 1);
     TSerializableObjectProperty* p = obj->FindProp(last);
     if (!p) throw EPersistenceError(Format("Cannot find property %s", {propertyPathName}));
-    Assert(IsSimpleValueType(p->ValueType));
+    KELVARA_ASSERT(IsSimpleValueType(p->ValueType), "");
     return p->CurrentValue();
 }
 
 void TSerializableObject::SetDefaultPropValue(std::string_view name, PropertyValue value)
 {
     TSerializableObjectProperty* p = FindProp(name);
-    if (!p || !p->PropInfo) AssertionFailed(name);
+    if (!p || !p->PropInfo) RaiseAssertionFailed(name, __FILE__, __LINE__);
     defaultPropValues_[p->PropInfo] = std::move(value);
 }
 
@@ -258,8 +274,8 @@ std::int32_t TSerializableObject::GetVersion() const
 {
     std::int32_t version = GetDefaultVersion();
     if (version == 3 && loadedFromFileRegistry_) version = loadedVersion_;
-    Assert(version >= 1, "Too old.");
-    Assert(version <= 3, "Not old enough.");
+    KELVARA_ASSERT(version >= 1, "Too old.");
+    KELVARA_ASSERT(version <= 3, "Not old enough.");
     return version;
 }
 
@@ -290,8 +306,8 @@ void CheckSupportedObject(const TObject* obj, std::int32_t maxVersion)
 void TSerializableObject::CheckSupportedVersion(std::int32_t maxAllowedVersion) const
 {
     if (GetVersion() > maxAllowedVersion)
-        AssertionFailed(ClassName() + "(" + ActualClassName() + ")" +
-                        Format(" - %d must be <= %d", {GetVersion(), maxAllowedVersion}));
+        RaiseAssertionFailed(ClassName() + "(" + ActualClassName() + ")" +
+                        Format(" - %d must be <= %d", {GetVersion(), maxAllowedVersion}), __FILE__, __LINE__);
     for (const auto& p : allProperties_) {
         if (p->ValueType == svtUnknown) RaiseNotImplemented();
         if (!IsObjectValueType(p->ValueType)) continue;
@@ -325,7 +341,7 @@ void TSerializableObject::LoadProperty(TSerializableObjectProperty& property, Me
 
 void TSerializableObject::ConvertValueType(TSerializableObjectProperty& property, TSerializableValueType newType)
 {
-    Assert(!IsObjectValueType(property.ValueType) && !IsObjectValueType(newType));
+    KELVARA_ASSERT(!IsObjectValueType(property.ValueType) && !IsObjectValueType(newType), "");
     property.ValueType = newType;
 }
 
@@ -346,8 +362,8 @@ void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode 
 
     const TSerializationFlags obscured{sfObscured}, compact{sfCompact}, validated{sfCompact, sfCompactValidation};
     const bool plainOrObscured = flags.Empty() || flags == obscured;
-    if (mode == smBinary) Assert(plainOrObscured);
-    else Assert(plainOrObscured || ((flags == compact || flags == validated) && GetVersion() >= 2));
+    if (mode == smBinary) KELVARA_ASSERT(plainOrObscured, "");
+    else KELVARA_ASSERT(plainOrObscured || ((flags == compact || flags == validated) && GetVersion() >= 2), "");
 
     const std::int32_t own = GetVersion();
     std::int32_t version = own;
@@ -430,7 +446,7 @@ void TSerializableObject::SaveToFile(const std::string& fileName, TSerialization
                                      std::int32_t enforceVersion)
 {
     detail::PersistenceLogDebug([&] { return Format("saving %s to file %s", {ClassName(), fileName}); });
-    Assert(!fileName.empty(), "No file name");
+    KELVARA_ASSERT(!fileName.empty(), "No file name");
     const std::filesystem::path path(fileName);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
 
@@ -506,8 +522,8 @@ std::unique_ptr<TObject> TSerializableObject::CreateNewInstance(std::string_view
     if (const TClassInfo* found = TClassRegistry::FindClass(className)) {
         if (auto obj = CreateInstanceOfClass(*found)) return obj;
     }
-    if (SameTextAscii(className, "TStringList")) return std::make_unique<TStringList>();
-    if (SameTextAscii(className, "TObjectList")) return std::make_unique<TObjectList>();
+    if (AnsiSameText(className, "TStringList")) return std::make_unique<TStringList>();
+    if (AnsiSameText(className, "TObjectList")) return std::make_unique<TObjectList>();
     return CreateAnonymous(className, cls);
 }
 
@@ -563,7 +579,7 @@ void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const Pro
     case TTypeKind::tkInteger: prop.SetOrd(obj, static_cast<std::int32_t>(value.AsInt64())); break;
     case TTypeKind::tkWord: {
         const std::int64_t v = value.AsInt64();
-        Assert(v >= 0 && v <= 65535, "Word value out of range");
+        KELVARA_ASSERT(v >= 0 && v <= 65535, "Word value out of range");
         prop.SetOrd(obj, v);
         break;
     }
@@ -621,8 +637,8 @@ void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<
 {
     if (p.PropInfo) {
         if (obj && !obj->InheritsFrom(p.PropInfo->PropClass()))
-            AssertionFailed(Format("Found class %s for property %s of class %s",
-                                   {obj->ClassName(), p.Name, p.PropInfo->PropClass().Name()}));
+            RaiseAssertionFailed(Format("Found class %s for property %s of class %s",
+                                   {obj->ClassName(), p.Name, p.PropInfo->PropClass().Name()}), __FILE__, __LINE__);
         p.PropInfo->SetObject(p.Owner(), std::move(obj));
     } else {
         p.SetOwnedObject(std::move(obj));
@@ -635,20 +651,20 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
     const std::size_t declared = o.propertyNames_.size();
     const TPropInfo* published = nullptr;
     if (index >= 0 && static_cast<std::size_t>(index) < declared &&
-        SameTextAscii(o.allProperties_[static_cast<std::size_t>(index)]->Name, name))
+        AnsiSameText(o.allProperties_[static_cast<std::size_t>(index)]->Name, name))
         published = o.allProperties_[static_cast<std::size_t>(index)]->PropInfo;
     else if (const TPropInfo* p = o.ClassType().FindProperty(name))
         published = p;
 
     TSerializableObjectProperty* entry = o.FindProp(name);
     if (published) {
-        if (!entry) AssertionFailed("for " + std::string(name));
-        if (!SameTextAscii(entry->Name, name))
-            AssertionFailed("Found " + entry->Name + " instead of " + std::string(name));
-        Assert(entry->PropInfo == published);
+        if (!entry) RaiseAssertionFailed("for " + std::string(name), __FILE__, __LINE__);
+        if (!AnsiSameText(entry->Name, name))
+            RaiseAssertionFailed("Found " + entry->Name + " instead of " + std::string(name), __FILE__, __LINE__);
+        KELVARA_ASSERT(entry->PropInfo == published, "");
         // Object values and simple values cannot stand for one another.
         const TSerializableValueType declaredType = ValueTypeOfPropInfo(*published);
-        if (storedType != declaredType) Assert(!IsObjectValueType(storedType) && !IsObjectValueType(declaredType));
+        if (storedType != declaredType) KELVARA_ASSERT(!IsObjectValueType(storedType) && !IsObjectValueType(declaredType), "");
         return *entry;
     }
     if (!entry) {
@@ -658,7 +674,7 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
         });
         entry = &o.AddProperty(name, storedType);
     }
-    Assert(entry->ObjectValue == nullptr, "Property holds an object before it is read");
+    KELVARA_ASSERT(entry->ObjectValue == nullptr, "Property holds an object before it is read");
     return *entry;
 }
 
@@ -688,14 +704,18 @@ bool Serializer::IsBaseClass(const TClassInfo& cls)
 std::unique_ptr<TSerializableObject> Serializer::RequirePersistent(std::unique_ptr<TObject> obj,
                                                                    std::string_view className)
 {
-    Assert(obj != nullptr, "No instance created");
+    KELVARA_ASSERT(obj != nullptr, "No instance created");
     if (!obj->InheritsFrom(TSerializableObject::StaticClass()))
         throw EPersistenceError("Found class \"" + std::string(className) + "\" where a persistent object is expected");
     return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
 }
 
-void PersistenceLogDebug(const std::function<std::string()>&) {}
-void PersistenceLogError(const std::function<std::string()>&) {}
+void PersistenceLogDebug(const std::function<std::string()>& text)
+{
+    if (GetLogLevel() >= llDebug) LogDebugMessage(text());
+}
+
+void PersistenceLogError(const std::function<std::string()>& text) { LogFmtMessage("%s", {text()}, llError); }
 
 }  // namespace detail
 

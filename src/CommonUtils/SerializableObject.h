@@ -196,6 +196,10 @@ TSerializableValueType ValueTypeOfPropInfo(const TPropInfo& propInfo);
 std::string PersistenceCommentUrl();
 void SetPersistenceCommentUrl(std::string_view url);
 
+// The unit's initialisation (registers the base classes) and finalisation, with their trace lines.
+void InitializeSerializableUnit();
+void FinalizeSerializableUnit();
+
 // Nesting of objects a document may hold before it is refused as damaged.
 inline constexpr int MaxPersistenceDepth = 200;
 

@@ -1,6 +1,6 @@
 #include "CommonUtils/SerializableObjectProperty.h"
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/Serializer_p.h"
 
@@ -13,7 +13,7 @@ TSerializableObjectProperty::TSerializableObjectProperty(TSerializableObject* ow
     : Name(std::move(name)), Value(std::move(value)), ObjectValue(objectValue), ValueType(valueType),
       PropInfo(propInfo), owner_(owner)
 {
-    Assert(owner != nullptr, "A property needs its owner");
+    KELVARA_ASSERT(owner != nullptr, "A property needs its owner");
     if (!flags.Empty()) SetFlags(flags);
 }
 
@@ -22,7 +22,7 @@ TSerializableObjectProperty::~TSerializableObjectProperty() = default;
 void TSerializableObjectProperty::SetFlags(TPropertySerializationFlags flags)
 {
     const std::int32_t version = owner_->GetVersion();
-    if (version == 1) Assert(flags.Empty(), "Version 1 objects take no property flags");
+    if (version == 1) KELVARA_ASSERT(flags.Empty(), "Version 1 objects take no property flags");
     else if (version != 2 && version != 3) RaiseNotImplemented(std::to_string(version));
     flags_ = flags;
 }

@@ -1,9 +1,10 @@
 #include "CommonUtils/SerializationInfo.h"
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/SerializableObjectProperty.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -11,7 +12,7 @@ namespace {
 template <class T>
 const T& Top(const std::vector<T>& stack)
 {
-    Assert(!stack.empty(), "Serialization stack is empty");
+    KELVARA_ASSERT(!stack.empty(), "Serialization stack is empty");
     return stack.back();
 }
 
@@ -31,7 +32,7 @@ XmlNode TSerializationInfo::XmlParent() const { return Top(parents_); }
 XmlNode TSerializationInfo::SerInfo() const { return Top(serInfos_); }
 XmlNode TSerializationInfo::SerInfoRoot() const
 {
-    Assert(!serInfos_.empty(), "Serialization stack is empty");
+    KELVARA_ASSERT(!serInfos_.empty(), "Serialization stack is empty");
     return serInfos_.front();
 }
 
@@ -54,7 +55,7 @@ void TSerializationInfo::BasePush(XmlNode node)
 
 void TSerializationInfo::BasePop()
 {
-    Assert(!nodes_.empty(), "Serialization stack is empty");
+    KELVARA_ASSERT(!nodes_.empty(), "Serialization stack is empty");
     nodes_.pop_back();
     parents_.pop_back();
     currentChild_.pop_back();
@@ -74,7 +75,7 @@ void TSaveSerializationInfo::SetXmlNode(XmlNode node)
     if (node) {
         serInfos_.push_back(SerInfo().AppendChild(node.Name()));
     } else {
-        Assert(!serInfos_.empty(), "Serialization stack is empty");
+        KELVARA_ASSERT(!serInfos_.empty(), "Serialization stack is empty");
         serInfos_.pop_back();
     }
 }
@@ -84,7 +85,7 @@ void TLoadSerializationInfo::SetXmlNode(XmlNode node)
     TSerializationInfo::SetXmlNode(node);
     if (!HasSerInfo()) return;
     if (!node) {
-        Assert(!serInfos_.empty(), "Serialization stack is empty");
+        KELVARA_ASSERT(!serInfos_.empty(), "Serialization stack is empty");
         serInfos_.pop_back();
     } else if (!serInfos_.empty()) {
         const XmlNode current = serInfos_.back();
@@ -92,7 +93,7 @@ void TLoadSerializationInfo::SetXmlNode(XmlNode node)
             serInfos_.push_back(current);
         } else {
             const XmlNode found = FindBelow(current, node.Name());
-            if (!found) AssertionFailed("Cannot find " + node.Name() + " in " + current.Path());
+            if (!found) RaiseAssertionFailed("Cannot find " + node.Name() + " in " + current.Path(), __FILE__, __LINE__);
             serInfos_.push_back(found);
         }
     }
@@ -100,17 +101,17 @@ void TLoadSerializationInfo::SetXmlNode(XmlNode node)
 
 void TSerializationInfo::SetFirstChild()
 {
-    Assert(!currentChild_.empty(), "Serialization stack is empty");
+    KELVARA_ASSERT(!currentChild_.empty(), "Serialization stack is empty");
     currentChild_.back() = -1;
     SetNextChild();
 }
 
 void TSerializationInfo::SetNextChild()
 {
-    Assert(!currentChild_.empty(), "Serialization stack is empty");
+    KELVARA_ASSERT(!currentChild_.empty(), "Serialization stack is empty");
     ++currentChild_.back();
     const XmlNode child = XmlNodeCurrentChild();
-    Assert(static_cast<bool>(child));
+    KELVARA_ASSERT(static_cast<bool>(child), "");
     SetXmlNode(child);
 }
 
@@ -133,7 +134,7 @@ void TSerializationInfo::SetCurrentInstance(TSerializableObject* instance)
     if (instance) {
         instances_.push_back(instance);
     } else {
-        Assert(!instances_.empty(), "Serialization stack is empty");
+        KELVARA_ASSERT(!instances_.empty(), "Serialization stack is empty");
         instances_.pop_back();
     }
 }
@@ -148,7 +149,7 @@ void TSerializationInfo::SetCurrentProperty(TSerializableObjectProperty* propert
     if (property) {
         properties_.push_back(property);
     } else {
-        Assert(!properties_.empty(), "Serialization stack is empty");
+        KELVARA_ASSERT(!properties_.empty(), "Serialization stack is empty");
         properties_.pop_back();
     }
 }
@@ -163,11 +164,11 @@ void TSerializationInfo::SetSaveFlags(TSerializationFlags flags)
 {
     flags_ = flags;
     if (Version == 1) {
-        Assert(flags.Bits() == 0 || flags == TSerializationFlags{sfObscured});
+        KELVARA_ASSERT(flags.Bits() == 0 || flags == TSerializationFlags{sfObscured}, "");
     } else if (Version != 2 && Version != 3) {
         RaiseNotImplemented(std::to_string(Version));
     }
-    Assert(!flags.Contains(sfCompactValidation) || flags.Contains(sfCompact));
+    KELVARA_ASSERT(!flags.Contains(sfCompactValidation) || flags.Contains(sfCompact), "");
 }
 
 void TSerializationInfo::SetObscured(bool on)
@@ -210,7 +211,7 @@ void TSerializationInfo::SetFlagsAsString(std::string_view text)
     TSerializationFlags flags;
     for (const auto& part : parts)
         for (auto f : {sfObscured, sfCompact, sfCompactValidation})
-            if (SameTextAscii("sf" + part, SerializationFlagName(f))) flags.Include(f);
+            if (AnsiSameText("sf" + part, SerializationFlagName(f))) flags.Include(f);
     SetSaveFlags(flags);
 }
 

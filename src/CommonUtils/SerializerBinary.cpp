@@ -3,7 +3,7 @@
 // The stream is outside input: every count and length is checked against what remains.
 #include <filesystem>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/Serializer_p.h"
@@ -35,7 +35,7 @@ void WriteValueString(MemoryStream& out, const TSerializationInfo& info, const T
 
 [[noreturn]] void Corrupted(long long size)
 {
-    AssertionFailed(Format("Data Stream corrupted. Could not read requested data of size %d", {size}));
+    RaiseAssertionFailed(Format("Data Stream corrupted. Could not read requested data of size %d", {size}), __FILE__, __LINE__);
 }
 
 std::string ReadString(MemoryStream& in, const TSerializationInfo& info)
@@ -50,7 +50,7 @@ std::int32_t ReadCount(MemoryStream& in, std::size_t minBytes)
 {
     const std::int32_t count = in.ReadValue<std::int32_t>();
     if (count < 0 || static_cast<std::size_t>(count) > in.Remaining() / minBytes)
-        AssertionFailed(Format("Data Stream corrupted. Count %d exceeds the data that remains", {count}));
+        RaiseAssertionFailed(Format("Data Stream corrupted. Count %d exceeds the data that remains", {count}), __FILE__, __LINE__);
     return count;
 }
 
@@ -101,7 +101,7 @@ std::unique_ptr<TObject> ReadNested(MemoryStream& in, TObject* existing, TLoadSe
     std::unique_ptr<TSerializableObject> created;
     if (existing) {
         auto* target = dynamic_cast<TSerializableObject*>(existing);
-        Assert(target != nullptr, "Existing object is not persistent");
+        KELVARA_ASSERT(target != nullptr, "Existing object is not persistent");
         ReadObject(in, info, target, created);
     } else {
         ReadObject(in, info, nullptr, created);
@@ -121,7 +121,7 @@ TSerializableObject* ReadObject(MemoryStream& in, TLoadSerializationInfo& info, 
     }
     if (!Serializer::IsBaseClass(instance->ClassType())) {
         if (className != instance->ActualClassName())
-            AssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName());
+            RaiseAssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName(), __FILE__, __LINE__);
     } else {
         Serializer::SetActualClassName(*instance, className);
     }
@@ -134,7 +134,7 @@ TSerializableObject* ReadObject(MemoryStream& in, TLoadSerializationInfo& info, 
             const std::string name = ReadString(in, info);
             const std::int32_t index = in.ReadValue<std::int32_t>();
             const std::uint16_t type = in.ReadValue<std::uint16_t>();
-            Assert(type <= 9, "ValueType out of range");
+            KELVARA_ASSERT(type <= 9, "ValueType out of range");
             const auto storedType = static_cast<TSerializableValueType>(type);
             TSerializableObjectProperty& p = Serializer::FindLoadEntry(*instance, name, index, storedType);
             const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
@@ -173,7 +173,7 @@ void Serializer::SaveBinaryProperty(TSerializableObject& o, TSerializableObjectP
                                     TSaveSerializationInfo& info)
 {
     if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
-    else Assert(p.ValueType != svtUnknown, "Dynamic property of unknown type");
+    else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
     const PropertyValue value = p.PropInfo && IsSimpleValueType(p.ValueType) ? DeclaredValue(o, *p.PropInfo) : p.Value;
     switch (p.ValueType) {
     case svtString:
@@ -216,7 +216,7 @@ std::unique_ptr<TSerializableObject> Serializer::ReadBinary(MemoryStream& in, co
                                                             TSerializableObject* target, TLoadSerializationInfo& info)
 {
     const std::int32_t version = in.ReadValue<std::int32_t>();
-    Assert(version >= 0 && version <= 3, "Version out of range");
+    KELVARA_ASSERT(version >= 0 && version <= 3, "Version out of range");
     TSerializationFlags flags;
     if (version == 1) {
         if (ReadBool(in)) flags.Include(sfObscured);
@@ -229,7 +229,7 @@ std::unique_ptr<TSerializableObject> Serializer::ReadBinary(MemoryStream& in, co
     info.Version = version;
     info.SetSaveFlags(flags);
     info.LoadClass = &cls;
-    Assert(ReadString(in, info) == SerializableSignature, "Wrong signature");
+    KELVARA_ASSERT(ReadString(in, info) == SerializableSignature, "Wrong signature");
 
     std::unique_ptr<TSerializableObject> created;
     TSerializableObject* result = ReadObject(in, info, target, created);
@@ -242,7 +242,7 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
 {
     TSerializableValueType type = p.ValueType;
     if (type == svtUnknown) {
-        Assert(p.PropInfo != nullptr, "Property of unknown type");
+        KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
         type = ValueTypeOfPropInfo(*p.PropInfo);
     }
     PropertyValue value;
@@ -276,7 +276,7 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
         const std::int32_t count = ReadCount(in, 5);
         std::unique_ptr<TStringList> fresh;
         auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
-        Assert(list != nullptr, "Property does not hold a string list");
+        KELVARA_ASSERT(list != nullptr, "Property does not hold a string list");
         list->Clear();
         for (int i = 0; i < count; ++i) {
             std::string text = ReadString(in, info);
@@ -287,7 +287,7 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
         const std::int32_t count = ReadCount(in, 1);
         std::unique_ptr<TObjectList> fresh;
         auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
-        Assert(list != nullptr, "Property does not hold an object list");
+        KELVARA_ASSERT(list != nullptr, "Property does not hold an object list");
         list->Clear();
         for (int i = 0; i < count; ++i) list->Add(ReadNested(in, nullptr, info));
         if (fresh) SetEntryObject(p, std::move(fresh));

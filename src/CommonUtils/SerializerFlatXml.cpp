@@ -1,6 +1,6 @@
 // Flat property XML: an object's properties as child elements of an element that belongs to
 // somebody else (the settings documents' layout), one element per property holding its text.
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/Serializer_p.h"
@@ -65,7 +65,7 @@ void ReadStringList(TStringList& list, XmlNode el, int depth)
     PersistenceLogDebug([&] { return Format("    loading string %d xml nodes", {el.ChildCount()}); });
     int k = 0;
     for (XmlNode item = el.FirstChild(); item; item = item.NextSibling(), ++k) {
-        if (!item.NameIs("item")) AssertionFailed(std::to_string(k));
+        if (!item.NameIs("item")) RaiseAssertionFailed(std::to_string(k), __FILE__, __LINE__);
         const XmlNode object = item.Child("object");
         const int index = list.Add(item.Child("value").Text());
         if (object) list.SetObject(index, ReadEntry(object, depth));
@@ -78,7 +78,7 @@ void ReadObjectList(TObjectList& list, XmlNode el, int depth)
     list.Clear();
     int k = 0;
     for (XmlNode item = el.FirstChild(); item; item = item.NextSibling(), ++k) {
-        if (!item.NameIs("item")) AssertionFailed(std::to_string(k));
+        if (!item.NameIs("item")) RaiseAssertionFailed(std::to_string(k), __FILE__, __LINE__);
         list.Add(ReadEntry(item, depth));
     }
 }
@@ -128,7 +128,7 @@ void LoadElement(TSerializableObject& o, TSerializableObjectProperty* p, XmlNode
         ReadObjectList(*ol, c, depth);
     } else if (!obj) {
         PersistenceLogDebug([&] { return "    " + prop.PropClass().Name() + " is nil. XML IsNil = " + c.Attribute("IsNil"); });
-        if (c.Attribute("IsNil") != "True") AssertionFailed(name);
+        if (c.Attribute("IsNil") != "True") RaiseAssertionFailed(name, __FILE__, __LINE__);
     } else {
         PersistenceLogDebug([&] { return Format("    object prop Not implemented! is Null? %s", {BoolToPersistText(false)}); });
         RaiseNotImplemented(obj->ClassName());

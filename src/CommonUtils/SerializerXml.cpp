@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/Serializer_p.h"
 #include "CommonUtils/StringList.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara::detail {
 
@@ -183,7 +184,7 @@ std::unique_ptr<TObject> ReadNested(XmlNode el, TObject* existing, TLoadSerializ
     std::unique_ptr<TSerializableObject> created;
     if (existing) {
         auto* target = dynamic_cast<TSerializableObject*>(existing);
-        Assert(target != nullptr, "Existing object is not persistent");
+        KELVARA_ASSERT(target != nullptr, "Existing object is not persistent");
         ReadObject(info, target, created);
     } else {
         ReadObject(info, nullptr, created);
@@ -204,7 +205,7 @@ XmlNode FindContainer(XmlNode after, const TSerializableObjectProperty& p, const
     for (XmlNode c = after.NextSibling(); c; c = c.NextSibling())
         for (const auto& n : names)
             if (c.NameIs(n)) return c;
-    AssertionFailed("No list container for " + p.Name);
+    RaiseAssertionFailed("No list container for " + p.Name, __FILE__, __LINE__);
 }
 
 // The numbered item i of a list container or of "Properties"; hint is the item before it.
@@ -219,13 +220,13 @@ XmlNode FindItem(XmlNode container, XmlNode hint, int i)
 template <class AddItem>
 void ReadListItems(XmlNode container, int count, const TLoadSerializationInfo& info, AddItem addItem)
 {
-    Assert(count >= 0 && count <= container.ChildCount(), "List count exceeds the items stored");
+    KELVARA_ASSERT(count >= 0 && count <= container.ChildCount(), "List count exceeds the items stored");
     XmlNode previous, inOrder = container.FirstChild();
     for (int i = 0; i < count; ++i) {
         XmlNode item = FindItem(container, previous, i);
         if (!item) {
             if (info.Version < 3)
-                AssertionFailed(Format("Now in %s at %d of %d", {container.Name(), i + 1, count}));
+                RaiseAssertionFailed(Format("Now in %s at %d of %d", {container.Name(), i + 1, count}), __FILE__, __LINE__);
             item = inOrder;  // version 3 without numbered items: take them in order
         }
         addItem(item);
@@ -239,8 +240,8 @@ void CheckValueName(XmlNode v, const TSerializableObjectProperty& p, const TSeri
     if (info.Version == 3) return;
     const std::string read = v.Name();
     const std::string mapped = DecodeElementName(read, p.Name, p.Obscured(), info.Version, info.Obscured());
-    if (!SameTextAscii(mapped, p.Name) && mapped != "PropValue")
-        AssertionFailed(mapped + " <> " + p.Name + " from " + read);
+    if (!AnsiSameText(mapped, p.Name) && mapped != "PropValue")
+        RaiseAssertionFailed(mapped + " <> " + p.Name + " from " + read, __FILE__, __LINE__);
 }
 
 PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, const TSerializationInfo& info)
@@ -250,7 +251,7 @@ PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, c
     case svtInteger: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
     case svtWord: {
         const std::int32_t v = ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
-        Assert(v >= 0 && v <= 65535, "Word value out of range");
+        KELVARA_ASSERT(v >= 0 && v <= 65535, "Word value out of range");
         return v;
     }
     case svtBoolean: return ReadBoolean(info, stored);
@@ -266,7 +267,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
     Serializer::EnterObject(info);
     const XmlNode e = info.CurrentXmlNode();
     const XmlNode classNode = e.FirstChild();
-    Assert(static_cast<bool>(classNode), "No class name");
+    KELVARA_ASSERT(static_cast<bool>(classNode), "No class name");
     std::string className = ReadNamed(info, classNode.Text());
     if (info.Version == 1 && info.Obscured() && (!instance || className != instance->ActualClassName())) {
         std::string plain = UnobscureString(className);
@@ -281,7 +282,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
     }
     if (!Serializer::IsBaseClass(instance->ClassType())) {
         if (className != instance->ActualClassName())
-            AssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName());
+            RaiseAssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName(), __FILE__, __LINE__);
     } else {
         Serializer::SetActualClassName(*instance, className);
     }
@@ -289,11 +290,11 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
     {
         LoadingMark mark(*instance);
         const XmlNode countNode = classNode.NextSibling();
-        Assert(static_cast<bool>(countNode), "No property count");
+        KELVARA_ASSERT(static_cast<bool>(countNode), "No property count");
         const std::int32_t count = ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
         const XmlNode props = e.Child("Properties");
-        Assert(static_cast<bool>(props), "No Properties");
-        Assert(count >= 0 && count <= props.ChildCount(), "Property count exceeds the properties stored");
+        KELVARA_ASSERT(static_cast<bool>(props), "No Properties");
+        KELVARA_ASSERT(count >= 0 && count <= props.ChildCount(), "Property count exceeds the properties stored");
 
         info.SetCurrentInstance(instance);
         info.SetXmlNode(props);
@@ -301,15 +302,15 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         XmlNode previous;
         for (int i = 0; i < count; ++i) {
             const XmlNode item = FindItem(props, previous, i);
-            if (!item) AssertionFailed(Format("No property %d", {i}));
+            if (!item) RaiseAssertionFailed(Format("No property %d", {i}), __FILE__, __LINE__);
             previous = item;
             info.SetXmlNode(item);
             const XmlNode nameNode = item.FirstChild();
-            Assert(nameNode.NameIs("PropName"), "PropName");
+            KELVARA_ASSERT(nameNode.NameIs("PropName"), "PropName");
             const XmlNode indexNode = nameNode.NextSibling();
-            Assert(indexNode.NameIs("PropIndex"), "PropIndex");
+            KELVARA_ASSERT(indexNode.NameIs("PropIndex"), "PropIndex");
             const XmlNode typeNode = indexNode.NextSibling();
-            Assert(typeNode.NameIs("ValueType"), "ValueType");
+            KELVARA_ASSERT(typeNode.NameIs("ValueType"), "ValueType");
 
             const std::string name = info.Version == 1 ? DecodeObscuredName(nameNode.Text(), info.Obscured())
                                                        : ReadNamed(info, nameNode.Text());
@@ -317,7 +318,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
                 ReadNumber(info, indexNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
             const std::int32_t type =
                 ReadNumber(info, typeNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
-            Assert(type >= 0 && type <= 9, "ValueType out of range");
+            KELVARA_ASSERT(type >= 0 && type <= 9, "ValueType out of range");
             const auto storedType = static_cast<TSerializableValueType>(type);
 
             TSerializableObjectProperty& p = Serializer::FindLoadEntry(*instance, name, index, storedType);
@@ -362,7 +363,7 @@ void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializat
     d.AppendComment(signature);
     d.AppendTextNode("\r\n");
     const std::string url = o.GetCommentUrl();
-    Assert(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
+    KELVARA_ASSERT(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
     d.AppendComment(url);
     d.AppendTextNode("\r\n");
     XmlNode root = d.AppendChild(o.ClassType().XmlNodeName());
@@ -375,14 +376,14 @@ void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializat
 void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
 {
     if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
-    else Assert(p.ValueType != svtUnknown, "Dynamic property of unknown type");
-    if (p.Obscured() || p.AsCdata()) Assert(o.GetVersion() != 1, "Property flags need version 2 or 3");
+    else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
+    if (p.Obscured() || p.AsCdata()) KELVARA_ASSERT(o.GetVersion() != 1, "Property flags need version 2 or 3");
 
     std::string valueName;
     if (info.Version == 3) {
         valueName = "PropValue";
     } else if (info.Version == 2 && (info.Obscured() || p.Obscured())) {
-        if (p.Obscured()) Assert(o.GetVersion() == 3, "Obscured names in version 2 need a version-3 object");
+        if (p.Obscured()) KELVARA_ASSERT(o.GetVersion() == 3, "Obscured names in version 2 need a version-3 object");
         valueName = ObscuredNameV2(p.Name, !info.Obscured());
     } else {
         valueName = p.Name;
@@ -440,19 +441,19 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
     XmlDocument doc;
     doc.Load(copy.Bytes());
     const std::vector<std::string> comments = doc.TopLevelComments();
-    Assert(!comments.empty(), "No signature comment");
+    KELVARA_ASSERT(!comments.empty(), "No signature comment");
     const auto pairs = ParsePairs(comments[0]);
-    Assert(pairs.size() >= 3, "Signature comment incomplete");
-    Assert(pairs[0].first == "signature" && pairs[0].second == SerializableSignature, "Not a signature comment");
-    Assert(pairs[1].first == "version", "No version in the signature comment");
+    KELVARA_ASSERT(pairs.size() >= 3, "Signature comment incomplete");
+    KELVARA_ASSERT(pairs[0].first == "signature" && pairs[0].second == SerializableSignature, "Not a signature comment");
+    KELVARA_ASSERT(pairs[1].first == "version", "No version in the signature comment");
     const std::int32_t version = PersistTextToInt(pairs[1].second);
-    Assert(version >= 0 && version <= 3, "Version out of range");
+    KELVARA_ASSERT(version >= 0 && version <= 3, "Version out of range");
     TSerializationFlags flags;
     if (version == 1) {
-        Assert(pairs[2].first == "obscured", "No obscured flag in the signature comment");
+        KELVARA_ASSERT(pairs[2].first == "obscured", "No obscured flag in the signature comment");
         if (PersistTextToBool(pairs[2].second)) flags.Include(sfObscured);
     } else {
-        Assert(pairs[2].first == "flags", "No flags in the signature comment");
+        KELVARA_ASSERT(pairs[2].first == "flags", "No flags in the signature comment");
         TSerializationInfo parse;
         parse.SetFlagsAsString(pairs[2].second);
         flags = parse.SaveFlags();
@@ -466,8 +467,8 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
     if (info.Compact()) RaiseNotImplemented("compact XML layout");
 
     const XmlNode root = doc.Root();
-    if (!IsBaseClass(cls)) Assert(root.NameIs(cls.XmlNodeName()), "Root element does not belong to the class");
-    Assert(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
+    if (!IsBaseClass(cls)) KELVARA_ASSERT(root.NameIs(cls.XmlNodeName()), "Root element does not belong to the class");
+    KELVARA_ASSERT(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
            "No maker's web address in the document");
 
     std::unique_ptr<TSerializableObject> created;
@@ -482,12 +483,12 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
 {
     TSerializableValueType type = p.ValueType;
     if (type == svtUnknown) {
-        Assert(p.PropInfo != nullptr, "Property of unknown type");
+        KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
         type = ValueTypeOfPropInfo(*p.PropInfo);
     }
     const XmlNode item = info.CurrentXmlNode();
     const XmlNode v = item.FirstChild().NextSibling().NextSibling().NextSibling();
-    Assert(static_cast<bool>(v), "No value element");
+    KELVARA_ASSERT(static_cast<bool>(v), "No value element");
 
     if (IsSimpleValueType(type)) {
         PropertyValue value = ReadSimple(type, v.Text(), info);
@@ -506,46 +507,46 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     }
     if (!IsObjectValueType(type)) RaiseNotImplemented(p.Name + ": " + std::string(ValueTypeName(type)));
 
-    Assert(v.NameIs("IsNil"), "IsNil");
+    KELVARA_ASSERT(v.NameIs("IsNil"), "IsNil");
     TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
     if (ReadBoolean(info, v.Text())) {
-        Assert(obj == nullptr, "Stored nil, but the property holds an object");
+        KELVARA_ASSERT(obj == nullptr, "Stored nil, but the property holds an object");
         return;
     }
     info.SetCurrentProperty(&p);
     if (type == svtSerializableObject) {
         const XmlNode el = v.NextSibling();
-        Assert(static_cast<bool>(el), "No object element");
+        KELVARA_ASSERT(static_cast<bool>(el), "No object element");
         CheckValueName(el, p, info);
         auto read = ReadNested(el, obj, info);
         if (!obj || el.Attribute("som") == "0") SetEntryObject(p, std::move(read));  // else filled in place
     } else {
         const XmlNode countNode = v.NextSibling();
-        Assert(countNode.NameIs("Count"), "Count");
+        KELVARA_ASSERT(countNode.NameIs("Count"), "Count");
         const std::int32_t count =
             ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
         const XmlNode container = FindContainer(countNode, p, info);
         if (type == svtStringList) {
             std::unique_ptr<TStringList> fresh;
             auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
-            Assert(list != nullptr, "Property does not hold a string list");
+            KELVARA_ASSERT(list != nullptr, "Property does not hold a string list");
             ReadListItems(container, count, info, [&](XmlNode item) {
                 const XmlNode str = item.FirstChild();
-                if (!str.NameIs("Str")) AssertionFailed(str.Name());
+                if (!str.NameIs("Str")) RaiseAssertionFailed(str.Name(), __FILE__, __LINE__);
                 std::string text = ReadNamed(info, str.Text());
                 const XmlNode objNode = str.NextSibling();
-                Assert(objNode.NameIs("Obj"), "Obj");
+                KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
                 list->Add(std::move(text), ReadNested(objNode, nullptr, info));
             });
             if (fresh) SetEntryObject(p, std::move(fresh));
         } else {
             std::unique_ptr<TObjectList> fresh;
             auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
-            Assert(list != nullptr, "Property does not hold an object list");
+            KELVARA_ASSERT(list != nullptr, "Property does not hold an object list");
             list->Clear();
             ReadListItems(container, count, info, [&](XmlNode item) {
                 const XmlNode objNode = item.FirstChild();
-                Assert(objNode.NameIs("Obj"), "Obj");
+                KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
                 list->Add(ReadNested(objNode, nullptr, info));
             });
             if (fresh) SetEntryObject(p, std::move(fresh));

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/PersistenceText.h"
 #include "PersistenceFixtures.h"
 

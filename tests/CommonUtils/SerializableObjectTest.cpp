@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
 #include "support/TempEnvironment.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CommonUtils/Assert.h"
+#include "platform/Exception.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
 
