@@ -696,6 +696,34 @@ void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationIn
     o.loadedMode_ = info.SaveMode;
 }
 
+TSerializableObject& Serializer::ResolveInstance(TLoadSerializationInfo& info, const std::string& className,
+                                                 TSerializableObject* instance,
+                                                 std::unique_ptr<TSerializableObject>& created)
+{
+    if (!instance) {
+        created = RequirePersistent(TSerializableObject::CreateLoadInstance(info, className, *info.LoadClass), className);
+        instance = created.get();
+    }
+    if (!IsBaseClass(instance->ClassType())) {
+        if (className != instance->ActualClassName())
+            RaiseAssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName(), __FILE__,
+                                 __LINE__);
+    } else {
+        instance->actualClassName_ = className;
+    }
+    return *instance;
+}
+
+void Serializer::FinishLoadedObject(TSerializableObject& o, TLoadSerializationInfo& info)
+{
+    std::error_code ec;
+    const bool ownFile = !o.registryFileName_.empty() && std::filesystem::exists(o.registryFileName_, ec);
+    // Objects read with the target from its own file follow that file's version, as the target does.
+    RecordLoaded(o, info, info.LoadingFromFileRegistry && (ownFile || info.Depth > 1));
+    o.AfterLoad();
+    LeaveObject(info);
+}
+
 bool Serializer::IsBaseClass(const TClassInfo& cls)
 {
     return &cls == &TSerializableObject::StaticClass() || &cls == &TVersionedSerializableObject::StaticClass();

@@ -56,12 +56,6 @@ std::int32_t ReadCount(MemoryStream& in, std::size_t minBytes)
 
 bool ReadBool(MemoryStream& in) { return in.ReadValue<std::uint8_t>() == 1; }
 
-struct LoadingMark {
-    TSerializableObject& o;
-    explicit LoadingMark(TSerializableObject& obj) : o(obj) { Serializer::SetLoading(o, true); }
-    ~LoadingMark() { Serializer::SetLoading(o, false); }
-};
-
 void WriteObject(TSerializableObject& o, MemoryStream& out, TSaveSerializationInfo& info)
 {
     info.SetCurrentInstance(&o);
@@ -114,17 +108,7 @@ TSerializableObject* ReadObject(MemoryStream& in, TLoadSerializationInfo& info, 
 {
     Serializer::EnterObject(info);
     const std::string className = ReadString(in, info);
-    if (!instance) {
-        created = Serializer::RequirePersistent(
-            TSerializableObject::CreateLoadInstance(info, className, *info.LoadClass), className);
-        instance = created.get();
-    }
-    if (!Serializer::IsBaseClass(instance->ClassType())) {
-        if (className != instance->ActualClassName())
-            RaiseAssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName(), __FILE__, __LINE__);
-    } else {
-        Serializer::SetActualClassName(*instance, className);
-    }
+    instance = &Serializer::ResolveInstance(info, className, instance, created);
     {
         LoadingMark mark(*instance);
         // A record takes at least a name length, an index, a value type and one value byte.
@@ -144,12 +128,7 @@ TSerializableObject* ReadObject(MemoryStream& in, TLoadSerializationInfo& info, 
         }
         info.SetCurrentInstance(nullptr);
     }
-    std::error_code ec;
-    const bool ownFile = !instance->RegistryFileName().empty() && std::filesystem::exists(instance->RegistryFileName(), ec);
-    // Objects read with the target from its own file follow that file's version, as the target does.
-    Serializer::RecordLoaded(*instance, info, info.LoadingFromFileRegistry && (ownFile || info.Depth > 1));
-    instance->AfterLoad();
-    Serializer::LeaveObject(info);
+    Serializer::FinishLoadedObject(*instance, info);
     return instance;
 }
 

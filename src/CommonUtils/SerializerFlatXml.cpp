@@ -11,12 +11,6 @@ namespace kelvara::detail {
 
 namespace {
 
-struct LoadingMark {
-    TSerializableObject& o;
-    explicit LoadingMark(TSerializableObject& obj) : o(obj) { Serializer::SetLoading(o, true); }
-    ~LoadingMark() { Serializer::SetLoading(o, false); }
-};
-
 void CheckDepth(int depth)
 {
     if (depth > MaxPersistenceDepth)

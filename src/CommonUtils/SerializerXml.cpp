@@ -109,12 +109,6 @@ std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view tex
     return pairs;
 }
 
-struct LoadingMark {
-    TSerializableObject& o;
-    explicit LoadingMark(TSerializableObject& obj) : o(obj) { Serializer::SetLoading(o, true); }
-    ~LoadingMark() { Serializer::SetLoading(o, false); }
-};
-
 // ---- writer
 
 void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info);
@@ -275,17 +269,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
                                   std::string::npos)
             className = std::move(plain);
     }
-    if (!instance) {
-        created = Serializer::RequirePersistent(
-            TSerializableObject::CreateLoadInstance(info, className, *info.LoadClass), className);
-        instance = created.get();
-    }
-    if (!Serializer::IsBaseClass(instance->ClassType())) {
-        if (className != instance->ActualClassName())
-            RaiseAssertionFailed("Found class \"" + className + "\" instead of " + instance->ActualClassName(), __FILE__, __LINE__);
-    } else {
-        Serializer::SetActualClassName(*instance, className);
-    }
+    instance = &Serializer::ResolveInstance(info, className, instance, created);
 
     {
         LoadingMark mark(*instance);
@@ -331,12 +315,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         info.SetXmlNode({});
         info.SetCurrentInstance(nullptr);
     }
-    std::error_code ec;
-    const bool ownFile = !instance->RegistryFileName().empty() && std::filesystem::exists(instance->RegistryFileName(), ec);
-    // Objects read with the target from its own file follow that file's version, as the target does.
-    Serializer::RecordLoaded(*instance, info, info.LoadingFromFileRegistry && (ownFile || info.Depth > 1));
-    instance->AfterLoad();
-    Serializer::LeaveObject(info);
+    Serializer::FinishLoadedObject(*instance, info);
     return instance;
 }
 

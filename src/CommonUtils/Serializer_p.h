@@ -29,11 +29,19 @@ struct Serializer {
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
     static std::size_t DeclaredCount(const TSerializableObject& o) { return o.propertyNames_.size(); }
-    static void SetActualClassName(TSerializableObject& o, std::string name) { o.actualClassName_ = std::move(name); }
     static bool IsBaseClass(const TClassInfo& cls);
     // The stored class must be a persistent one (a list class in its place is a damaged document).
     static std::unique_ptr<TSerializableObject> RequirePersistent(std::unique_ptr<TObject> obj,
                                                                   std::string_view className);
+
+    // ---- shared by the XML and binary readers (SerializableObject.cpp)
+    // The object a stored class name is read into: instance, or one created (into created) from the
+    // name; a descendant instance must carry that class name.
+    static TSerializableObject& ResolveInstance(TLoadSerializationInfo& info, const std::string& className,
+                                                TSerializableObject* instance,
+                                                std::unique_ptr<TSerializableObject>& created);
+    // After the last property: the loaded state, AfterLoad, and one level of nesting less.
+    static void FinishLoadedObject(TSerializableObject& o, TLoadSerializationInfo& info);
 
     // ---- XML documents (SerializerXml.cpp)
     static void WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version);
@@ -56,6 +64,15 @@ struct Serializer {
     static void LoadFlat(TSerializableObject& o, XmlNode element, int depth);
     static std::unique_ptr<TSerializableObject> CreateNewFlat(std::string_view className, XmlNode node,
                                                               const TClassInfo& cls, int depth);
+};
+
+// Marks an object as being filled for as long as it lives, exceptions included.
+struct LoadingMark {
+    TSerializableObject& o;
+    explicit LoadingMark(TSerializableObject& obj) : o(obj) { Serializer::SetLoading(o, true); }
+    ~LoadingMark() { Serializer::SetLoading(o, false); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
 };
 
 // Debug and error lines of the persistence unit; the text is only built when it is written.
