@@ -1,0 +1,218 @@
+#include "shell/gui/FormTranslation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Common/Logging.h"
+#include "CommonUtils/QVMemIniFile.h"
+#include "platform/Encoding.h"
+#include "shell/StringLoader.h"
+#include "support/LoggingFixture.h"
+
+namespace kelvara {
+
+// A small dialog with one component of every kind the translation handles.
+class TTestForm : public QDialog {
+    Q_OBJECT
+public:
+    TTestForm()
+    {
+        setObjectName("TestForm");
+        setWindowTitle("Test form");
+        auto* layout = new QVBoxLayout(this);
+        auto add = [&](QWidget* w, const char* name) {
+            w->setObjectName(name);
+            layout->addWidget(w);
+            return w;
+        };
+        ok = static_cast<QPushButton*>(add(new QPushButton("&OK"), "OkButton"));
+        cancel = static_cast<QPushButton*>(add(new QPushButton("Cancel"), "CancelButton"));
+        help = static_cast<QPushButton*>(add(new QPushButton("Help"), "HelpButton"));
+        tool = static_cast<QToolButton*>(add(new QToolButton(), "ToolButton1"));
+        tool->setText("Tool");
+        nameLabel = static_cast<QLabel*>(add(new QLabel("Your name:"), "NameLabel"));
+        never = static_cast<QLabel*>(add(new QLabel(""), "NeverLabel"));
+        unnamed = static_cast<QLabel*>(add(new QLabel("no name"), ""));
+        nameEdit = static_cast<QLineEdit*>(add(new QLineEdit("Your name"), "NameEdit"));
+        combo = static_cast<QComboBox*>(add(new QComboBox(), "ChoiceCombo"));
+        combo->addItems({"one", "two", "three"});
+        list = static_cast<QListWidget*>(add(new QListWidget(), "ChoiceList"));
+        list->addItems({"red", "green"});
+        open = new QAction("&Open...", this);
+        open->setObjectName("OpenAction");
+        dialog = new QFileDialog(this, "Open document");
+        dialog->setObjectName("OpenDialog");
+        dialog->setNameFilters({"Documents (*.kvr)", "All files (*)"});
+    }
+
+    QPushButton *ok, *cancel, *help;
+    QToolButton* tool;
+    QLabel *nameLabel, *never, *unnamed;
+    QLineEdit* nameEdit;
+    QComboBox* combo;
+    QListWidget* list;
+    QAction* open;
+    QFileDialog* dialog;
+};
+
+// The same form after a rename of its class and of one button; the language file has the old names.
+class TRenamedForm : public TTestForm, public PreviousNameMap {
+    Q_OBJECT
+public:
+    TRenamedForm() { ok->setObjectName("AcceptButton"); }
+    std::string PreviousName(std::string_view name) const override
+    {
+        if (name == "TRenamedForm")
+            return "TTestForm";
+        if (name == "AcceptButton")
+            return "OkButton";
+        return std::string(name);
+    }
+};
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FormTranslationTest : public test::LoggingTestBase {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "FormTranslation_tests";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        LoggingTestBase::SetUp();
+        InitializeLoggingUnit();
+        file_ = root() / "Languages/lang-de.ini";
+        fs::create_directories(file_.parent_path());
+        fs::copy_file(KELVARA_TEST_DATA_DIR "/shell/lang-de.ini", file_);
+        loader_ = std::make_unique<TStringLoader>(file_.string());
+    }
+
+    void TearDown() override
+    {
+        loader_.reset();
+        FinalizeLoggingUnit();
+        LoggingTestBase::TearDown();
+    }
+
+    std::string stored(const std::string& key)
+    {
+        return TQVMemIniFile(file_.string(), &platform::TEncoding::UTF8()).ReadString("TTestForm", key, "<none>");
+    }
+
+    fs::path file_;
+    std::unique_ptr<TStringLoader> loader_;
+};
+
+TEST_F(FormTranslationTest, TranslatesEveryKindOfComponent)
+{
+    TTestForm form;
+    loader_->MakeUntranslatable(form.cancel, "hint");
+    LoadForm(*loader_, &form);
+    EXPECT_EQ(loader_->FSection, "TTestForm");
+    EXPECT_EQ(form.windowTitle(), "Testformular");
+    EXPECT_EQ(form.ok->text(), "&Übernehmen");
+    EXPECT_EQ(form.ok->toolTip(), "Übernimmt die Eingaben");  // an empty hint gains a translation
+    EXPECT_EQ(form.cancel->toolTip(), "");                     // untranslatable
+    EXPECT_EQ(form.cancel->text(), "Cancel");                  // no translation
+    EXPECT_EQ(form.nameLabel->text(), "Name:");
+    EXPECT_EQ(form.never->text(), "");  // an empty caption is never looked up
+    EXPECT_EQ(form.nameEdit->text(), "Ihr Name");
+    EXPECT_EQ(form.open->text(), "Ö&ffnen…");
+    EXPECT_EQ(form.open->statusTip(), "Öffnet ein Dokument");
+    EXPECT_EQ(form.dialog->windowTitle(), "Dokument öffnen");
+    EXPECT_EQ(form.dialog->nameFilters(), QStringList{"Dokumente (*.kvr)"});
+}
+
+TEST_F(FormTranslationTest, WriteBackAddsNamedComponentsOnly)
+{
+    loader_->writeBack = true;
+    TTestForm form;
+    LoadForm(*loader_, &form);
+    EXPECT_EQ(stored("HelpButton.Caption"), "Help");
+    EXPECT_EQ(stored("ToolButton1.Caption"), "Tool");
+    EXPECT_EQ(stored("CancelButton.Caption"), "Cancel");
+    EXPECT_EQ(stored(".Caption"), "<none>");  // the unnamed label
+    EXPECT_EQ(stored("NeverLabel.Caption"), "nie");  // kept as it was, never looked up
+}
+
+TEST_F(FormTranslationTest, ItemListsAreCompletedFromEnglishAndWrittenBack)
+{
+    TTestForm form;
+    LoadCombo(*loader_, form.combo);
+    EXPECT_EQ(loader_->FSection, "TTestForm");
+    ASSERT_EQ(form.combo->count(), 3);
+    EXPECT_EQ(form.combo->itemText(0), "eins");
+    EXPECT_EQ(form.combo->itemText(1), "zwei");
+    EXPECT_EQ(form.combo->itemText(2), "three");
+    EXPECT_EQ(stored("ChoiceCombo.items"), "eins\\r\\nzwei\\r\\nthree\\r\\n");  // whatever writeBack says
+
+    LoadCheckListBox(*loader_, form.list);  // no translation: unchanged, nothing written
+    EXPECT_EQ(form.list->item(1)->text(), "green");
+    EXPECT_EQ(stored("ChoiceList.items"), "<none>");
+}
+
+TEST_F(FormTranslationTest, RenamedFormsAndComponentsUseTheirPreviousNames)
+{
+    TRenamedForm form;
+    LoadForm(*loader_, &form);
+    EXPECT_EQ(loader_->FSection, "TTestForm");
+    EXPECT_EQ(form.ok->text(), "&Übernehmen");
+    EXPECT_EQ(form.windowTitle(), "Testformular");
+}
+
+TEST_F(FormTranslationTest, PassThroughLeavesTheFormInEnglish)
+{
+    TStringLoader english("");
+    TTestForm form;
+    LoadForm(english, &form);
+    EXPECT_EQ(form.windowTitle(), "Test form");
+    EXPECT_EQ(form.ok->text(), "&OK");
+}
+
+TEST_F(FormTranslationTest, AMalformedEscapeReachesTheCaller)
+{
+    TQVMemIniFile ini(file_.string());
+    ini.WriteString("TTestForm", "NameLabel.Caption", "bad\\1");
+    ini.UpdateFile();
+    TStringLoader loader(file_.string());
+    TTestForm form;
+    EXPECT_THROW(LoadForm(loader, &form), EUnescapeError);
+}
+
+TEST_F(FormTranslationTest, AdapterMapsTheNamesOntoQt)
+{
+    TTestForm form;
+    EXPECT_EQ(GetTranslatableProperty(form.nameLabel, "Hint"), std::optional<std::string>(""));
+    EXPECT_EQ(GetTranslatableProperty(form.nameLabel, "Text"), std::nullopt);
+    EXPECT_EQ(GetTranslatableProperty(form.dialog, "Title"), std::optional<std::string>("Open document"));
+    EXPECT_EQ(GetTranslatableProperty(form.dialog, "Caption"), std::nullopt);
+    EXPECT_FALSE(SetTranslatableProperty(form.ok, "Filter", "x"));
+    EXPECT_TRUE(SetTranslatableProperty(form.combo, "Hint", "Wahl"));
+    EXPECT_EQ(form.combo->toolTip(), "Wahl");
+}
+
+}  // namespace
+}  // namespace kelvara
+
+#include "FormTranslationTest.moc"
