@@ -11,6 +11,7 @@
 #include "CommonUtils/SplashMessage.h"
 #include "platform/Encoding.h"
 #include "support/LoggingFixture.h"
+#include "support/QtApplication.h"
 
 namespace kelvara {
 namespace {
@@ -36,14 +37,7 @@ std::unique_ptr<TSplashNotice> MakeSplash(const std::string& text)
 
 class EncodingDetectionTest : public test::LoggingTestBase {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Detection shows its splash notice only in a program with windows.
-        static int argc = 1;
-        static char name[] = "EncodingDetectionTest";
-        static char* argv[] = {name, nullptr};
-        static QGuiApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureQtApplication<QGuiApplication>(); }
 
     void SetUp() override
     {

@@ -15,6 +15,7 @@
 #include "platform/FileStream.h"
 #include "platform/ModulePath.h"
 #include "support/LoggingFixture.h"
+#include "support/QtApplication.h"
 
 namespace kelvara {
 namespace {
@@ -43,13 +44,7 @@ public:
 
 class MessagesTest : public test::LoggingTestBase {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "Messages_tests";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureQtApplication<QCoreApplication>(); }
 
     void SetUp() override
     {

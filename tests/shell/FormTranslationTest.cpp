@@ -22,6 +22,7 @@
 #include "platform/Encoding.h"
 #include "shell/StringLoader.h"
 #include "support/LoggingFixture.h"
+#include "support/QtApplication.h"
 
 namespace kelvara {
 
@@ -90,13 +91,7 @@ namespace fs = std::filesystem;
 
 class FormTranslationTest : public test::LoggingTestBase {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "FormTranslation_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureQtApplication<QApplication>(); }
 
     void SetUp() override
     {
