@@ -2,7 +2,9 @@
 # Sets up a Debian machine, builds everything and runs every test:
 #   1. the AddressSanitizer + UndefinedBehaviorSanitizer build of all code, tests and benchmarks,
 #      with the whole CTest suite (GUI tests offscreen, window tests under Xvfb);
-#   2. the ThreadSanitizer build of the concurrency tests.
+#   2. the ThreadSanitizer build of the concurrency tests;
+#   3. the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run for a
+#      bounded time (FUZZ_SECONDS, default 25) from the seeds in tests/data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -37,7 +39,32 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=th
   -DKELVARA_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$JOBS" --target concurrency_tests
 
+# Only the fuzz targets are built in this tree; every library they link carries the fuzzer's
+# coverage instrumentation.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKELVARA_SANITIZE=address -DKELVARA_BUILD_FUZZ=ON -DKELVARA_BUILD_TESTS=OFF -DKELVARA_BUILD_BENCH=OFF \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+cmake --build build/fuzz -j "$JOBS" --target fuzz_targets
+
 status=0
+run_fuzzer() {  # name, seed folder, [extra libFuzzer options]
+  local name=$1 seeds=$2
+  shift 2
+  local corpus=build/fuzz/corpus/$name
+  mkdir -p "$corpus"
+  echo "fuzz: $name for ${FUZZ_SECONDS:-25} s"
+  if ! "build/fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-25}" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 "$@" "$corpus" "$seeds" >"build/fuzz/$name.log" 2>&1; then
+    tail -n 60 "build/fuzz/$name.log"
+    echo "fuzz: $name FAILED"
+    status=1
+  else
+    grep -E "stat::number_of_executed_units|Done" "build/fuzz/$name.log" | tail -n 2 || true
+  fi
+}
+run_fuzzer fuzz_xml_loader tests/data/persistence -dict=fuzz/persistence_xml.dict
+run_fuzzer fuzz_binary_reader tests/data/persistence
+
 ctest --test-dir build/tsan -L concurrency --output-on-failure -j "$JOBS" || status=1
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" || status=1
 exit $status
