@@ -48,6 +48,17 @@ std::string AnsiLowerCase(std::string_view text)
     return result;
 }
 
+int CompareText(std::string_view a, std::string_view b)
+{
+    auto up = [](char c) { return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c); };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int d = up(a[i]) - up(b[i]);
+        if (d != 0) return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
 bool AnsiSameText(std::string_view a, std::string_view b)
 {
     if (IsAscii(a) && IsAscii(b)) {

@@ -10,6 +10,9 @@ namespace kelvara {
 std::string AnsiUpperCase(std::string_view text);
 std::string AnsiLowerCase(std::string_view text);
 bool AnsiSameText(std::string_view a, std::string_view b);
+// Orders ASCII letters without regard to case by folding them to upper case, so "_" sorts after
+// the letters; other bytes compare by code. Negative, zero or positive like memcmp.
+int CompareText(std::string_view a, std::string_view b);
 // True when text contains part, ignoring case.
 bool AnsiContainsText(std::string_view text, std::string_view part);
 
