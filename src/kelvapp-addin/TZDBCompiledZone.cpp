@@ -100,6 +100,8 @@ void TCompiledZone::BuildPeriods(const TZone& zone)
         bool needStart = true;
         TCompiledRule atStart{start, &period, nullptr, period.FFixedSave};
 
+        const std::size_t firstOfPeriod = FRules.size();
+        const TRule* ruleAtUntil = nullptr;
         if (const TRuleFamily* family = period.FRuleFamily) {
             save = 0;
             atStart.FOffset = 0;
@@ -141,7 +143,10 @@ void TCompiledZone::BuildPeriods(const TZone& zone)
                     }
                     const TRule* rule = earliest->rule->FRule;
                     pending.erase(earliest);
-                    if (!last && instant >= ToUniversal(untilLocal, period.FUntilTimeMode, standard, save)) break;
+                    if (!last && instant >= ToUniversal(untilLocal, period.FUntilTimeMode, standard, save)) {
+                        ruleAtUntil = rule;
+                        break;
+                    }
                     save = rule->FOffset;
                     if (i > 0 && instant <= start) {
                         // Before the period starts: only the saving it has reached counts. A rule
@@ -156,6 +161,14 @@ void TCompiledZone::BuildPeriods(const TZone& zone)
                     FRules.push_back({instant, &period, rule, static_cast<std::int32_t>(save)});
                 }
             }
+        }
+        if (needStart && period.FRuleFamily && !atStart.FRule) {
+            // No rule has run before the period starts, so none names its first time: the tz
+            // compiler takes the letters of the period's first rule with the same saving.
+            for (std::size_t k = firstOfPeriod; k < FRules.size() && !atStart.FRule; ++k) {
+                if (FRules[k].FOffset == atStart.FOffset) atStart.FRule = FRules[k].FRule;
+            }
+            if (!atStart.FRule && ruleAtUntil && ruleAtUntil->FOffset == atStart.FOffset) atStart.FRule = ruleAtUntil;
         }
         if (needStart) FRules.push_back(atStart);
         const std::int64_t until =

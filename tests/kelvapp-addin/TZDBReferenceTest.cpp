@@ -160,5 +160,64 @@ TEST_F(TZDBReference, EveryZoneChangesAtTheSameInstants)
     }
 }
 
+const tzdb::TZone& TableZone(const std::string& name)
+{
+    for (const tzdb::TZone& zone : tzdb::Zones) {
+        if (zone.FName == name) return zone;
+    }
+    throw std::runtime_error("no zone " + name);
+}
+
+// Around each change: UTC to local on both sides; local to UTC on both sides; the local times that
+// the change skips are invalid, those it repeats ambiguous, and ForceDaylight picks the daylight
+// reading of a repeated time; the display name is the reference's abbreviation where the period's
+// format names one time (not "GMT/BST").
+TEST_F(TZDBReference, ConversionsAroundEveryChangeAgree)
+{
+    std::size_t checked = 0;
+    for (const auto& [name, changes] : *changes_) {
+        const TBundledTimeZone& zone = TBundledTimeZone::GetTimeZone(name);
+        const tzdb::TCompiledZone compiled(TableZone(zone.ID()));
+        for (std::size_t i = 0; i < changes.size(); ++i) {
+            const Change& c = changes[i];
+            SCOPED_TRACE(name + " " + Describe(c));
+            const std::int64_t t = c.at, o1 = c.offsetBefore, o2 = c.offsetAfter;
+            EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t - 1))), t - 1 + o1);
+            EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t))), t + o2);
+            // Local readings are only plain when no other change is within two days.
+            const bool isolated = (i == 0 || changes[i - 1].at < t - 2 * 86400) &&
+                                  (i + 1 == changes.size() || changes[i + 1].at > t + 2 * 86400);
+            if (!isolated) continue;
+            ++checked;
+            const TDateTime lastBefore = FromSeconds(t - 1 + o1), firstAfter = FromSeconds(t + o2);
+            if (o2 > o1) {
+                EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o1)));
+                EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o2 - 1)));
+                EXPECT_THROW(zone.GetUtcOffset(FromSeconds(t + o1)), platform::ELocalTimeInvalid);
+            } else if (o2 < o1) {
+                EXPECT_TRUE(zone.IsAmbiguousTime(FromSeconds(t + o2)));
+                EXPECT_TRUE(zone.IsAmbiguousTime(lastBefore));
+                const std::int64_t earlier = t - 1, later = t - 1 + o1 - o2;
+                const bool laterIsDaylight = c.daylightAfter && !c.daylightBefore;
+                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, true)), laterIsDaylight ? later : earlier);
+                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, false)), laterIsDaylight ? earlier : later);
+            }
+            if (o2 >= o1) {
+                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore)), t - 1);
+                EXPECT_EQ(zone.IsDaylightTime(lastBefore), c.daylightBefore);
+            }
+            if (o2 >= o1) {  // after a fall-back the first local time after it is a repeated one
+                EXPECT_EQ(Seconds(zone.ToUniversalTime(firstAfter)), t);
+                EXPECT_EQ(zone.IsDaylightTime(firstAfter), c.daylightAfter);
+            }
+            const std::string format(compiled.RuleAt(t * 1000).FPeriod->FFmtStr);
+            if (format.find('/') == std::string::npos && o2 >= o1) {
+                EXPECT_EQ(zone.GetDisplayName(firstAfter), c.abbreviationAfter);
+            }
+        }
+    }
+    EXPECT_GT(checked, 20000u);
+}
+
 }  // namespace
 }  // namespace kelvara
