@@ -1,6 +1,7 @@
 #include "kelvapp-addin/TZDB.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <unordered_map>
 
@@ -139,9 +140,7 @@ void TBundledTimeZone::RaiseNoPeriod(TDateTime ADateTime) const
 void TBundledTimeZone::ResolveOffsetsAndType(TDateTime ADateTime, std::int64_t& AOffset, std::int64_t& ASave,
                                              TLocalTimeType& AType) const
 {
-    const std::int64_t local = platform::DateTimeToMSecs(ADateTime);
-    if (!(ADateTime >= 0 && local < kEndOfRange)) RaiseNoPeriod(ADateTime);
-    const tzdb::TLocalReadings readings = FCompiled->ReadLocal(local);
+    const tzdb::TLocalReadings readings = Read(ADateTime);
     switch (readings.FCount) {
     case 0:
         // Inside a gap: the offset before it and the length of the jump.
@@ -164,9 +163,7 @@ void TBundledTimeZone::ResolveOffsetsAndType(TDateTime ADateTime, std::int64_t& 
 
 std::string TBundledTimeZone::ResolveDisplayName(TDateTime ADateTime, bool ForceDaylight) const
 {
-    const std::int64_t local = platform::DateTimeToMSecs(ADateTime);
-    if (!(ADateTime >= 0 && local < kEndOfRange)) RaiseNoPeriod(ADateTime);
-    const tzdb::TLocalReadings readings = FCompiled->ReadLocal(local);
+    const tzdb::TLocalReadings readings = Read(ADateTime);
     if (readings.FCount < 2) return ExpandAbbreviation(readings.FFirst);
     return ExpandAbbreviation(ForceDaylight ? DaylightReading(readings) : StandardReading(readings));
 }
@@ -179,14 +176,23 @@ std::string TBundledTimeZone::ResolveID() const
 void TBundledTimeZone::ResolveUniversalOffsets(TDateTime AUniversal, std::int64_t& AOffset,
                                                std::int64_t& ASave) const
 {
-    // Within a day of the covered range the arithmetic below is safe; the local result decides.
-    if (!(AUniversal >= -1 && AUniversal * kMSecsPerDay < kEndOfRange + kMSecsPerDay)) RaiseNoPeriod(AUniversal);
-    const std::int64_t universal = platform::DateTimeToMSecs(AUniversal);
+    // Within a day of the covered range no offset can bring an instant into it.
+    const std::int64_t universal = DateTimeToMSecs(AUniversal);
+    if (std::isnan(AUniversal) || universal < FCompiled->CoveredFrom() - kMSecsPerDay ||
+        universal >= kEndOfRange + kMSecsPerDay)
+        RaiseNoPeriod(AUniversal);
     const TCompiledRule rule = FCompiled->RuleAt(universal);
     const std::int64_t local = universal + rule.TotalOffset() * 1000;
-    if (local < 0 || local >= kEndOfRange) RaiseNoPeriod(platform::MSecsToDateTime(local));
+    if (local < FCompiled->CoveredFrom() || local >= kEndOfRange) RaiseNoPeriod(MSecsToDateTime(local));
     AOffset = rule.FPeriod->FOffset;
     ASave = rule.FOffset;
+}
+
+tzdb::TLocalReadings TBundledTimeZone::Read(TDateTime ALocal) const
+{
+    const std::int64_t local = DateTimeToMSecs(ALocal);
+    if (std::isnan(ALocal) || local < FCompiled->CoveredFrom() || local >= kEndOfRange) RaiseNoPeriod(ALocal);
+    return FCompiled->ReadLocal(local);
 }
 
 }  // namespace kelvara

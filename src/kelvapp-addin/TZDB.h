@@ -14,14 +14,16 @@ namespace kelvara {
 
 namespace tzdb {
 struct TZone;
+struct TLocalReadings;
 class TCompiledZone;
 }  // namespace tzdb
 
 // An unknown zone name, or a date-time that the database does not cover.
 KELVARA_EXCEPTION(ETimeZoneInvalid, Exception);
 
-// A zone of the built-in database. Local date-times from 30 December 1899 up to the end of the year
-// 9998 are covered; others raise ETimeZoneInvalid. Immutable once built, so one object serves any
+// A zone of the built-in database. Local date-times from 30 December 1899 (or from the start of the
+// zone's second period, when that is earlier) up to the end of the year 9998 are covered; others
+// raise ETimeZoneInvalid. Immutable once built, so one object serves any
 // number of threads.
 class TBundledTimeZone final : public platform::TTimeZone {
 public:
@@ -46,6 +48,8 @@ protected:
 
 private:
     [[noreturn]] void RaiseNoPeriod(TDateTime ADateTime) const;
+    // What a local time stands for; raises outside the covered range.
+    tzdb::TLocalReadings Read(TDateTime ALocal) const;
 
     const tzdb::TZone* FZone;
     std::unique_ptr<const tzdb::TCompiledZone> FCompiled;

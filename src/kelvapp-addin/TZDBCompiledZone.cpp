@@ -78,6 +78,7 @@ std::int64_t RuleDayToDate(int year, int month, const TRelativeDay* day, std::in
 TCompiledZone::TCompiledZone(const TZone& zone)
 {
     BuildPeriods(zone);
+    if (FPeriods.size() > 1) FCoveredFrom = std::min<std::int64_t>(0, RuleAt(FPeriods[1].FFrom).StartsOnLocal());
 }
 
 // Walks the periods oldest first and each period's rules year by year, as the tz reference

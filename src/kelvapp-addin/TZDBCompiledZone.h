@@ -56,6 +56,9 @@ public:
     TLocalReadings ReadLocal(std::int64_t local) const;
 
     const std::vector<TCompiledPeriod>& Periods() const { return FPeriods; }
+    // The first local time the zone answers: 30 December 1899, or the wall-clock start of its
+    // second period when that is earlier (the first period only covers times from 1899 on).
+    std::int64_t CoveredFrom() const { return FCoveredFrom; }
     // The compiled stretches, in order: every one up to the end of 2038 at least.
     const std::vector<TCompiledRule>& Rules() const { return FRules; }
 
@@ -68,6 +71,7 @@ private:
     int TailYear(int year, TCompiledRule* out) const;
 
     std::vector<TCompiledPeriod> FPeriods;
+    std::int64_t FCoveredFrom = 0;
     // Every stretch whose rule falls in a year up to FTailYear - 1, in order.
     std::vector<TCompiledRule> FRules;
     // Later years repeat the last period's open-ended rules; their stretches are computed when

@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,8 @@ constexpr std::int64_t kMSecsPerDay = 86'400'000;
 // The range of years 1 to 9999, in days from 30 December 1899.
 constexpr double kMinDateTime = -693593;
 constexpr double kMaxDateTime = 2958466;
+// Far beyond the calendar either way, and still far inside 64 bits of milliseconds.
+constexpr double kClampDays = 1e9;
 
 constexpr chr::sys_days kEpoch = chr::sys_days{chr::year{1899} / 12 / 30};
 
@@ -25,15 +28,14 @@ struct Stamp {
     std::int64_t msec;  // of the day, always positive
 };
 
-// The integral part is the date and the fraction's magnitude the time, also before 1899 (-1.25 is
-// 29 December 1899, 06:00); rounded to the millisecond first, so 23:59:59.9996 is the next day.
 Stamp ToStamp(TDateTime value)
 {
     if (!(value > kMinDateTime - 1 && value < kMaxDateTime)) {
         throw EConvertError(Format("Invalid date-time value: %g", {value}));
     }
-    const std::int64_t ms = std::llround(value * MSecsPerDay);
-    return {ms / kMSecsPerDay, std::abs(ms % kMSecsPerDay)};
+    const std::int64_t ms = DateTimeToMSecs(value);
+    const std::int64_t days = ms >= 0 ? ms / kMSecsPerDay : -((-ms + kMSecsPerDay - 1) / kMSecsPerDay);
+    return {days, ms - days * kMSecsPerDay};
 }
 
 chr::year_month_day ToCalendar(std::int64_t days)
@@ -42,6 +44,24 @@ chr::year_month_day ToCalendar(std::int64_t days)
 }
 
 }  // namespace
+
+// The integral part is the date and the fraction's magnitude the time, also before 1899 (-1.25 is
+// 29 December 1899, 06:00); the time is rounded to the millisecond, so 23:59:59.9996 is the next day.
+std::int64_t DateTimeToMSecs(TDateTime value)
+{
+    if (std::isnan(value)) return 0;
+    value = std::clamp(value, -kClampDays, kClampDays);
+    const double days = std::trunc(value);
+    return static_cast<std::int64_t>(days) * kMSecsPerDay + std::llround(std::fabs(value - days) * MSecsPerDay);
+}
+
+TDateTime MSecsToDateTime(std::int64_t msecs)
+{
+    if (msecs >= 0) return static_cast<double>(msecs) / MSecsPerDay;
+    const std::int64_t days = -((-msecs + kMSecsPerDay - 1) / kMSecsPerDay);
+    const double time = static_cast<double>(msecs - days * kMSecsPerDay) / MSecsPerDay;
+    return static_cast<double>(days) - time;
+}
 
 bool IsLeapYear(int year)
 {

@@ -45,6 +45,12 @@ int DayOfWeek(TDateTime value);
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 
+// A date-time as milliseconds counted on a straight line from 30 December 1899 (before it the day
+// count is negative while the time still counts forward), and back: the grid on which times are
+// compared and offsets added. Beyond the calendar the value is clamped, NaN is 0.
+std::int64_t DateTimeToMSecs(TDateTime value);
+TDateTime MSecsToDateTime(std::int64_t msecs);
+
 TDateTime UnixToDateTime(std::int64_t unixSeconds);
 std::int64_t DateTimeToUnix(TDateTime value);  // rounded to the nearest second
 

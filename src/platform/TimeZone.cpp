@@ -1,33 +1,12 @@
 #include "platform/TimeZone.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 
 #include "platform/Clock.h"
 #include "platform/Format.h"
 
 namespace kelvara::platform {
-
-namespace {
-
-// Far beyond year 9999 in either direction, and still far inside 64 bits of milliseconds.
-constexpr double kClampDays = 1e9;
-
-}  // namespace
-
-std::int64_t DateTimeToMSecs(TDateTime value)
-{
-    if (std::isnan(value)) return 0;
-    if (value > kClampDays) value = kClampDays;
-    if (value < -kClampDays) value = -kClampDays;
-    return std::llround(value * MSecsPerDay);
-}
-
-TDateTime MSecsToDateTime(std::int64_t msecs)
-{
-    return static_cast<double>(msecs) / MSecsPerDay;
-}
 
 std::string DateTimeText(TDateTime value)
 {
@@ -47,19 +26,34 @@ void TTimeZone::RaiseLocalTimeInvalid(TDateTime ADateTime)
                {DateTimeText(ADateTime)}));
 }
 
+TDateTime TTimeZone::LocalNow(bool& daylight) const
+{
+    const TDateTime now = Clock::current().utcNow();
+    std::int64_t offset = 0, save = 0;
+    ResolveUniversalOffsets(now, offset, save);
+    daylight = save != 0;  // settles a local time that the clocks pass twice
+    return MSecsToDateTime(DateTimeToMSecs(now) + (offset + save) * 1000);
+}
+
 std::string TTimeZone::DisplayName() const
 {
-    return GetDisplayName(ToLocalTime(Clock::current().utcNow()));
+    bool daylight = false;
+    const TDateTime local = LocalNow(daylight);
+    return GetDisplayName(local, daylight);
 }
 
 std::string TTimeZone::Abbreviation() const
 {
-    return GetAbbreviation(ToLocalTime(Clock::current().utcNow()));
+    bool daylight = false;
+    const TDateTime local = LocalNow(daylight);
+    return GetAbbreviation(local, daylight);
 }
 
 std::int64_t TTimeZone::UtcOffset() const
 {
-    return GetUtcOffset(ToLocalTime(Clock::current().utcNow()));
+    std::int64_t offset = 0, save = 0;
+    ResolveUniversalOffsets(Clock::current().utcNow(), offset, save);
+    return offset + save;
 }
 
 std::int64_t TTimeZone::GetUtcOffset(TDateTime ADateTime, bool ForceDaylight) const

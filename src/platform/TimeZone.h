@@ -22,11 +22,6 @@ enum class TLocalTimeType {
 // A local time inside a spring-forward gap asked for its offset.
 KELVARA_EXCEPTION(ELocalTimeInvalid, Exception);
 
-// A date-time as whole milliseconds since 30 December 1899: zones compare date-times and add
-// offsets on this grid. Values beyond any calendar are clamped, never undefined.
-std::int64_t DateTimeToMSecs(TDateTime value);
-TDateTime MSecsToDateTime(std::int64_t msecs);
-
 // Offsets and savings are whole seconds, positive east of Greenwich. Date-times are local except
 // in ToLocalTime, which takes UTC. ForceDaylight settles an ambiguous local time in favour of
 // daylight time (the earlier reading at a fall-back); otherwise it counts as standard time.
@@ -70,6 +65,10 @@ protected:
 
     // Raises ELocalTimeInvalid for ADateTime with the contract's text.
     [[noreturn]] static void RaiseLocalTimeInvalid(TDateTime ADateTime);
+
+private:
+    // The local time now, and whether it is daylight time.
+    TDateTime LocalNow(bool& daylight) const;
 };
 
 // The date-time as the user reads it, for messages; a value beyond the calendar as a number.

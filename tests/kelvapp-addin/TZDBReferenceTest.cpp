@@ -29,12 +29,12 @@ struct Change {
 
 std::int64_t Seconds(TDateTime t)
 {
-    return platform::DateTimeToMSecs(t) / 1000;
+    return DateTimeToMSecs(t) / 1000;
 }
 
 TDateTime FromSeconds(std::int64_t s)
 {
-    return platform::MSecsToDateTime(s * 1000);
+    return MSecsToDateTime(s * 1000);
 }
 
 int MonthNumber(const std::string& name)
@@ -171,52 +171,77 @@ const tzdb::TZone& TableZone(const std::string& name)
 // Around each change: UTC to local on both sides; local to UTC on both sides; the local times that
 // the change skips are invalid, those it repeats ambiguous, and ForceDaylight picks the daylight
 // reading of a repeated time; the display name is the reference's abbreviation where the period's
-// format names one time (not "GMT/BST").
-TEST_F(TZDBReference, ConversionsAroundEveryChangeAgree)
+// format names one time (not "GMT/BST"). Answers how many changes were far enough from others to
+// check their local side.
+std::size_t CheckConversions(const std::string& name, const std::vector<Change>& changes)
 {
     std::size_t checked = 0;
-    for (const auto& [name, changes] : *changes_) {
-        const TBundledTimeZone& zone = TBundledTimeZone::GetTimeZone(name);
-        const tzdb::TCompiledZone compiled(TableZone(zone.ID()));
-        for (std::size_t i = 0; i < changes.size(); ++i) {
-            const Change& c = changes[i];
-            SCOPED_TRACE(name + " " + Describe(c));
-            const std::int64_t t = c.at, o1 = c.offsetBefore, o2 = c.offsetAfter;
-            EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t - 1))), t - 1 + o1);
-            EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t))), t + o2);
-            // Local readings are only plain when no other change is within two days.
-            const bool isolated = (i == 0 || changes[i - 1].at < t - 2 * 86400) &&
-                                  (i + 1 == changes.size() || changes[i + 1].at > t + 2 * 86400);
-            if (!isolated) continue;
-            ++checked;
-            const TDateTime lastBefore = FromSeconds(t - 1 + o1), firstAfter = FromSeconds(t + o2);
-            if (o2 > o1) {
-                EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o1)));
-                EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o2 - 1)));
-                EXPECT_THROW(zone.GetUtcOffset(FromSeconds(t + o1)), platform::ELocalTimeInvalid);
-            } else if (o2 < o1) {
-                EXPECT_TRUE(zone.IsAmbiguousTime(FromSeconds(t + o2)));
-                EXPECT_TRUE(zone.IsAmbiguousTime(lastBefore));
-                const std::int64_t earlier = t - 1, later = t - 1 + o1 - o2;
-                const bool laterIsDaylight = c.daylightAfter && !c.daylightBefore;
-                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, true)), laterIsDaylight ? later : earlier);
-                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, false)), laterIsDaylight ? earlier : later);
-            }
-            if (o2 >= o1) {
-                EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore)), t - 1);
-                EXPECT_EQ(zone.IsDaylightTime(lastBefore), c.daylightBefore);
-            }
-            if (o2 >= o1) {  // after a fall-back the first local time after it is a repeated one
-                EXPECT_EQ(Seconds(zone.ToUniversalTime(firstAfter)), t);
-                EXPECT_EQ(zone.IsDaylightTime(firstAfter), c.daylightAfter);
-            }
+    const TBundledTimeZone& zone = TBundledTimeZone::GetTimeZone(name);
+    const tzdb::TCompiledZone compiled(TableZone(zone.ID()));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const Change& c = changes[i];
+        SCOPED_TRACE(name + " " + Describe(c));
+        const std::int64_t t = c.at, o1 = c.offsetBefore, o2 = c.offsetAfter;
+        EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t - 1))), t - 1 + o1);
+        EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(t))), t + o2);
+        if (i + 1 < changes.size()) {
+            const std::int64_t middle = t + (changes[i + 1].at - t) / 2;
+            EXPECT_EQ(Seconds(zone.ToLocalTime(FromSeconds(middle))), middle + o2);
+        }
+        // Local readings are only plain when no other change is within two days.
+        const bool isolated = (i == 0 || changes[i - 1].at < t - 2 * 86400) &&
+                              (i + 1 == changes.size() || changes[i + 1].at > t + 2 * 86400);
+        if (!isolated) continue;
+        ++checked;
+        const TDateTime lastBefore = FromSeconds(t - 1 + o1), firstAfter = FromSeconds(t + o2);
+        if (o2 > o1) {
+            EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o1)));
+            EXPECT_TRUE(zone.IsInvalidTime(FromSeconds(t + o2 - 1)));
+            EXPECT_THROW(zone.GetUtcOffset(FromSeconds(t + o1)), platform::ELocalTimeInvalid);
+        } else if (o2 < o1) {
+            EXPECT_TRUE(zone.IsAmbiguousTime(FromSeconds(t + o2)));
+            EXPECT_TRUE(zone.IsAmbiguousTime(lastBefore));
+            const std::int64_t earlier = t - 1, later = t - 1 + o1 - o2;
+            const bool laterIsDaylight = c.daylightAfter && !c.daylightBefore;
+            EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, true)), laterIsDaylight ? later : earlier);
+            EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore, false)), laterIsDaylight ? earlier : later);
+        }
+        if (o2 >= o1) {  // after a fall-back the first local time after it is a repeated one
+            EXPECT_EQ(Seconds(zone.ToUniversalTime(lastBefore)), t - 1);
+            EXPECT_EQ(zone.IsDaylightTime(lastBefore), c.daylightBefore);
+            EXPECT_EQ(Seconds(zone.ToUniversalTime(firstAfter)), t);
+            EXPECT_EQ(zone.IsDaylightTime(firstAfter), c.daylightAfter);
             const std::string format(compiled.RuleAt(t * 1000).FPeriod->FFmtStr);
-            if (format.find('/') == std::string::npos && o2 >= o1) {
+            if (format.find('/') == std::string::npos) {
                 EXPECT_EQ(zone.GetDisplayName(firstAfter), c.abbreviationAfter);
             }
         }
     }
+    return checked;
+}
+
+TEST_F(TZDBReference, ConversionsAroundEveryChangeAgree)
+{
+    std::size_t checked = 0;
+    for (const auto& [name, changes] : *changes_) checked += CheckConversions(name, changes);
     EXPECT_GT(checked, 20000u);
+}
+
+// Past the years compiled in advance each year's changes are worked out when asked for.
+TEST_F(TZDBReference, FarFutureFollowsTheRepeatingRules)
+{
+    const std::vector<std::string> names{"America/New_York", "Europe/London",  "Australia/Sydney",
+                                         "America/Santiago", "Asia/Jerusalem", "Africa/Casablanca",
+                                         "America/Havana",   "Pacific/Apia",   "America/Godthab",
+                                         "Asia/Tehran",      "Europe/Moscow",  "Pacific/Chatham"};
+    std::vector<std::string> args{"/usr/bin/zdump", "-v", "-c", "2030,2200"};
+    args.insert(args.end(), names.begin(), names.end());
+    const auto output = zic_->path() / "zdump-future.txt";
+    test::WaitForProgram(test::StartProgram(args, output, {"TZDIR=" + zic_->zones().string()}), "zdump");
+    auto changes = ParseZdump(output);
+    std::size_t checked = 0;
+    for (const std::string& name : names) checked += CheckConversions(name, changes[name]);
+    EXPECT_GT(checked, 1500u);
 }
 
 }  // namespace
