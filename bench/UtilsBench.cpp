@@ -4,8 +4,13 @@
 
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+
 #include "CommonOLK/EMailDate.h"
+#include "CommonUtils/Logger.h"
 #include "platform/Exception.h"
+#include "shell/StringLoader.h"
 
 namespace kelvara {
 namespace {
@@ -82,6 +87,58 @@ void BM_RejectHostileDate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RejectHostileDate)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// A language file of 2000 numbered texts, as large as real ones get; lookups of present and of
+// missing texts (the English default).
+class StringLookup : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State&) override
+    {
+        folder_ = std::filesystem::temp_directory_path() / "kelvara-bench-strings";
+        std::filesystem::create_directories(folder_);
+        TLogger::setDefaultDirectory(folder_.string());  // keep the log out of the user's folders
+        std::ofstream out(folder_ / "de.ini", std::ios::binary);
+        out << "\xEF\xBB\xBF[global]\r\n";
+        for (int i = 2000; i < 4000; ++i)
+            out << i << "=\xC3\x9C" "bersetzung Nummer " << i << " mit %s\\r\\n\r\n";
+        out.close();
+        // Cached encoding: the benchmark measures lookups, not detection.
+        std::ofstream(folder_ / "encodings.cfg") << "[CodePages]\r\nde.ini=65001\r\n";
+        SetStringLoader(std::make_unique<TStringLoader>((folder_ / "de.ini").string()));
+    }
+    void TearDown(const benchmark::State&) override
+    {
+        SetStringLoader(nullptr);
+        std::filesystem::remove_all(folder_);
+    }
+
+private:
+    std::filesystem::path folder_;
+};
+
+BENCHMARK_F(StringLookup, LoadStrPresent)(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadStr(2000 + (i++ % 2000), "English default"));
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_F(StringLookup, LoadStrMissing)(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadStr(5000 + (i++ % 2000), "English default"));
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_F(StringLookup, LoadStrFmtPresent)(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LoadStrFmt(2000 + (i++ % 2000), "English %s", {"text"}));
+    state.SetItemsProcessed(state.iterations());
+}
 
 }  // namespace
 }  // namespace kelvara

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Common/Logging.h"
 #include "CommonOLK/RegularExpression.h"
 #include "CommonUtils/CommonUtils.h"
 #include "platform/Conversions.h"
@@ -91,7 +92,9 @@ TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset)
     auto match = ReceivedRegex().Search(text);
     if (!match)
         throw EConvertError("Unsupported received header format: " + std::string(text));
-    return LongDateStrToDateTime(match->Group(1), ldttEMailReceivedHeader, offset);
+    std::string date = match->Group(1);
+    LogFmt("GetDateTimeFromReceived parsed value: \"%s\"", {date}, lvDebug);
+    return LongDateStrToDateTime(date, ldttEMailReceivedHeader, offset);
 }
 
 }  // namespace kelvara

@@ -174,6 +174,12 @@ std::string LoadStrFmt(int index, std::string_view defaultFormat, std::initializ
     }
 }
 
+void FinalizeLoadStringsUnit()
+{
+    LogInfo("LoadStrings - finit");
+    LogInfo("LoadStrings - finit - done");
+}
+
 std::string EscapeText(std::string_view text)
 {
     std::string out;

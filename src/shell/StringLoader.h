@@ -79,6 +79,9 @@ std::string LoadStr(int index, std::string_view defaultText);
 // default formatted, and a default that fails too "FormatErr(<index>):<default>". Never raises.
 std::string LoadStrFmt(int index, std::string_view defaultFormat, std::initializer_list<FormatArg> args);
 
+// The unit's end: its trace lines; the loader itself lives until the process ends.
+void FinalizeLoadStringsUnit();
+
 // The escapes of language-file values: \a \b \t \n \v \f \r \e \\ and \OOO (three octal digits).
 std::string EscapeText(std::string_view text);
 // Raises EUnescapeError for a malformed escape.

@@ -6,6 +6,7 @@
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SyncHelper.h"
 #include "Common/Logging.h"
+#include "shell/StringLoader.h"
 
 namespace kelvara {
 
@@ -17,6 +18,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
     units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
+    units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
 
 }  // namespace kelvara
