@@ -34,7 +34,8 @@ test::ZicFolder& Zic()
 // The same random instants for every zone and both sides.
 Samples MakeSamples(const std::string& zone)
 {
-    const std::string tz = ":" + (Zic().zones() / zone).string();
+    std::string tz = ":";
+    tz += (Zic().zones() / zone).string();
     setenv("TZ", tz.c_str(), 1);
     tzset();
     std::mt19937_64 random(20140101);
@@ -109,14 +110,15 @@ void CachedLookup(benchmark::State& state, const std::string& name)
 
 int main(int argc, char** argv)
 {
+    auto named = [](std::string prefix, const std::string& name) { return prefix.append(name); };
     for (const std::string zone : {"America/New_York", "Europe/London", "Australia/Sydney"}) {
-        benchmark::RegisterBenchmark(("ToLocalTime/ours/" + zone).c_str(), OursToLocal, zone);
-        benchmark::RegisterBenchmark(("ToLocalTime/glibc_localtime_r/" + zone).c_str(), GlibcToLocal, zone);
-        benchmark::RegisterBenchmark(("ToUniversalTime/ours/" + zone).c_str(), OursToUniversal, zone);
-        benchmark::RegisterBenchmark(("ToUniversalTime/glibc_mktime/" + zone).c_str(), GlibcToUniversal, zone);
+        benchmark::RegisterBenchmark(named("ToLocalTime/ours/", zone).c_str(), OursToLocal, zone);
+        benchmark::RegisterBenchmark(named("ToLocalTime/glibc_localtime_r/", zone).c_str(), GlibcToLocal, zone);
+        benchmark::RegisterBenchmark(named("ToUniversalTime/ours/", zone).c_str(), OursToUniversal, zone);
+        benchmark::RegisterBenchmark(named("ToUniversalTime/glibc_mktime/", zone).c_str(), GlibcToUniversal, zone);
     }
     for (const std::string name : {"America/New_York", "america/new_york", "US/Eastern", "AUS Eastern Standard Time"})
-        benchmark::RegisterBenchmark(("GetTimeZone/cached/" + name).c_str(), CachedLookup, name);
+        benchmark::RegisterBenchmark(named("GetTimeZone/cached/", name).c_str(), CachedLookup, name);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

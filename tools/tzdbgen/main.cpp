@@ -209,7 +209,9 @@ private:
 
     static std::string ref(const char* table, int index)
     {
-        return index < 0 ? "nullptr" : "&" + std::string(table) + "[" + std::to_string(index) + "]";
+        if (index < 0) return "nullptr";
+        std::string r = "&";
+        return r.append(table).append("[").append(std::to_string(index)).append("]");
     }
 
     std::map<DaySpec, std::size_t> dayIds_;
