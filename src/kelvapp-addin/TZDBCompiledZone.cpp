@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 
 namespace kelvara::tzdb {
 
@@ -16,6 +17,8 @@ constexpr std::int64_t kReadingWindow = kMSecsPerDay;
 // Years up to this one are always compiled in full, so that the common range needs no rule
 // arithmetic when asked.
 constexpr int kMinTailYear = 2039;
+// Open-ended rules of one zone (two in the data: one on, one off).
+constexpr std::size_t kMaxTailRules = 8;
 
 // 1 = Monday ... 7 = Sunday of a day counted from 30 December 1899.
 int Weekday(std::int64_t days)
@@ -124,6 +127,7 @@ void TCompiledZone::BuildPeriods(const TZone& zone)
                 for (const TYearBoundRule& rule : rules) {
                     if (rule.FEnd == 9999) FTailRules.push_back(&rule);
                 }
+                if (FTailRules.size() > kMaxTailRules) RaiseProgrammingError("too many open-ended rules in a zone");
             }
             for (int year = firstYear; year <= lastYear; ++year) {
                 pending.clear();
@@ -210,8 +214,8 @@ void TCompiledZone::MergeSameMoment()
 int TCompiledZone::TailYear(int year, TCompiledRule* out) const
 {
     const TPeriod* period = FPeriods.back().FPeriod;
-    std::array<TRuleMoment, 8> moments{};
-    const std::size_t count = std::min(FTailRules.size(), moments.size());
+    std::array<TRuleMoment, kMaxTailRules> moments{};
+    const std::size_t count = FTailRules.size();
     std::int64_t save = 0, latest = kNoTime;
     for (std::size_t k = 0; k < count; ++k) {
         const TRule& rule = *FTailRules[k]->FRule;
@@ -256,7 +260,7 @@ void TCompiledZone::Gather(std::int64_t from, std::int64_t to, TStretches& out) 
     out.next = it != FRules.end() ? it->FStartsOn : kNeverTime;
     if (to < FTailStart) return;
 
-    std::array<TCompiledRule, 8> year{};
+    std::array<TCompiledRule, kMaxTailRules> year{};
     const int lastYear = std::min(YearOf(to) + 1, 9999);
     for (int y = std::max(FTailYear, YearOf(from) - 2); y <= lastYear; ++y) {
         const int n = TailYear(y, year.data());

@@ -2,6 +2,7 @@
 // order and spelling, and all must get the one object of each zone. Run under ThreadSanitizer.
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <map>
 #include <random>
 #include <thread>

@@ -144,7 +144,7 @@ std::string Describe(const Change& c)
 
 TEST_F(TZDBReference, EveryZoneChangesAtTheSameInstants)
 {
-    ASSERT_EQ(changes_->size() + 0, changes_->size());
+    ASSERT_EQ(changes_->size(), 290u);  // the zones with a change from 1970 to 2037
     for (const tzdb::TZone& zone : tzdb::Zones) {
         const std::string name(zone.FName);
         std::vector<Change> expected;
