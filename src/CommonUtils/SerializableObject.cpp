@@ -106,7 +106,7 @@ TSerializableObject::TSerializableObject()
     KELVARA_ASSERT(cls != nullptr, "Persistent objects are created through their class's factory");
     for (const auto& prop : cls->Properties()) {
         const TSerializableValueType type = ValueTypeOfPropInfo(*prop);
-        propertyNames_.push_back(AnsiLowerCase(prop->Name));
+        ++declaredCount_;
         allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, prop->Name, prop.get(), type,
                                                                                 PropertyValue(), nullptr,
                                                                                 TPropertySerializationFlags{}));
@@ -412,7 +412,8 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
     const auto byte = static_cast<unsigned char>(head[0]);
     detail::PersistenceLogError([] { return std::string("Unknown stream type found."); });
     detail::PersistenceLogError([&] {
-        return "Data stream is: \r\n" + stream.Bytes().substr(stream.Position(), 4096);
+        std::string text = "Data stream is: \r\n";
+        return text.append(stream.Bytes(), stream.Position(), 4096);
     });
     // The byte as a Latin-1 character in UTF-8; control characters as #n, so messages stay text.
     const std::string shown = byte < 0x20 ? "#" + std::to_string(byte) : QString(QChar(byte)).toStdString();
@@ -648,14 +649,17 @@ void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<
 TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, std::string_view name,
                                                        std::int32_t index, TSerializableValueType storedType)
 {
-    const std::size_t declared = o.propertyNames_.size();
-    const TPropInfo* published = nullptr;
-    if (index >= 0 && static_cast<std::size_t>(index) < declared &&
-        AnsiSameText(o.allProperties_[static_cast<std::size_t>(index)]->Name, name))
-        published = o.allProperties_[static_cast<std::size_t>(index)]->PropInfo;
-    else if (const TPropInfo* p = o.ClassType().FindProperty(name))
-        published = p;
-
+    const std::size_t declared = o.declaredCount_;
+    // Usually the stored index still names the property: no search then.
+    if (index >= 0 && static_cast<std::size_t>(index) < declared) {
+        TSerializableObjectProperty& at = *o.allProperties_[static_cast<std::size_t>(index)];
+        if (AnsiSameText(at.Name, name)) {
+            if (storedType != at.ValueType)
+                KELVARA_ASSERT(!IsObjectValueType(storedType) && !IsObjectValueType(at.ValueType), "");
+            return at;
+        }
+    }
+    const TPropInfo* published = o.ClassType().FindProperty(name);
     TSerializableObjectProperty* entry = o.FindProp(name);
     if (published) {
         if (!entry) RaiseAssertionFailed("for " + std::string(name), __FILE__, __LINE__);

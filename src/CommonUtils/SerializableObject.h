@@ -174,7 +174,7 @@ private:
     void ApplyDefaultPropValues();
     void CreateManagedObjects();
 
-    std::vector<std::string> propertyNames_;  // lower-cased declared names, in list order
+    std::size_t declaredCount_ = 0;  // the declared properties lead the property list
     std::map<const TPropInfo*, PropertyValue> defaultPropValues_;
     bool loadedFromFileRegistry_ = false;
     bool storePropertiesAsAttributes_ = false;

@@ -418,7 +418,7 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
     if (target) target->BeforeLoadFromXml(copy);
 
     XmlDocument doc;
-    doc.Load(copy.Bytes());
+    doc.Load(copy.TakeBytes());
     const std::vector<std::string> comments = doc.TopLevelComments();
     KELVARA_ASSERT(!comments.empty(), "No signature comment");
     const auto pairs = ParsePairs(comments[0]);

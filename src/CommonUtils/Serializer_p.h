@@ -28,7 +28,6 @@ struct Serializer {
     static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
-    static std::size_t DeclaredCount(const TSerializableObject& o) { return o.propertyNames_.size(); }
     static bool IsBaseClass(const TClassInfo& cls);
     // The stored class must be a persistent one (a list class in its place is a damaged document).
     static std::unique_ptr<TSerializableObject> RequirePersistent(std::unique_ptr<TObject> obj,

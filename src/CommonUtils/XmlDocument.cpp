@@ -1,5 +1,6 @@
 #include "CommonUtils/XmlDocument.h"
 
+#include <array>
 #include <cstring>
 #include <sstream>
 
@@ -30,12 +31,13 @@ constexpr char kNul = '\xFF';
 pugi::xml_node Node(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 pugi::xml_attribute Attr(void* p) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(p)); }
 
-bool IsNameEnd(std::string_view in, std::size_t i)
-{
-    const char c = in[i];
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '>' ||
-           (c == '/' && (i + 1 == in.size() || in[i + 1] == '>'));
-}
+// Bytes that continue an element name (besides "+" and "/", which are mapped).
+constexpr std::array<bool, 256> kNameChar = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
+    for (char c : {' ', '\t', '\r', '\n', '>', '<', '/', '+', '&', '\0'}) t[static_cast<unsigned char>(c)] = false;
+    return t;
+}();
 
 // Length of a character reference to U+0000 at the start of s ("&#0;", "&#x00;" ...), else 0.
 std::size_t NulReferenceLength(std::string_view s)
@@ -48,80 +50,86 @@ std::size_t NulReferenceLength(std::string_view s)
     return i > digits && i < s.size() && s[i] == ';' ? i + 1 : 0;
 }
 
-void AppendText(std::string& out, std::string_view seg)
+// Rewrites the document in place; only "&#0;" shrinks, so the write position never passes the read
+// position. Without U+0000 in the document only the markup is visited, from one "<" to the next.
+void Prepare(std::string& doc)
 {
-    while (!seg.empty()) {
-        const std::size_t amp = seg.find('&');
-        const std::string_view part = seg.substr(0, amp);
-        const std::size_t start = out.size();
-        out.append(part);
-        for (char* p = out.data() + start, *end = out.data() + out.size();
-             (p = static_cast<char*>(std::memchr(p, 0, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-            *p = kNul;
-        if (amp == std::string_view::npos) break;
-        seg.remove_prefix(amp);
-        if (const std::size_t len = NulReferenceLength(seg)) {
-            out += kNul;
-            seg.remove_prefix(len);
-        } else {
-            out += '&';
-            seg.remove_prefix(1);
+    char* p = doc.data();
+    const std::size_t n = doc.size();
+    const std::string_view all(p, n);
+    std::size_t r = 0, w = 0;
+    auto copy = [&](std::size_t end) {  // p[r, end) to w, unchanged
+        if (w != r) std::memmove(p + w, p + r, end - r);
+        w += end - r;
+        r = end;
+    };
+    // The markup that starts at r (a "<").
+    auto markup = [&] {
+        if (r + 1 < n && (p[r + 1] == '!' || p[r + 1] == '?')) {
+            if (all.compare(r, 4, "<!--") == 0) {
+                const std::size_t close = all.find("-->", r + 4);
+                copy(close == std::string_view::npos ? n : close + 3);
+            } else if (all.compare(r, 9, "<![CDATA[") == 0) {
+                std::size_t close = all.find("]]>", r + 9);
+                close = close == std::string_view::npos ? n : close + 3;
+                const std::size_t start = w;
+                copy(close);
+                for (std::size_t k = start; k < w; ++k)
+                    if (p[k] == '\0') p[k] = kNul;
+            } else {
+                const std::size_t close = all.find('>', r + 2);
+                copy(close == std::string_view::npos ? n : close + 1);
+            }
+            return;
         }
-    }
-}
-
-// Copies markup that holds no names to map (comments, CDATA, declarations) up to and including
-// its terminator; a missing terminator copies the rest and leaves the error to the parser.
-std::size_t CopyUntil(std::string& out, std::string_view in, std::size_t i, std::string_view terminator,
-                      bool mapNul)
-{
-    std::size_t end = in.find(terminator, i);
-    end = end == std::string_view::npos ? in.size() : end + terminator.size();
-    const std::size_t start = out.size();
-    out.append(in.substr(i, end - i));
-    if (mapNul)
-        for (std::size_t k = start; k < out.size(); ++k)
-            if (out[k] == '\0') out[k] = kNul;
-    return end;
-}
-
-std::string Prepare(std::string_view in)
-{
-    std::string out;
-    out.reserve(in.size() + 1);
-    std::size_t i = 0;
-    while (i < in.size()) {
-        std::size_t lt = in.find('<', i);
-        if (lt == std::string_view::npos) lt = in.size();
-        AppendText(out, in.substr(i, lt - i));
-        i = lt;
-        if (i == in.size()) break;
-        const std::string_view rest = in.substr(i);
-        if (rest.starts_with("<!--")) {
-            i = CopyUntil(out, in, i, "-->", false);
-        } else if (rest.starts_with("<![CDATA[")) {
-            i = CopyUntil(out, in, i, "]]>", true);
-        } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-            i = CopyUntil(out, in, i, ">", false);
-        } else {
-            out += '<';
-            ++i;
-            if (i < in.size() && in[i] == '/') {
-                out += '/';
-                ++i;
-            }
-            if (i < in.size() && in[i] >= '0' && in[i] <= '9') {
-                out += static_cast<char>(kDigit0 + (in[i] - '0'));
-                ++i;
-            }
-            for (; i < in.size() && !IsNameEnd(in, i); ++i) {
-                const char c = in[i];
-                out += c == '+' ? static_cast<char>(kPlus) : c == '/' ? static_cast<char>(kSlash) : c;
-                if (c == '<') break;  // broken markup: leave it to the parser
+        p[w++] = p[r++];  // "<"
+        if (r < n && p[r] == '/') p[w++] = p[r++];
+        if (r < n && p[r] >= '0' && p[r] <= '9') {
+            p[w++] = static_cast<char>(kDigit0 + (p[r] - '0'));
+            ++r;
+        }
+        while (r < n) {
+            std::size_t end = r;
+            while (end < n && kNameChar[static_cast<unsigned char>(p[end])]) ++end;
+            copy(end);
+            if (r < n && (p[r] == '+' || (p[r] == '/' && r + 1 < n && p[r + 1] != '>'))) {
+                p[w++] = p[r] == '+' ? static_cast<char>(kPlus) : static_cast<char>(kSlash);
+                ++r;
+            } else {
+                break;
             }
         }
+    };
+
+    if (!std::memchr(p, 0, n) && all.find("&#") == std::string_view::npos) {
+        for (const void* lt; r < n && (lt = std::memchr(p + r, '<', n - r)) != nullptr;) {
+            r = w = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
+            markup();
+        }
+        return;
     }
-    return out;
+    static const auto special = [] {
+        std::array<bool, 256> t{};
+        t[static_cast<unsigned char>('<')] = t[static_cast<unsigned char>('&')] = t[0] = true;
+        return t;
+    }();
+    while (r < n) {
+        std::size_t end = r;
+        while (end < n && !special[static_cast<unsigned char>(p[end])]) ++end;
+        copy(end);
+        if (r >= n) break;
+        if (p[r] == '\0') {
+            p[w++] = kNul;
+            ++r;
+        } else if (p[r] == '&') {
+            const std::size_t len = NulReferenceLength(all.substr(r));
+            p[w++] = len ? kNul : '&';
+            r += len ? len : 1;
+        } else {
+            markup();
+        }
+    }
+    doc.resize(w);
 }
 
 std::string UnmapName(const char* name)
@@ -159,13 +167,10 @@ bool NeedsUnmap(const char* name)
     return false;
 }
 
-std::string UnmapText(const char* text, std::size_t size)
+std::string UnmapText(std::string text)
 {
-    std::string result(text, size);
-    if (result.find(kNul) != std::string::npos)
-        for (char& c : result)
-            if (c == kNul) c = '\0';
-    return result;
+    for (std::size_t i = text.find(kNul); i != std::string::npos; i = text.find(kNul, i + 1)) text[i] = '\0';
+    return text;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -180,7 +185,7 @@ struct StringWriter : pugi::xml_writer {
 std::string XmlAttribute::Name() const { return attr_ ? Attr(attr_).name() : ""; }
 std::string XmlAttribute::Value() const
 {
-    return attr_ ? UnmapText(Attr(attr_).value(), std::strlen(Attr(attr_).value())) : "";
+    return attr_ ? UnmapText(Attr(attr_).value()) : "";
 }
 XmlAttribute XmlAttribute::Next() const
 {
@@ -217,14 +222,16 @@ std::string XmlNode::Text() const
     std::string text;
     for (pugi::xml_node c = Node(node_).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-    return UnmapText(text.c_str(), text.size());
+    return UnmapText(std::move(text));
 }
 
 std::string XmlNode::Path() const
 {
-    std::string path;
+    std::vector<std::string> names;
     for (pugi::xml_node n = Node(node_); n && n.type() == pugi::node_element; n = n.parent())
-        path = "/" + XmlNode(n.internal_object()).Name() + path;
+        names.push_back(XmlNode(n.internal_object()).Name());
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) path.append("/").append(*it);
     return path;
 }
 
@@ -293,7 +300,7 @@ std::string XmlNode::Attribute(std::string_view name) const
 {
     if (!node_) return {};
     for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute())
-        if (name == a.name()) return UnmapText(a.value(), std::strlen(a.value()));
+        if (name == a.name()) return UnmapText(a.value());
     return {};
 }
 
@@ -342,10 +349,11 @@ struct XmlDocument::Impl {
 XmlDocument::XmlDocument() : impl_(std::make_unique<Impl>()) {}
 XmlDocument::~XmlDocument() = default;
 
-void XmlDocument::Load(std::string_view bytes)
+void XmlDocument::Load(std::string bytes)
 {
-    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    impl_->buffer = Prepare(bytes);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+    Prepare(bytes);
+    impl_->buffer = std::move(bytes);
     // No line-end or attribute-whitespace normalisation: texts come back exactly as written.
     const unsigned options = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments;
     pugi::xml_parse_result result =

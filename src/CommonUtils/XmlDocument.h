@@ -83,7 +83,7 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Parses UTF-8 (with or without byte-order mark). EXmlParseError tells what and at which byte.
-    void Load(std::string_view bytes);
+    void Load(std::string bytes);
     // UTF-8 without byte-order mark, one element per line, two blanks per level.
     std::string Save() const;
 

@@ -1,0 +1,149 @@
+// Save and load of a document with 1,000 objects, as an XML document and in the binary form, and a
+// bare pugixml parse and walk of the same XML text: our XML load should stay within 3x of it.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/ObjectList.h"
+#include "CommonUtils/SerializableObject.h"
+
+namespace kelvara {
+namespace {
+
+enum TRule : std::uint8_t { rNone, rEurope, rUSA };
+
+class TBenchRow : public TSerializableObject {
+    KELVARA_CLASS(TBenchRow, TSerializableObject)
+
+public:
+    std::string UserName, Location, TimeZone;
+    std::int32_t StartHour = 0, EndHour = 0;
+    double Since = 0;
+    bool Visible = false;
+    TRule Rule = rNone;
+
+protected:
+    TBenchRow() = default;
+};
+
+KELVARA_DEFINE_CLASS(TBenchRow, [](auto& c) {
+    c.Property("UserName", &TBenchRow::UserName)
+        .Property("Location", &TBenchRow::Location)
+        .Property("TimeZone", &TBenchRow::TimeZone)
+        .Property("StartHour", &TBenchRow::StartHour)
+        .Property("EndHour", &TBenchRow::EndHour)
+        .Property("Since", &TBenchRow::Since)
+        .Property("Visible", &TBenchRow::Visible)
+        .Enum("Rule", &TBenchRow::Rule, {"rNone", "rEurope", "rUSA"});
+})
+
+class TBenchDoc : public TSerializableObject {
+    KELVARA_CLASS(TBenchDoc, TSerializableObject)
+
+public:
+    std::unique_ptr<TObjectList> Rows;
+
+protected:
+    TBenchDoc() = default;
+};
+
+KELVARA_DEFINE_CLASS(TBenchDoc, [](auto& c) { c.Property("Rows", &TBenchDoc::Rows); })
+
+std::unique_ptr<TBenchDoc> MakeDocument()
+{
+    RegisterClasses<TBenchRow, TBenchDoc>();
+    auto doc = New<TBenchDoc>();
+    for (int i = 0; i < 999; ++i) {  // with the document itself: 1,000 objects
+        auto row = New<TBenchRow>();
+        row->UserName = "Participant " + std::to_string(i);
+        row->Location = "Somewhere, Country " + std::to_string(i % 50);
+        row->TimeZone = "(GMT+05:30) Chennai, Kolkata, Mumbai, New Delhi";
+        row->StartHour = 8;
+        row->EndHour = 17;
+        row->Since = 45123.25 + i / 7.0;
+        row->Visible = i % 2;
+        row->Rule = static_cast<TRule>(i % 3);
+        doc->Rows->Add(std::move(row));
+    }
+    return doc;
+}
+
+void Save(benchmark::State& state, TSerializationMode mode)
+{
+    auto doc = MakeDocument();
+    for (auto _ : state) {
+        MemoryStream s;
+        doc->SaveToStream(s, mode);
+        benchmark::DoNotOptimize(s.Bytes().data());
+        state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(s.Size()));
+    }
+}
+
+void Load(benchmark::State& state, TSerializationMode mode)
+{
+    const std::string bytes = MakeDocument()->ToString(mode);
+    for (auto _ : state) {
+        MemoryStream s(bytes);
+        auto doc = TSerializableObject::LoadFromStream(s);
+        benchmark::DoNotOptimize(doc.get());
+        state.PauseTiming();  // freeing the document is not part of loading it
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_SaveXml(benchmark::State& state) { Save(state, smXML); }
+void BM_LoadXml(benchmark::State& state) { Load(state, smXML); }
+void BM_SaveBinary(benchmark::State& state) { Save(state, smBinary); }
+void BM_LoadBinary(benchmark::State& state) { Load(state, smBinary); }
+
+std::size_t Walk(pugi::xml_node node)
+{
+    std::size_t n = std::char_traits<char>::length(node.name()) + std::char_traits<char>::length(node.child_value());
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) n += Walk(c);
+    return n;
+}
+
+// The floor: pugixml parsing the same document (comments included) and visiting every element's
+// name and text, without building any object. Strict XML has no element names that begin with a
+// digit, so those get a "_" in front first (outside the timing).
+void BM_PugixmlParseAndWalk(benchmark::State& state)
+{
+    std::string bytes;
+    const std::string ours = MakeDocument()->ToString(smXML);
+    for (std::size_t i = 0; i < ours.size(); ++i) {
+        bytes += ours[i];
+        const std::size_t next = ours[i] == '<' && i + 1 < ours.size() && ours[i + 1] == '/' ? i + 2 : i + 1;
+        if (ours[i] == '<' && next < ours.size() && ours[next] >= '0' && ours[next] <= '9') {
+            if (next == i + 2) bytes += ours[++i];
+            bytes += '_';
+        }
+    }
+    {
+        pugi::xml_document check;
+        if (!check.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments))
+            state.SkipWithError("the document does not parse");
+    }
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments);
+        benchmark::DoNotOptimize(Walk(doc.document_element()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(BM_SaveXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvara
+
+BENCHMARK_MAIN();
