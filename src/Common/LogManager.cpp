@@ -101,7 +101,10 @@ void TLog::writeEntry(TLevels level, TDateTime date, std::string_view s, const s
     try {
         std::string message(s);
         if (e) {
-            message += " " + std::string(e->what()) + CRLF + ExceptionStackTrace(*e);
+            message += ' ';
+            message += e->what();
+            message += CRLF;
+            message += ExceptionStackTrace(*e);
         }
         const std::string entry =
             FormatLogTimestamp(date) + "," + std::string(LevelName(level)) + "," + CsvField(message) + CRLF;

@@ -8,6 +8,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,7 +123,10 @@ std::string ExceptionPart(const std::exception* e)
     if (!e) {
         return {};
     }
-    std::string part = " " + ExceptionClassName(*e) + " " + e->what();
+    std::string part = " ";
+    part += ExceptionClassName(*e);
+    part += ' ';
+    part += e->what();
     if (const auto* ole = dynamic_cast<const EOleException*>(e)) {
         try {
             part += Format("\r\n  %s - %d (%.4x) - %s",
@@ -563,23 +567,30 @@ void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, 
 
 void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth)
 {
-    const std::string stamp = "[" + TimeStamp() + "] : ";
+    std::string stamp = "[";
+    stamp += TimeStamp();
+    stamp += "] : ";
     const std::string exceptionPart = ExceptionPart(e);
     const std::string trace = e ? ExceptionStackTrace(*e) : std::string();
 
     std::string entry;
     entry.reserve(s.size() + exceptionPart.size() + trace.size() + 96);
     if (FLogCallingPlace.load(std::memory_order_relaxed)) {
-        entry += getCallingPlace(callDepth, false) + " ";
+        entry += getCallingPlace(callDepth, false);
+        entry += ' ';
     }
     entry += LogLevelToString(level);
     entry += ' ';
     entry += stamp;
     entry += " (";
     if (FLogProcessID.load(std::memory_order_relaxed)) {
-        entry += "ProcessID:" + std::to_string(platform::GetCurrentProcessId()) + " ";
+        entry += "ProcessID:";
+        entry += std::to_string(platform::GetCurrentProcessId());
+        entry += ' ';
     }
-    entry += "ThreadID:" + std::to_string(platform::GetCurrentThreadId()) + ") ";
+    entry += "ThreadID:";
+    entry += std::to_string(platform::GetCurrentThreadId());
+    entry += ") ";
     entry += s;
     entry += exceptionPart;
     entry += CRLF;
@@ -594,53 +605,79 @@ void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::excepti
     if (closed_.load(std::memory_order_relaxed)) {
         return;
     }
-    const int cycled = CycleLogFileIfNeeded();
-    if (cycled == 1) {
-        entry.insert(0, std::string("log file was cycled due to reaching maximum limit.") + CRLF);
-    } else if (cycled == -1) {
-        entry.insert(0, std::string("ERROR - error cycling file.") + CRLF);
-    }
     for (int attempt = 1;; ++attempt) {
         try {
-            platform::AppendFile(FLogFile, entry);
+            std::optional<platform::AppendingFile> file(std::in_place, FLogFile);
+            const int cycled = CycleLogFileIfNeeded(file);
+            if (cycled != 0) {
+                entry.insert(0, cycled == 1 ? "log file was cycled due to reaching maximum limit.\r\n"
+                                            : "ERROR - error cycling file.\r\n");
+            }
+            file->Write(entry);
+            file->Close();
             return;
         } catch (const std::exception& failure) {
             if (attempt < 5) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 continue;
             }
-            // The critical file has a lock of its own: taking the registry lock here, with this
-            // logger's lock held, could wait on a thread that holds the registry lock and waits for
-            // this logger.
-            Registry& r = TheRegistry();
-            std::string line = stamp + "critical error: <" + failure.what() + "> while logging message: <" +
-                               std::string(s) + "> in file: [" + FLogFile + "] with log level: " +
-                               std::string(LogLevelToString(level)) + " (" + exceptionPart + ")" + CRLF;
-            if (e) {
-                line += std::string("Stack trace for logged error follows:") + CRLF + trace + CRLF;
-            }
-            const std::lock_guard criticalGuard(r.criticalLock);
-            try {
-                platform::AppendFile(LowerCaseFileName(GetCriticalLogFileName()), line);
-            } catch (const std::exception& lastFailure) {
-                std::fprintf(stderr, "logging: %s; %s\n", lastFailure.what(), line.c_str());
-            }
+            WriteCritical(failure.what(), stamp, s, level, exceptionPart, trace, e != nullptr);
             return;
         }
     }
 }
 
-int TLogger::CycleLogFileIfNeeded()
+void TLogger::WriteCritical(std::string_view failure, std::string_view stamp, std::string_view s, TLogLevel level,
+                            std::string_view exceptionPart, std::string_view trace, bool withException) noexcept
 {
-    const std::int64_t size = platform::FileSizeOrError(FLogFile);
-    if (size < FLogMaxSize) {
-        return size < 0 ? -1 : 0;
+    try {
+        std::string line(stamp);
+        line += "critical error: <";
+        line += failure;
+        line += "> while logging message: <";
+        line += s;
+        line += "> in file: [";
+        line += FLogFile;
+        line += "] with log level: ";
+        line += LogLevelToString(level);
+        line += " (";
+        line += exceptionPart;
+        line += ")";
+        line += CRLF;
+        if (withException) {
+            line += "Stack trace for logged error follows:";
+            line += CRLF;
+            line += trace;
+            line += CRLF;
+        }
+        // The critical file has a lock of its own: taking the registry lock here, with this logger's
+        // lock held, could wait on a thread that holds the registry lock and waits for this logger.
+        const std::lock_guard criticalGuard(TheRegistry().criticalLock);
+        try {
+            platform::AppendFile(LowerCaseFileName(GetCriticalLogFileName()), line);
+        } catch (const std::exception& lastFailure) {
+            std::fprintf(stderr, "logging: %s; %s\n", lastFailure.what(), line.c_str());
+        }
+    } catch (...) {
+        std::fprintf(stderr, "logging: entry lost\n");
     }
-    const std::string archive = ChangeFileExt(FLogFile, " Archived " +
-                                                            FormatDateTime("yyyy-mm-dd hh-nn-ss",
-                                                                           platform::LocalNow()) +
-                                                            ".log");
-    return platform::RenameNoReplace(FLogFile, archive) ? 1 : -1;
+}
+
+int TLogger::CycleLogFileIfNeeded(std::optional<platform::AppendingFile>& file)
+{
+    if (file->Size() < FLogMaxSize) {
+        return 0;
+    }
+    file->Close();
+    file.reset();
+    std::string archive = ChangeFileExt(FLogFile, "");
+    archive += " Archived ";
+    archive += FormatDateTime("yyyy-mm-dd hh-nn-ss", platform::LocalNow());
+    archive += ".log";
+    // Refused when an archive of the same second exists: renaming would silently replace it.
+    const int result = platform::RenameNoReplace(FLogFile, archive) ? 1 : -1;
+    file.emplace(FLogFile);
+    return result;
 }
 
 void TLogger::log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
@@ -788,7 +825,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
                     names.emplace_back(name);
                 }
             }
-            fsText = "[" + JoinTexts(names, ", ") + "]";
+            fsText = '[' + JoinTexts(names, ", ") + ']';
         }
         text += Format("  File System Attributes: %s", {fsText}) + CRLF;
 

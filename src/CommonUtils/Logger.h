@@ -14,12 +14,14 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/LogLevel.h"
 #include "platform/Format.h"
+#include "platform/PrivateFile.h"
 
 namespace kelvara {
 
@@ -115,7 +117,11 @@ private:
     void ClearCurrentThreadLogLevel();
     void PrepareFile(const std::string& name, bool critical);
     void WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth);
-    int CycleLogFileIfNeeded();
+    // With the file open: moves it to its archive name when it has reached the maximum size and
+    // opens a new one in its place. 1 cycled, 0 not needed, -1 the move failed.
+    int CycleLogFileIfNeeded(std::optional<platform::AppendingFile>& file);
+    void WriteCritical(std::string_view failure, std::string_view stamp, std::string_view s, TLogLevel level,
+                       std::string_view exceptionPart, std::string_view trace, bool withException) noexcept;
     // Waits for a write in progress, so that nothing reaches the file once it returns.
     void Close();
 

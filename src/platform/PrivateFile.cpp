@@ -47,6 +47,48 @@ void OpenAndWrite(const std::string& path, std::string_view data, int mode)
 
 }  // namespace
 
+AppendingFile::AppendingFile(const std::string& path) : path_(path)
+{
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        RaiseIo("Cannot open file", path, errno);
+    }
+}
+
+AppendingFile::~AppendingFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::int64_t AppendingFile::Size() const
+{
+    // The end of a file opened for appending is its size (and cheaper to ask than fstat).
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) {
+        RaiseIo("Cannot read the size of", path_, errno);
+    }
+    return static_cast<std::int64_t>(end);
+}
+
+void AppendingFile::Write(std::string_view data)
+{
+    const int fd = fd_;
+    fd_ = -1;  // WriteAll closes it on failure
+    WriteAll(fd, path_, data);
+    fd_ = fd;
+}
+
+void AppendingFile::Close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0) {
+        RaiseIo("Cannot close file", path_, errno);
+    }
+}
+
 bool ForceDirectories(const std::string& dir)
 {
     if (dir.empty()) {
@@ -74,18 +116,6 @@ void AppendFile(const std::string& path, std::string_view data)
 void RewriteFile(const std::string& path, std::string_view data)
 {
     OpenAndWrite(path, data, O_TRUNC);
-}
-
-std::int64_t FileSizeOrError(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? 0 : -1;
-    }
-    struct stat st {};
-    const int rc = ::fstat(fd, &st);
-    ::close(fd);
-    return rc == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)
