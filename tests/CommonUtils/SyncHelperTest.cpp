@@ -2,6 +2,8 @@
 // program, through the synchroniser's hidden receiver in a library.
 #include "CommonUtils/SyncHelper.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -129,6 +131,34 @@ TEST_F(SyncHelperTest, UnitInAProgramOnlyTraces)
     EXPECT_THAT(test::ReadLines(SimpleLogFileName()),
                 ::testing::ElementsAre("D6DLLSynchronizer - init", "D6DLLSynchronizer - init - done",
                                        "D6DLLSynchronizer - finit", "D6DLLSynchronizer - finit - done"));
+}
+
+TEST_F(SyncHelperTest, UnitInALibraryHandsCallsToTheLoadingThread)
+{
+    void* library = ::dlopen(KELVARA_SYNC_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto init = reinterpret_cast<bool (*)()>(::dlsym(library, "kelvara_probe_sync_init"));
+    const auto call = reinterpret_cast<void (*)(void (*)(bool))>(::dlsym(library, "kelvara_probe_sync_call"));
+    const auto finit = reinterpret_cast<bool (*)()>(::dlsym(library, "kelvara_probe_sync_finit"));
+    ASSERT_TRUE(init && call && finit);
+
+    EXPECT_TRUE(init()) << "the library's synchroniser takes the wake-up hook";
+    static std::atomic<int> result{-1};
+    result = -1;
+    call([](bool onLoadingThread) { result = onLoadingThread ? 1 : 0; });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (result >= 0) {
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(5);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(finit());
+    EXPECT_EQ(platform::GetWakeMainThread(), nullptr) << "the program's own hook is untouched";
+    ::dlclose(library);
 }
 
 }  // namespace
