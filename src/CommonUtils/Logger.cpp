@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
 #include "platform/MachineTimeZone.h"
+#include "platform/ModulePath.h"
 #include "platform/OleException.h"
 #include "platform/PrivateFile.h"
 #include "platform/StackTrace.h"
@@ -913,6 +914,21 @@ void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> arg
 void LogDebugMessage(std::string_view text, std::uint8_t callDepth) noexcept
 {
     TLogger::GetLogger()->logDebug(text, callDepth + 1);
+}
+
+void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args, std::uint8_t callDepth) noexcept
+{
+    TLogger* logger = TLogger::GetLogger();
+    if (!logger->IsEnabled(llDebug)) {
+        return;
+    }
+    logger->logDebug(SafeFormat(format, args), callDepth + 1);
+}
+
+void LibraryShutdownHook()
+{
+    KELVARA_ASSERT(platform::CurrentModulePath() != platform::ProgramPath(),
+                   "This is only meant ot be called from a library (DLL)");
 }
 
 std::string GetCriticalLogFileName()

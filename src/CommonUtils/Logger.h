@@ -153,6 +153,10 @@ TLogLevel GetLogLevel();
 void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
                    const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
 void LogDebugMessage(std::string_view text, std::uint8_t callDepth = 2) noexcept;
+// Format, then logDebug on the default logger (the add-in's header parsing logs through it).
+void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args, std::uint8_t callDepth = 2) noexcept;
+// For a library's shutdown; called from a program it fails an assertion. It changes nothing else.
+void LibraryShutdownHook();
 
 // TEMP + company + "_Logger_Critical_" + the module's file name without extension + ".log".
 std::string GetCriticalLogFileName();

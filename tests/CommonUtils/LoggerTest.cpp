@@ -368,6 +368,20 @@ TEST_F(LoggerTest, AfterFinalisationLoggingDoesNothing)
     SetLogLevel(llInfo);
 }
 
+TEST_F(LoggerTest, DebugFormatAndLibraryShutdownHook)
+{
+    LogDebugFmt("hidden %d", {1});
+    SetLogLevel(llDebug);
+    LogDebugFmt("shown %d", {2});
+    EXPECT_EQ(entries().back(), Entry("Debug", "shown 2"));
+    try {
+        LibraryShutdownHook();
+        FAIL() << "a program is not a library";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_THAT(e.what(), StartsWith("This is only meant ot be called from a library (DLL)"));
+    }
+}
+
 TEST_F(LoggerTest, UnitTraceLines)
 {
     TLogger::GetLogger();
