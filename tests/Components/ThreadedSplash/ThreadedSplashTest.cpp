@@ -231,13 +231,13 @@ TEST_F(ThreadedSplashTest, CentredInTheWorkAreaIncludingItsOrigin)
     splash.Show();
     const xcb_window_t w = shownWindow();
     const Geometry g = x().geometry(w);
+    x().clearWorkArea();  // the display may be shared with other window tests
     EXPECT_EQ(g.x, 100 + (800 - g.width) / 2);
     EXPECT_EQ(g.y, 60 + (600 - g.height) / 2);
     EXPECT_NE(x().text(w, x().atom("_NET_WM_STATE")).size(), 4u) << "topmost adds the above state";
     splash.Hide();
 
     // Without a work area the whole screen counts.
-    x().clearWorkArea();
     splash.Show();
     const Geometry whole = x().geometry(shownWindow());
     EXPECT_EQ(whole.x, (x().screen()->width_in_pixels - whole.width) / 2);
@@ -283,18 +283,24 @@ TEST_F(ThreadedSplashTest, DraggingThePictureMovesTheWindow)
     if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "xdotool is not installed";
     }
+    // Away from the centre, where the other window tests of a shared display put their windows.
+    const int left = x().screen()->width_in_pixels - 260, top = x().screen()->height_in_pixels - 160;
+    if (left < 0 || top < 0) {
+        GTEST_SKIP() << "the screen is too small";
+    }
     TRVThreadedSplashscreen splash;
     splash.SetImage(Picture());
-    splash.SetLeft(200);
-    splash.SetTop(150);
+    splash.SetLeft(left);
+    splash.SetTop(top);
     splash.Show();
     const xcb_window_t w = shownWindow();
-    const std::string drag =
-        "xdotool mousemove --sync 260 190 mousedown 1 sleep 0.1 mousemove --sync 300 220 sleep 0.1 mouseup 1";
+    const std::string drag = Format(
+        "xdotool mousemove --sync %d %d mousedown 1 sleep 0.1 mousemove --sync %d %d sleep 0.1 mouseup 1",
+        {left + 60, top + 40, left + 100, top + 70});
     ASSERT_EQ(std::system(drag.c_str()), 0);
     EXPECT_TRUE(Eventually([&] {
         const Geometry g = x().geometry(w);
-        return g.x == 240 && g.y == 180;
+        return g.x == left + 40 && g.y == top + 30;
     })) << x().geometry(w).x << "," << x().geometry(w).y;
 }
 
