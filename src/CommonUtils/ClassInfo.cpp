@@ -19,19 +19,6 @@ bool TObject::InheritsFrom(const TClassInfo& cls) const { return ClassType().Inh
 
 // ---- TPropInfo
 
-bool TPropInfo::IsOrdinal() const
-{
-    switch (Kind) {
-    case TTypeKind::tkInteger:
-    case TTypeKind::tkWord:
-    case TTypeKind::tkBoolean:
-    case TTypeKind::tkEnumeration:
-    case TTypeKind::tkSet:
-    case TTypeKind::tkInt64: return true;
-    default: return false;
-    }
-}
-
 namespace {
 
 int FindName(const std::vector<std::string>& names, std::string_view name)

@@ -47,7 +47,6 @@ public:
     const TClassInfo* (*PropClassFn)() = nullptr;                         // resolved late: classes may refer to themselves
 
     const TClassInfo& PropClass() const { return *PropClassFn(); }
-    bool IsOrdinal() const;
 
     // Enumerations by identifier and sets as identifiers joined with "," (no blanks, no brackets).
     // Reading looks identifiers up ignoring case; an unknown one raises EPropertyConvertError

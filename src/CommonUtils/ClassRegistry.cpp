@@ -39,12 +39,4 @@ const TClassInfo* TClassRegistry::FindClass(std::string_view name)
     return it == r.classes.end() ? nullptr : it->second;
 }
 
-void TClassRegistry::UnregisterClass(const TClassInfo& cls)
-{
-    auto& r = TheRegistry();
-    std::lock_guard lock(r.mutex);
-    auto it = r.classes.find(AnsiLowerCase(cls.Name()));
-    if (it != r.classes.end() && it->second == &cls) r.classes.erase(it);
-}
-
 }  // namespace kelvara

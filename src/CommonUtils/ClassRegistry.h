@@ -14,7 +14,6 @@ public:
     // Registering a class again, or another class of the same name, keeps the first.
     static void RegisterClass(const TClassInfo& cls);
     static const TClassInfo* FindClass(std::string_view name);
-    static void UnregisterClass(const TClassInfo& cls);
 };
 
 template <class... T>

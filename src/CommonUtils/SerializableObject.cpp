@@ -416,8 +416,8 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
         return text.append(stream.Bytes(), stream.Position(), 4096);
     });
     // The byte as a Latin-1 character in UTF-8; control characters as #n, so messages stay text.
-    const std::string shown = byte < 0x20 ? "#" + std::to_string(byte) : QString(QChar(byte)).toStdString();
-    RaiseNotImplemented(shown + " = " + std::to_string(byte));
+    const std::string shown = byte < 0x20 ? Format("#%d", {byte}) : QString(QChar(byte)).toStdString();
+    RaiseNotImplemented(Format("%s = %d", {shown, byte}));
 }
 
 }  // namespace

@@ -4,7 +4,56 @@
 #include "PersistenceFixtures.h"
 
 namespace kelvara::test {
+
+// Overrides the flat XML hooks: values are stored reversed, unknown elements become properties.
+class THookFixture : public TSerializableObject {
+    KELVARA_CLASS(THookFixture, TSerializableObject)
+
+public:
+    std::string Code;
+
+    std::string PersistValue(const TSerializableObjectProperty&, std::string value) override
+    {
+        return std::string(value.rbegin(), value.rend());
+    }
+    std::string UnPersistValue(const TSerializableObjectProperty&, std::string value) override
+    {
+        return std::string(value.rbegin(), value.rend());
+    }
+    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& type, PropertyValue& value,
+                             std::unique_ptr<TObject>&, TPropertySerializationFlags&) override
+    {
+        if (name != "Extra") return false;
+        type = svtString;
+        value = node.Text();
+        return true;
+    }
+
+protected:
+    THookFixture() = default;
+};
+
+KELVARA_DEFINE_CLASS(THookFixture, [](auto& c) { c.Property("Code", &THookFixture::Code); })
+
 namespace {
+
+TEST(FlatXmlHooks, ValuesPassThroughTheHooksAndUnknownElementsMayBeKept)
+{
+    auto f = New<THookFixture>();
+    f->Code = "abc";
+    XmlDocument doc;
+    XmlNode root = doc.DocumentNode().AppendChild("settings");
+    f->SaveToXML(root);
+    EXPECT_EQ(root.Child("Code").Text(), "cba");
+    root.AppendTextChild("Extra", "kept");
+    root.AppendTextChild("Ignored", "x");
+
+    auto back = New<THookFixture>();
+    back->LoadFromXML(root);
+    EXPECT_EQ(back->Code, "abc");
+    EXPECT_EQ(back->GetPropertyValue("Extra"), PropertyValue("kept"));
+    EXPECT_EQ(back->FindProp("Ignored"), nullptr);
+}
 
 class FlatXmlTest : public ::testing::Test {
 protected:
