@@ -1,14 +1,14 @@
 // Save and load of a document with 1,000 objects, as an XML document and in the binary form, and a
 // bare pugixml parse and walk of the same XML text: our XML load should stay within 3x of it.
-#include <memory>
-#include <string>
+#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/ObjectList.h"
+#include "CommonUtils/SerializableObject.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include "CommonUtils/ClassRegistry.h"
-#include "CommonUtils/ObjectList.h"
-#include "CommonUtils/SerializableObject.h"
+#include <memory>
+#include <string>
 
 namespace kelvara {
 namespace {

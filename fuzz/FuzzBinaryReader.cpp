@@ -1,11 +1,11 @@
 // The binary stream reader on arbitrary bytes: lengths and counts come from the input, so every one
 // of them must be checked against what remains; failures are exceptions, never crashes.
+#include "CommonUtils/MemoryStream.h"
+#include "FuzzClasses.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "CommonUtils/MemoryStream.h"
-#include "FuzzClasses.h"
 
 using namespace kelvara;
 

@@ -1,9 +1,9 @@
 #include "FuzzClasses.h"
 
+#include "CommonUtils/ClassRegistry.h"
+
 #include <cstdlib>
 #include <filesystem>
-
-#include "CommonUtils/ClassRegistry.h"
 
 namespace kelvara::fuzz {
 

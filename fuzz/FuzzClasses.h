@@ -1,13 +1,13 @@
 // A persistent class with every kind of property, so that fuzzed documents reach every reader path.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/StringList.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace kelvara::fuzz {
 

@@ -1,11 +1,11 @@
 // The XML document loader and the flat property XML reader on arbitrary bytes: any input may fail
 // with an exception, none may crash, leak or trip a sanitizer.
+#include "CommonUtils/MemoryStream.h"
+#include "FuzzClasses.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-#include "CommonUtils/MemoryStream.h"
-#include "FuzzClasses.h"
 
 using namespace kelvara;
 

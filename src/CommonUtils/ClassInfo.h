@@ -3,6 +3,9 @@
 // getters and setters, the identifiers of enumerations and sets, and the class of object properties.
 #pragma once
 
+#include "CommonUtils/Object.h"
+#include "platform/Exception.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,9 +13,6 @@
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "CommonUtils/Object.h"
-#include "platform/Exception.h"
 
 namespace kelvara {
 

@@ -1,12 +1,12 @@
 #include "CommonUtils/ClassRegistry.h"
 
-#include <map>
-#include <mutex>
-#include <string>
-
 #include "CommonUtils/ClassInfo.h"
 #include "CommonUtils/PersistenceText.h"
 #include "platform/TextCase.h"
+
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace kelvara {
 

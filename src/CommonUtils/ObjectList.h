@@ -1,10 +1,10 @@
 // A list of objects, owned by the list; an entry may be empty.
 #pragma once
 
+#include "CommonUtils/ClassInfo.h"
+
 #include <memory>
 #include <vector>
-
-#include "CommonUtils/ClassInfo.h"
 
 namespace kelvara {
 

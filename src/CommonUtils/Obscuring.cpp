@@ -1,12 +1,12 @@
 #include "CommonUtils/Obscuring.h"
 
-#include <memory>
-#include <mutex>
+#include "CommonUtils/ObscuringCipher.h"
+#include "platform/Encoding.h"
 
 #include <QByteArray>
 
-#include "CommonUtils/ObscuringCipher.h"
-#include "platform/Encoding.h"
+#include <memory>
+#include <mutex>
 
 namespace kelvara {
 

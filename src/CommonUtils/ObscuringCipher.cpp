@@ -1,11 +1,11 @@
 #include "CommonUtils/ObscuringCipher.h"
 
-#include <array>
-#include <mutex>
+#include "platform/Format.h"
 
 #include <gcrypt.h>
 
-#include "platform/Format.h"
+#include <array>
+#include <mutex>
 
 namespace kelvara {
 

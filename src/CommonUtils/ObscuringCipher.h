@@ -4,11 +4,11 @@
 // that register afresh, so equal texts give equal results. Obscuring, not protection.
 #pragma once
 
+#include "platform/Exception.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "platform/Exception.h"
 
 namespace kelvara {
 

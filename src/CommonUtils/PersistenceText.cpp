@@ -1,14 +1,14 @@
 #include "CommonUtils/PersistenceText.h"
 
+#include "platform/Conversions.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+#include "platform/TextCase.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-
-#include "platform/Exception.h"
-#include "platform/Conversions.h"
-#include "platform/Format.h"
-#include "platform/TextCase.h"
 
 namespace kelvara {
 

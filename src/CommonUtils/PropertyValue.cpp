@@ -1,8 +1,8 @@
 #include "CommonUtils/PropertyValue.h"
 
-#include <cmath>
-
 #include "CommonUtils/PersistenceText.h"
+
+#include <cmath>
 
 namespace kelvara {
 

@@ -1,13 +1,5 @@
 #include "CommonUtils/SerializableObject.h"
 
-#include <filesystem>
-#include <mutex>
-
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
-
-#include "platform/Exception.h"
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/ObjectList.h"
@@ -17,8 +9,16 @@
 #include "CommonUtils/SimpleLogging.h"
 #include "CommonUtils/StringList.h"
 #include "CommonUtils/VersionedSerializableObject.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QString>
+
+#include <filesystem>
+#include <mutex>
 
 namespace kelvara {
 

@@ -10,6 +10,13 @@
 // that a reader created for it. Nothing is freed twice and nothing that a document created leaks.
 #pragma once
 
+#include "CommonUtils/ClassInfo.h"
+#include "CommonUtils/MemoryStream.h"
+#include "CommonUtils/PropertyValue.h"
+#include "CommonUtils/SerializableObjectProperty.h"
+#include "CommonUtils/SerializationTypes.h"
+#include "CommonUtils/XmlDocument.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,13 +24,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "CommonUtils/ClassInfo.h"
-#include "CommonUtils/MemoryStream.h"
-#include "CommonUtils/PropertyValue.h"
-#include "CommonUtils/SerializableObjectProperty.h"
-#include "CommonUtils/SerializationTypes.h"
-#include "CommonUtils/XmlDocument.h"
 
 namespace kelvara {
 

@@ -1,8 +1,8 @@
 #include "CommonUtils/SerializableObjectProperty.h"
 
-#include "platform/Exception.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/Serializer_p.h"
+#include "platform/Exception.h"
 
 namespace kelvara {
 

@@ -2,11 +2,11 @@
 // lives in the object) or a dynamic one (the value lives here).
 #pragma once
 
-#include <memory>
-#include <string>
-
 #include "CommonUtils/PropertyValue.h"
 #include "CommonUtils/SerializationTypes.h"
+
+#include <memory>
+#include <string>
 
 namespace kelvara {
 

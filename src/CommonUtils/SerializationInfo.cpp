@@ -1,8 +1,8 @@
 #include "CommonUtils/SerializationInfo.h"
 
-#include "platform/Exception.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/SerializableObjectProperty.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 

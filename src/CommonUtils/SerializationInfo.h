@@ -3,12 +3,12 @@
 // stacks owns what it holds.
 #pragma once
 
+#include "CommonUtils/SerializationTypes.h"
+#include "CommonUtils/XmlDocument.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "CommonUtils/SerializationTypes.h"
-#include "CommonUtils/XmlDocument.h"
 
 namespace kelvara {
 

@@ -1,14 +1,14 @@
 // The binary form of persistent objects: the same values as the XML document, in the same order,
 // without names; little-endian numbers, strings as a byte count and UTF-8 (or obscured) bytes.
 // The stream is outside input: every count and length is checked against what remains.
-#include <filesystem>
-
-#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/Serializer_p.h"
 #include "CommonUtils/StringList.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
+
+#include <filesystem>
 
 namespace kelvara::detail {
 

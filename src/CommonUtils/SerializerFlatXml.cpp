@@ -1,10 +1,10 @@
 // Flat property XML: an object's properties as child elements of an element that belongs to
 // somebody else (the settings documents' layout), one element per property holding its text.
-#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/Serializer_p.h"
 #include "CommonUtils/StringList.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 
 namespace kelvara::detail {

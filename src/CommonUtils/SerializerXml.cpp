@@ -1,17 +1,17 @@
 // The XML document form of persistent objects: a signature comment, the maker's web address, and
 // the object under the root element ("ClassName", "PropCount", "Properties" with one numbered
 // element per property).
-#include <filesystem>
-#include <vector>
-
-#include "platform/Exception.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/Serializer_p.h"
 #include "CommonUtils/StringList.h"
+#include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
+
+#include <filesystem>
+#include <vector>
 
 namespace kelvara::detail {
 

@@ -2,12 +2,12 @@
 // live in their own .cpp files. Not part of the interface.
 #pragma once
 
+#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/SerializationInfo.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "CommonUtils/SerializableObject.h"
-#include "CommonUtils/SerializationInfo.h"
 
 namespace kelvara::detail {
 

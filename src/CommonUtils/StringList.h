@@ -1,11 +1,11 @@
 // A list of texts, each with an optional attached object that the list owns.
 #pragma once
 
+#include "CommonUtils/ClassInfo.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "CommonUtils/ClassInfo.h"
 
 namespace kelvara {
 

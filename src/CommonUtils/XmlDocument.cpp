@@ -1,12 +1,12 @@
 #include "CommonUtils/XmlDocument.h"
 
-#include <array>
-#include <cstring>
-#include <sstream>
+#include "platform/Format.h"
 
 #include <pugixml.hpp>
 
-#include "platform/Format.h"
+#include <array>
+#include <cstring>
+#include <sstream>
 
 namespace kelvara {
 

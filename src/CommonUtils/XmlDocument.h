@@ -7,12 +7,12 @@
 // exactly as they were written.
 #pragma once
 
+#include "platform/Exception.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/Exception.h"
 
 namespace kelvara {
 

@@ -1,9 +1,9 @@
 // The class and property registry: declaration order, lookup without case, enumeration and set
 // texts, the one factory, and the value types declared properties get.
-#include <gtest/gtest.h>
-
 #include "CommonUtils/ClassRegistry.h"
 #include "PersistenceFixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace kelvara::test {
 namespace {

@@ -1,7 +1,7 @@
 // Flat property XML: an object's properties as children of an element the caller owns.
-#include <gtest/gtest.h>
-
 #include "PersistenceFixtures.h"
+
+#include <gtest/gtest.h>
 
 namespace kelvara::test {
 

@@ -1,13 +1,13 @@
 // Obscured values, checked against an independent implementation: Python's cryptography package
 // (Blowfish from OpenSSL) with SHA-1 from hashlib and CFB-8 built by hand over the block cipher.
+#include "CommonUtils/Obscuring.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "CommonUtils/Obscuring.h"
 
 namespace kelvara::test {
 namespace {

@@ -1,11 +1,11 @@
 #include "PersistenceFixtures.h"
 
-#include <cmath>
-#include <limits>
+#include "CommonUtils/ClassRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include "CommonUtils/ClassRegistry.h"
+#include <cmath>
+#include <limits>
 
 namespace kelvara::test {
 

@@ -1,14 +1,14 @@
 // Persistent classes of the tests' own, with every kind of property the formats know.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <string>
-
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/StringList.h"
 #include "CommonUtils/VersionedSerializableObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
 
 namespace kelvara::test {
 

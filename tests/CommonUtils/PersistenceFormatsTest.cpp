@@ -1,16 +1,16 @@
 // The XML document, binary and flat XML forms: one round-trip body run through every form and
 // version, the stored forms of older files, stream recognition, and damaged input.
+#include "CommonUtils/PersistenceText.h"
+#include "PersistenceFixtures.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <random>
-
-#include <gtest/gtest.h>
-
-#include "platform/Exception.h"
-#include "CommonUtils/PersistenceText.h"
-#include "PersistenceFixtures.h"
 
 namespace kelvara::test {
 namespace {

@@ -1,13 +1,13 @@
 // The object model: property list operations, versions, the save entry's checks, and files.
-#include <filesystem>
-#include <fstream>
+#include "CommonUtils/SerializationInfo.h"
+#include "PersistenceFixtures.h"
+#include "platform/Exception.h"
+#include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Exception.h"
-#include "CommonUtils/SerializationInfo.h"
-#include "PersistenceFixtures.h"
-#include "support/TempEnvironment.h"
+#include <filesystem>
+#include <fstream>
 
 namespace kelvara::test {
 namespace {

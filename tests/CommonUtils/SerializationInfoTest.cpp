@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
-#include "platform/Exception.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
+#include "platform/Exception.h"
+
+#include <gtest/gtest.h>
 
 namespace kelvara::test {
 namespace {

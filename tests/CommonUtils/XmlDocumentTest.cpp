@@ -1,7 +1,7 @@
 // The XML wrapper reads what stored documents hold and strict parsers reject.
-#include <gtest/gtest.h>
-
 #include "CommonUtils/XmlDocument.h"
+
+#include <gtest/gtest.h>
 
 namespace kelvara::test {
 namespace {
