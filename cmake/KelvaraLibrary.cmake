@@ -24,10 +24,23 @@ function(kelvara_folder_library NAME)
   endif()
 endfunction()
 
-# Adds every immediate subfolder of the current folder that has a CMakeLists.txt (build-time
-# generators under tools/, programs under src/programs/).
+# The src/ folders, bottom to top. src/ builds a library from each that has a CMakeLists.txt, and
+# tests/ mirrors them.
+set(KELVARA_FOLDERS platform CommonUtils Common UserComponents Components/ThreadedSplash shell Redemption
+                    KvrCommon chart olk CommonOLK kelvapp-addin programs)
+
+# kelvara_add_subfolders([dir ...])
+#
+# Adds the named subfolders of the current folder, in that order, or without names every immediate
+# subfolder (build-time generators under tools/, programs under src/programs/); a folder without a
+# CMakeLists.txt is passed over.
 function(kelvara_add_subfolders)
-  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  if(ARGN)
+    set(dirs ${ARGN})
+    list(TRANSFORM dirs PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  else()
+    file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  endif()
   foreach(dir IN LISTS dirs)
     if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
       add_subdirectory(${dir})
