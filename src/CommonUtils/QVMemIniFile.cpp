@@ -84,90 +84,6 @@ bool TryStrToFloat(std::string_view s, double& value, char decimalSeparator)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// Up to maxCount numbers of at most four digits separated by sep; -1 when malformed.
-int ReadNumbers(std::string_view s, char sep, int (&n)[4], int maxCount, std::string_view& rest)
-{
-    int count = 0;
-    size_t i = 0;
-    while (count < maxCount) {
-        size_t start = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i - start < 4)
-            ++i;
-        if (i == start)
-            return -1;
-        std::from_chars(s.data() + start, s.data() + i, n[count]);
-        ++count;
-        if (i + 1 < s.size() && s[i] == sep && count < maxCount)
-            ++i;
-        else
-            break;
-    }
-    rest = s.substr(i);
-    return count;
-}
-
-// A date of three numbers in the order of the settings' short date format.
-bool TryStrToDate(std::string_view s, TDateTime& value, const TFormatSettings& fs, std::string_view& rest)
-{
-    int n[4] = {};
-    if (ReadNumbers(s, fs.DateSeparator, n, 3, rest) != 3)
-        return false;
-    std::string order;  // the letters d, m, y in the order of the format
-    for (char c : AnsiLowerCase(fs.ShortDateFormat))
-        if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == std::string::npos)
-            order += c;
-    if (order.size() != 3)
-        order = "dmy";
-    int year = 0, month = 0, day = 0;
-    for (int i = 0; i < 3; ++i)
-        (order[i] == 'd' ? day : order[i] == 'm' ? month : year) = n[i];
-    if (year < 100)
-        year += year < 50 ? 2000 : 1900;
-    return TryEncodeDate(year, month, day, value);
-}
-
-// A time of hours and minutes, optional seconds and milliseconds, and an optional AM/PM marker.
-bool TryStrToTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
-{
-    int n[4] = {};
-    std::string_view rest;
-    int count = ReadNumbers(s, fs.TimeSeparator, n, 3, rest);
-    if (count < 2)
-        return false;
-    int ms = 0;
-    if (count == 3 && !rest.empty() && rest[0] == fs.DecimalSeparator) {
-        int z[4] = {};
-        std::string_view after;
-        if (ReadNumbers(rest.substr(1), '\0', z, 1, after) != 1)
-            return false;
-        ms = z[0];
-        rest = after;
-    }
-    rest = Trim(rest);
-    int hour = n[0];
-    if (!rest.empty()) {
-        bool pm = AnsiSameText(rest, fs.TimePMString) || AnsiSameText(rest, "PM");
-        bool am = AnsiSameText(rest, fs.TimeAMString) || AnsiSameText(rest, "AM");
-        if ((!am && !pm) || hour < 1 || hour > 12)
-            return false;
-        hour = hour % 12 + (pm ? 12 : 0);
-    }
-    return TryEncodeTime(hour, n[1], count == 3 ? n[2] : 0, ms, value);
-}
-
-bool TryStrToDateTime(std::string_view s, TDateTime& value, const TFormatSettings& fs)
-{
-    std::string_view rest;
-    TDateTime date = 0, time = 0;
-    if (!TryStrToDate(s, date, fs, rest))
-        return TryStrToTime(s, value, fs);
-    rest = Trim(rest);
-    if (!rest.empty() && !TryStrToTime(rest, time, fs))
-        return false;
-    value = date < 0 ? date - time : date + time;
-    return true;
-}
-
 }  // namespace
 
 struct TQVMemIniFile::Section {
@@ -395,8 +311,7 @@ TDateTime TQVMemIniFile::ReadDate(std::string_view section, std::string_view ide
 {
     std::string text;
     TDateTime value = 0;
-    std::string_view rest;
-    if (!TryReadTrimmed(section, ident, text) || !TryStrToDate(text, value, FormatSettings(), rest) || !rest.empty())
+    if (!TryReadTrimmed(section, ident, text) || !TryStrToDate(text, value, FormatSettings()))
         return defaultValue;
     return value;
 }

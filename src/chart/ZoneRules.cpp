@@ -11,7 +11,6 @@
 
 #include <QLocale>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -53,45 +52,6 @@ std::string_view DefaultRule(int zoneIndex)
 bool IsBlank(std::string_view text)
 {
     return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
-// Reads an offset text as a time of day: "h:m" or "h:m:s", one or two digits each, blanks
-// around the parts allowed. False for anything else, or hours from 24, minutes or seconds from 60.
-bool ReadTimeOfDay(std::string_view text, TDateTime& result)
-{
-    std::size_t pos = 0;
-    auto skipBlanks = [&] {
-        while (pos < text.size() && text[pos] == ' ')
-            ++pos;
-    };
-    auto number = [&](int& value) {
-        skipBlanks();
-        const char* first = text.data() + pos;
-        const char* last = text.data() + std::min(text.size(), pos + 2);
-        auto [end, ec] = std::from_chars(first, last, value);
-        if (ec != std::errc() || end == first)
-            return false;
-        pos += std::size_t(end - first);
-        return true;
-    };
-    auto colon = [&] {
-        skipBlanks();
-        if (pos < text.size() && text[pos] == ':') {
-            ++pos;
-            return true;
-        }
-        return false;
-    };
-    int hours = 0, minutes = 0, seconds = 0;
-    if (!number(hours) || !colon() || !number(minutes))
-        return false;
-    if (colon() && !number(seconds))
-        return false;
-    skipBlanks();
-    if (pos != text.size() || hours >= 24 || minutes >= 60 || seconds >= 60)
-        return false;
-    result = hours * OneHour + minutes * OneMinute + seconds * OneSecond;
-    return true;
 }
 
 }  // namespace
@@ -214,8 +174,10 @@ TDateTime TZoneRules::getBias(std::string_view zone) const
     const std::string text = parseZoneOffset(zone, sign);
     if (IsBlank(text))
         return 0;
+    // Zone names write the offset with ":" whatever the user's settings say.
+    static const TFormatSettings settings;
     TDateTime offset = 0;
-    if (ReadTimeOfDay(text, offset))
+    if (TryStrToTime(text, offset, settings))
         return sign * offset;
     // Documents accept any zone text; an unreadable offset must not break every chart build.
     if (unreadableZones_.emplace(zone).second)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
 
@@ -158,6 +160,80 @@ TEST(FormatDateTime, UsesTheGivenSettingsRecord)
     // Formats that name themselves stop instead of recursing for ever.
     settings.ShortDateFormat = "ddddd";
     EXPECT_NO_THROW(FormatDateTime("c", t, settings));
+}
+
+// Each text read as a time, date and date-time (NaN: refused), under the default settings.
+TEST(StrToDateTime, ReadsTimesDatesAndBoth)
+{
+    const double no = std::nan("");
+    struct Case {
+        std::string_view text;
+        double time, date, dateTime;
+    };
+    const double t1020 = EncodeTime(10, 20, 0, 0), t102030 = EncodeTime(10, 20, 30, 0);
+    const double nov3 = EncodeDate(2015, 11, 3);
+    const Case cases[] = {
+        {"10:20", t1020, no, t1020},
+        {"10:20:30", t102030, no, t102030},
+        {"10:20:30.250", EncodeTime(10, 20, 30, 250), no, EncodeTime(10, 20, 30, 250)},
+        {" 5 : 30 ", EncodeTime(5, 30, 0, 0), no, EncodeTime(5, 30, 0, 0)},  // blanks around the parts
+        {"12:00 AM", 0, no, 0},
+        {"12:05 pm", EncodeTime(12, 5, 0, 0), no, EncodeTime(12, 5, 0, 0)},
+        {"09:00 PM", EncodeTime(21, 0, 0, 0), no, EncodeTime(21, 0, 0, 0)},
+        {"13:00 PM", no, no, no},  // a marker needs hours 1 to 12
+        {"24:00", no, no, no},
+        {"10:60", no, no, no},
+        {"10", no, no, no},
+        {"1 2", no, no, no},
+        {"10:20:", no, no, no},
+        {"10:20 x", no, no, no},
+        {"0530", no, no, no},
+        {"", no, no, no},
+        {"03/11/2015", no, nov3, nov3},
+        {"3/11/15", no, nov3, nov3},
+        {"3/11/99", no, EncodeDate(1999, 11, 3), EncodeDate(1999, 11, 3)},
+        {"03/11/2015 10:20:30", no, no, nov3 + t102030},
+        {"31/02/2015", no, no, no},
+        {"03/11", no, no, no},
+        {"03/11/2015 x", no, no, no},
+    };
+    for (const Case& c : cases) {
+        const struct {
+            bool (*read)(std::string_view, TDateTime&, const TFormatSettings&);
+            double expected;
+        } readings[] = {{TryStrToTime, c.time}, {TryStrToDate, c.date}, {TryStrToDateTime, c.dateTime}};
+        for (const auto& r : readings) {
+            TDateTime value = -1;
+            const bool ok = r.read(c.text, value, TFormatSettings{});
+            EXPECT_EQ(ok, !std::isnan(r.expected)) << '"' << c.text << '"';
+            if (ok)
+                EXPECT_DOUBLE_EQ(value, r.expected) << '"' << c.text << '"';
+            else
+                EXPECT_EQ(value, -1) << '"' << c.text << '"';  // left unchanged
+        }
+    }
+}
+
+TEST(StrToDateTime, FollowsTheSettingsRecord)
+{
+    TFormatSettings settings;
+    settings.DateSeparator = '-';
+    settings.TimeSeparator = '.';
+    settings.DecimalSeparator = ',';
+    settings.ShortDateFormat = "yyyy-mm-dd";
+    settings.TimePMString = "nachm.";
+    TDateTime value = 0;
+    ASSERT_TRUE(TryStrToDateTime("2015-11-03 10.20.30,5", value, settings));
+    EXPECT_DOUBLE_EQ(value, EncodeDateTime(2015, 11, 3, 10, 20, 30, 5));
+    ASSERT_TRUE(TryStrToTime("2.15 nachm.", value, settings));
+    EXPECT_DOUBLE_EQ(value, EncodeTime(14, 15, 0, 0));
+    EXPECT_FALSE(TryStrToTime("10:20", value, settings));
+    settings.ShortDateFormat = "m/d/yyyy";
+    ASSERT_TRUE(TryStrToDate("11-3-2015", value, settings));
+    EXPECT_DOUBLE_EQ(value, EncodeDate(2015, 11, 3));
+    // Before 1899 the time still counts forward from the (negative) day.
+    ASSERT_TRUE(TryStrToDateTime("12-29-1899 06.00", value, settings));
+    EXPECT_DOUBLE_EQ(value, -1.25);
 }
 
 }  // namespace
