@@ -307,31 +307,29 @@ double TQVMemIniFile::ReadFloat(std::string_view section, std::string_view ident
     return value;
 }
 
-TDateTime TQVMemIniFile::ReadDate(std::string_view section, std::string_view ident, TDateTime defaultValue) const
+TDateTime TQVMemIniFile::ReadConverted(std::string_view section, std::string_view ident, TDateTime defaultValue,
+                                       DateTimeReading read) const
 {
     std::string text;
     TDateTime value = 0;
-    if (!TryReadTrimmed(section, ident, text) || !TryStrToDate(text, value, FormatSettings()))
+    if (!TryReadTrimmed(section, ident, text) || !read(text, value, FormatSettings()))
         return defaultValue;
     return value;
+}
+
+TDateTime TQVMemIniFile::ReadDate(std::string_view section, std::string_view ident, TDateTime defaultValue) const
+{
+    return ReadConverted(section, ident, defaultValue, TryStrToDate);
 }
 
 TDateTime TQVMemIniFile::ReadDateTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const
 {
-    std::string text;
-    TDateTime value = 0;
-    if (!TryReadTrimmed(section, ident, text) || !TryStrToDateTime(text, value, FormatSettings()))
-        return defaultValue;
-    return value;
+    return ReadConverted(section, ident, defaultValue, TryStrToDateTime);
 }
 
 TDateTime TQVMemIniFile::ReadTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const
 {
-    std::string text;
-    TDateTime value = 0;
-    if (!TryReadTrimmed(section, ident, text) || !TryStrToTime(text, value, FormatSettings()))
-        return defaultValue;
-    return value;
+    return ReadConverted(section, ident, defaultValue, TryStrToTime);
 }
 
 bool TQVMemIniFile::SectionExists(std::string_view section) const

@@ -77,6 +77,10 @@ private:
     Section& AddSection(std::string name);
     void ReindexSections();
     bool TryReadTrimmed(std::string_view section, std::string_view ident, std::string& text) const;
+    // A date or time value through the platform's reading; the default when empty or unreadable.
+    using DateTimeReading = bool (*)(std::string_view, TDateTime&, const TFormatSettings&);
+    TDateTime ReadConverted(std::string_view section, std::string_view ident, TDateTime defaultValue,
+                            DateTimeReading read) const;
 
     std::string fileName_;
     const platform::TEncoding* encoding_;
