@@ -1,7 +1,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,28 @@ TEST_F(KelvappTest, StartsUpWithoutAnyWindowsNameSetAndSaysWhatExists)
     EXPECT_EQ(out, "kelvapp 1.0.0.0: start-up ran; the chart window is not built yet.\n");
     // Its private TEMP was made under the (temporary) home.
     EXPECT_TRUE(std::filesystem::is_directory(root().path() / "home/.cache/kelvara-temp"));
+}
+
+TEST_F(KelvappTest, UnitsInitialiseInLinkOrderAndFinaliseInReverse)
+{
+    ASSERT_EQ(RunProgram(KELVAPP_PROGRAM).first, 0);
+    // The units that start before the logger trace into TEMP's trace file.
+    std::ifstream in(root().path() / "temp/Quorvane.log", std::ios::binary);
+    std::vector<std::string> traced;
+    for (std::string line; std::getline(in, line);) {
+        traced.push_back(line);
+    }
+    std::vector<std::string> expected;
+    const std::vector<std::string> units = {"D6DLLSynchronizer", "logging_c", "CommonUtils", "serializable"};
+    for (const auto& unit : units) {
+        expected.push_back(unit + " - init\r");
+        expected.push_back(unit + " - init - done\r");
+    }
+    for (auto unit = units.rbegin(); unit != units.rend(); ++unit) {
+        expected.push_back(*unit + " - finit\r");
+        expected.push_back(*unit + " - finit - done\r");
+    }
+    EXPECT_EQ(traced, expected);
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)

@@ -4,6 +4,7 @@
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
 #include "CommonUtils/Logger.h"
+#include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
 #include "Common/Logging.h"
 #include "shell/StringLoader.h"
@@ -17,6 +18,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("D6DLLSynchronizer", InitializeD6DLLSynchronizerUnit, FinalizeD6DLLSynchronizerUnit);
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
     units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
+    units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
