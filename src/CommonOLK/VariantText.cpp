@@ -71,8 +71,10 @@ std::string VariantArrayToText(const Variant& value, bool expandArrays)
         index[d] = array.Bounds[d].LowerBound;
     for (std::size_t n = 0; n < count; ++n) {
         std::string indices;
-        for (std::size_t d = 0; d < index.size(); ++d)
-            indices += (d ? "," : "") + std::to_string(index[d]);
+        for (std::size_t d = 0; d < index.size(); ++d) {
+            if (d) indices += ',';
+            indices += std::to_string(index[d]);
+        }
         std::string element;
         try {
             if (n >= array.Elements.size())

@@ -11,6 +11,7 @@
 #include "Common/Logging.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/Logger.h"
+#include "platform/Format.h"
 #include "platform/Paths.h"
 #include "support/LoggingFixture.h"
 #include "support/TempEnvironment.h"
@@ -144,10 +145,11 @@ TEST_F(LoggerConcurrencyTest, FinalisationWhileOtherThreadsLog)
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&stop, t] {
+        const std::string name = Format("t%d.log", {t});
+        threads.emplace_back([&stop, name] {
             while (!stop) {
                 LogInfo("running");
-                TLogger::GetLogger("t" + std::to_string(t) + ".log")->logInfo("running");
+                TLogger::GetLogger(name)->logInfo("running");
                 LogError(lvWarning, "warning");
             }
         });
