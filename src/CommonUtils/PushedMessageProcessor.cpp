@@ -101,13 +101,11 @@ void TPushedMessageProcessor::ProcessPushedMessages()
 void PushMessage(const std::string& text, int milliseconds)
 {
     TPushedMessage message{text, platform::Clock::current().utcNow() + milliseconds / MSecsPerDay};
-    bool first;
-    {
-        std::lock_guard lock(queueLock);
-        Queue().push_back(std::move(message));
-        first = Queue().size() == 1;
-    }
-    if (first)
+    // Under the lock, so that the processor cannot be freed between finding it and starting its
+    // timer (StartTimer only posts or starts a timer; it never takes the lock).
+    std::lock_guard lock(queueLock);
+    Queue().push_back(std::move(message));
+    if (Queue().size() == 1)
         if (TPushedMessageProcessor* p = processor.load())
             p->StartTimer();
 }
@@ -131,9 +129,13 @@ void CreatePushedMessageProcessor()
 
 void FreePushedMessageProcessor()
 {
-    delete processor.exchange(nullptr);
-    std::lock_guard lock(queueLock);
-    Queue().clear();
+    TPushedMessageProcessor* freed = nullptr;
+    {
+        std::lock_guard lock(queueLock);
+        freed = processor.exchange(nullptr);
+        Queue().clear();
+    }
+    delete freed;
 }
 
 }  // namespace kelvara

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <thread>
@@ -179,6 +180,28 @@ TEST_F(MessagesTest, AMessagePushedFromAWorkerIsShownByTheProcessorsTimer)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     EXPECT_EQ(texts(), std::vector<std::string>{"Showing delayed message 1 of 1:\r\nfrom a worker"});
     EXPECT_FALSE(processor.TimerRunning());
+}
+
+// Workers pushing while the unit is finalised and started again: a push must never reach a freed
+// processor (ASan/TSan would report it).
+TEST_F(MessagesTest, PushesFromWorkersRaceFreeingTheProcessorSafely)
+{
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            while (!stop.load())
+                PushMessage("from a worker", 0);
+        });
+    for (int i = 0; i < 1000; ++i) {
+        FreePushedMessageProcessor();
+        CreatePushedMessageProcessor();
+    }
+    stop.store(true);
+    for (std::thread& worker : workers)
+        worker.join();
+    FreePushedMessageProcessor();
+    EXPECT_TRUE(PushedMessages().empty());
 }
 
 TEST_F(MessagesTest, AFailingBoxIsLoggedAndTheQueueGoesOn)
