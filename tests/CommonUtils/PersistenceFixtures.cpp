@@ -1,13 +1,41 @@
 #include "PersistenceFixtures.h"
 
 #include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/Logger.h"
+#include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace kelvara::test {
+
+namespace {
+// Persistence logs its errors. The program's loggers are made once, in a temporary root that lives
+// as long as the program, so that no test writes to the real user's folders and no logger keeps
+// writing into the folder of a test that has gone.
+class PersistenceLogEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        root_ = std::make_unique<TempRoot>();
+        InitializeLoggingCUnit();
+        TLogger::GetLogger();
+    }
+    void TearDown() override
+    {
+        FinalizeLoggingCUnit();
+        root_.reset();
+    }
+
+private:
+    std::unique_ptr<TempRoot> root_;
+};
+
+::testing::Environment* const logEnvironment = ::testing::AddGlobalTestEnvironment(new PersistenceLogEnvironment);
+}  // namespace
 
 namespace {
 std::unique_ptr<TFixtureChild> Child(std::string text, std::int32_t number)
