@@ -742,12 +742,16 @@ std::unique_ptr<TSerializableObject> Serializer::RequirePersistent(std::unique_p
     return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
 }
 
-void PersistenceLogDebug(const std::function<std::string()>& text)
+// The texts are built only when the calling thread's level (its own, else the process's) lets them through.
+void PersistenceLog(TLogLevel level, const std::function<std::string()>& text)
 {
-    if (GetLogLevel() >= llDebug) LogDebugMessage(text());
+    TLogger* logger = TLogger::GetLogger();
+    if (logger->IsEnabled(level)) logger->log(text(), level);
 }
 
-void PersistenceLogError(const std::function<std::string()>& text) { LogFmtMessage("%s", {text()}, llError); }
+void PersistenceLogDebug(const std::function<std::string()>& text) { PersistenceLog(llDebug, text); }
+
+void PersistenceLogError(const std::function<std::string()>& text) { PersistenceLog(llError, text); }
 
 }  // namespace detail
 

@@ -59,9 +59,17 @@ void ReadStringList(TStringList& list, XmlNode el, int depth)
     PersistenceLogDebug([&] { return Format("    loading string %d xml nodes", {el.ChildCount()}); });
     int k = 0;
     for (XmlNode item = el.FirstChild(); item; item = item.NextSibling(), ++k) {
+        PersistenceLogDebug([&] {
+            return Format("    [%.2d] %s = %s ? %s", {k, item.Name(), "item", BoolToPersistText(item.NameIs("item"))});
+        });
         if (!item.NameIs("item")) RaiseAssertionFailed(std::to_string(k), __FILE__, __LINE__);
         const XmlNode object = item.Child("object");
-        const int index = list.Add(item.Child("value").Text());
+        const std::string value = item.Child("value").Text();
+        const int index = list.Add(value);
+        PersistenceLogDebug([&] {
+            return Format("      value (length = %d) = %s hasObject? %s",
+                          {value.size(), value, BoolToPersistText(static_cast<bool>(object))});
+        });
         if (object) list.SetObject(index, ReadEntry(object, depth));
     }
 }
@@ -69,9 +77,15 @@ void ReadStringList(TStringList& list, XmlNode el, int depth)
 void ReadObjectList(TObjectList& list, XmlNode el, int depth)
 {
     PersistenceLogDebug([&] { return Format("    loading %d object xml nodes", {el.ChildCount()}); });
-    list.Clear();
+    if (list.Count() > 0) {
+        PersistenceLog(llNone, [&] { return Format("      clearing pre-existing %d objects from the list", {list.Count()}); });
+        list.Clear();
+    }
     int k = 0;
     for (XmlNode item = el.FirstChild(); item; item = item.NextSibling(), ++k) {
+        PersistenceLogDebug([&] {
+            return Format("    [%.2d] %s = %s ? xml IsNil = %s", {k, item.Name(), "item", item.Attribute("IsNil")});
+        });
         if (!item.NameIs("item")) RaiseAssertionFailed(std::to_string(k), __FILE__, __LINE__);
         list.Add(ReadEntry(item, depth));
     }
@@ -121,7 +135,13 @@ void LoadElement(TSerializableObject& o, TSerializableObjectProperty* p, XmlNode
     } else if (auto* ol = dynamic_cast<TObjectList*>(obj)) {
         ReadObjectList(*ol, c, depth);
     } else if (!obj) {
-        PersistenceLogDebug([&] { return "    " + prop.PropClass().Name() + " is nil. XML IsNil = " + c.Attribute("IsNil"); });
+        // The platform's names of the two list classes.
+        const TClassInfo& cls = prop.PropClass();
+        const char* listName = cls.InheritsFrom(TStringList::StaticClass())   ? "TStrings"
+                               : cls.InheritsFrom(TObjectList::StaticClass()) ? "TObjectList"
+                                                                              : nullptr;
+        if (listName)
+            PersistenceLogDebug([&] { return "    " + std::string(listName) + " is nil. XML IsNil = " + c.Attribute("IsNil"); });
         if (c.Attribute("IsNil") != "True") RaiseAssertionFailed(name, __FILE__, __LINE__);
     } else {
         PersistenceLogDebug([&] { return Format("    object prop Not implemented! is Null? %s", {BoolToPersistText(false)}); });

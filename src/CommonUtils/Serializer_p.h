@@ -2,6 +2,7 @@
 // live in their own .cpp files. Not part of the interface.
 #pragma once
 
+#include "CommonUtils/LogLevel.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SerializationInfo.h"
 
@@ -75,6 +76,7 @@ struct LoadingMark {
 };
 
 // Debug and error lines of the persistence unit; the text is only built when it is written.
+void PersistenceLog(TLogLevel level, const std::function<std::string()>& text);
 void PersistenceLogDebug(const std::function<std::string()>& text);
 void PersistenceLogError(const std::function<std::string()>& text);
 

@@ -1,7 +1,14 @@
 // Flat property XML: an object's properties as children of an element the caller owns.
 #include "PersistenceFixtures.h"
 
+#include "CommonUtils/Logger.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace kelvara::test {
 
@@ -128,6 +135,51 @@ TEST_F(FlatXmlTest, UnknownElementsAreSkippedAndBadValuesNamed)
     XmlDocument nonNil;
     nonNil.Load("<settings><Nothing classname=\"TFixtureChild\"><Number>1</Number></Nothing></settings>");
     EXPECT_THROW(unmanaged->LoadFromXML(nonNil.Root()), Exception);
+}
+
+// Texts of the default log written after `from` bytes, as "Level text" without time and thread.
+std::vector<std::string> LogLinesSince(const std::filesystem::path& log, std::uintmax_t from)
+{
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto text = line.find(") ");
+        if (text != std::string::npos) lines.push_back(line.substr(0, line.find(' ')) + " " + line.substr(text + 2));
+    }
+    return lines;
+}
+
+// The list readers report each item, and the clearing of an object list at every level, following
+// the calling thread's own level.
+TEST_F(FlatXmlTest, ListReadersLogTheirItemsAtTheCallingThreadsLevel)
+{
+    auto f = Unmanaged();
+    f->Rows->Add(New<TFixtureChild>());
+    f->Recent = nullptr;
+    XmlDocument doc;
+    doc.Load("<settings><Recent IsNil=\"True\"/><Rows><item IsNil=\"True\"/></Rows></settings>");
+    auto g = Unmanaged();
+    XmlDocument strings;
+    strings.Load("<settings><Recent><item><value>ab</value></item><item/></Recent></settings>");
+
+    const std::filesystem::path log = TLogger::GetLogger()->LogFile();
+    const auto before = std::filesystem::file_size(log);
+    TLogger::SetThreadLogLevel(TLogLevel::llDebug, false);
+    f->LoadFromXML(doc.Root());
+    g->LoadFromXML(strings.Root());
+    TLogger::ClearThreadLogLevel();
+    using ::testing::Contains;
+    const auto lines = LogLinesSince(log, before);
+    EXPECT_THAT(lines, Contains("Debug     TStrings is nil. XML IsNil = True"));
+    EXPECT_THAT(lines, Contains("None       clearing pre-existing 1 objects from the list"));
+    EXPECT_THAT(lines, Contains("Debug     [00] item = item ? xml IsNil = True"));
+    EXPECT_THAT(lines, Contains("Debug     [00] item = item ? True"));
+    EXPECT_THAT(lines, Contains("Debug       value (length = 2) = ab hasObject? False"));
+    EXPECT_THAT(lines, Contains("Debug       value (length = 0) =  hasObject? False"));
+    EXPECT_EQ(f->Rows->Count(), 1);
+    EXPECT_EQ(g->Recent->Count(), 2);
 }
 
 TEST_F(FlatXmlTest, CreateNewMakesRegisteredOrAnonymousObjects)
