@@ -682,6 +682,18 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
     return *entry;
 }
 
+void Serializer::LoadStoredProperty(TSerializableObject& o, std::string_view name, std::int32_t index,
+                                    std::int32_t storedType, MemoryStream& in, TLoadSerializationInfo& info)
+{
+    KELVARA_ASSERT(storedType >= 0 && storedType <= 9, "ValueType out of range");
+    const auto type = static_cast<TSerializableValueType>(storedType);
+    TSerializableObjectProperty& p = FindLoadEntry(o, name, index, type);
+    const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
+    if (p.PropInfo) p.ValueType = type;
+    o.LoadProperty(p, in, info);
+    if (p.PropInfo && type != declaredType) o.ConvertValueType(p, declaredType);
+}
+
 void Serializer::EnterObject(TSerializationInfo& info)
 {
     if (++info.Depth > MaxPersistenceDepth)

@@ -118,13 +118,7 @@ TSerializableObject* ReadObject(MemoryStream& in, TLoadSerializationInfo& info, 
             const std::string name = ReadString(in, info);
             const std::int32_t index = in.ReadValue<std::int32_t>();
             const std::uint16_t type = in.ReadValue<std::uint16_t>();
-            KELVARA_ASSERT(type <= 9, "ValueType out of range");
-            const auto storedType = static_cast<TSerializableValueType>(type);
-            TSerializableObjectProperty& p = Serializer::FindLoadEntry(*instance, name, index, storedType);
-            const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
-            if (p.PropInfo) p.ValueType = storedType;
-            instance->LoadProperty(p, in, info);
-            if (p.PropInfo && storedType != declaredType) instance->ConvertValueType(p, declaredType);
+            Serializer::LoadStoredProperty(*instance, name, index, type, in, info);
         }
         info.SetCurrentInstance(nullptr);
     }

@@ -302,14 +302,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
                 ReadNumber(info, indexNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
             const std::int32_t type =
                 ReadNumber(info, typeNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
-            KELVARA_ASSERT(type >= 0 && type <= 9, "ValueType out of range");
-            const auto storedType = static_cast<TSerializableValueType>(type);
-
-            TSerializableObjectProperty& p = Serializer::FindLoadEntry(*instance, name, index, storedType);
-            const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
-            if (p.PropInfo) p.ValueType = storedType;
-            instance->LoadProperty(p, unused, info);
-            if (p.PropInfo && storedType != declaredType) instance->ConvertValueType(p, declaredType);
+            Serializer::LoadStoredProperty(*instance, name, index, type, unused, info);
             info.SetXmlNode({});
         }
         info.SetXmlNode({});

@@ -40,6 +40,10 @@ struct Serializer {
     static TSerializableObject& ResolveInstance(TLoadSerializationInfo& info, const std::string& className,
                                                 TSerializableObject* instance,
                                                 std::unique_ptr<TSerializableObject>& created);
+    // One stored property record: the entry it belongs to (declared or dynamic), its value read as
+    // the stored type, then converted to the declared type where the two differ.
+    static void LoadStoredProperty(TSerializableObject& o, std::string_view name, std::int32_t index,
+                                   std::int32_t storedType, MemoryStream& in, TLoadSerializationInfo& info);
     // After the last property: the loaded state, AfterLoad, and one level of nesting less.
     static void FinishLoadedObject(TSerializableObject& o, TLoadSerializationInfo& info);
 
