@@ -479,7 +479,7 @@ void TSerializableObject::LoadFromFile(const std::string& fileName)
         MemoryStream stream(bytes.toStdString());
         LoadObjectFromStream(stream);
     } catch (const std::exception& e) {
-        detail::PersistenceLogError([&] { return "Error loading file: " + fileName + ": " + e.what(); });
+        detail::PersistenceLog(llError, [&] { return "Error loading file: " + fileName; }, &e);
         throw EPersistenceError(std::string(e.what()) + " in file " + fileName);
     }
 }
@@ -755,10 +755,10 @@ std::unique_ptr<TSerializableObject> Serializer::RequirePersistent(std::unique_p
 }
 
 // The texts are built only when the calling thread's level (its own, else the process's) lets them through.
-void PersistenceLog(TLogLevel level, const std::function<std::string()>& text)
+void PersistenceLog(TLogLevel level, const std::function<std::string()>& text, const std::exception* e)
 {
     TLogger* logger = TLogger::GetLogger();
-    if (logger->IsEnabled(level)) logger->log(text(), level);
+    if (logger->IsEnabled(level)) logger->log(text(), level, e);
 }
 
 void PersistenceLogDebug(const std::function<std::string()>& text) { PersistenceLog(llDebug, text); }

@@ -80,7 +80,7 @@ struct LoadingMark {
 };
 
 // Debug and error lines of the persistence unit; the text is only built when it is written.
-void PersistenceLog(TLogLevel level, const std::function<std::string()>& text);
+void PersistenceLog(TLogLevel level, const std::function<std::string()>& text, const std::exception* e = nullptr);
 void PersistenceLogDebug(const std::function<std::string()>& text);
 void PersistenceLogError(const std::function<std::string()>& text);
 

@@ -1,4 +1,5 @@
 // The object model: property list operations, versions, the save entry's checks, and files.
+#include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
 #include "platform/Exception.h"
@@ -165,9 +166,16 @@ TEST_F(SerializableObjectTest, MissingEmptyAndDamagedFiles)
     EXPECT_EQ(f->Int, 7);
 
     const auto damaged = root.writeFile("damaged.kvr", "<object><ClassName>TFixture");
+    const std::filesystem::path log = TLogger::GetLogger()->LogFile();
+    const auto logged = std::filesystem::file_size(log);
     const std::string message = Message([&] { f->LoadFromFile(damaged.string()); });
     EXPECT_TRUE(message.ends_with(" in file " + damaged.string())) << message;
     EXPECT_EQ(ReadFile(damaged), "<object><ClassName>TFixture") << "loading never writes";
+    // Logged as an error entry with the exception: its class and message, then its stack trace.
+    const std::string entry = ReadFile(log).substr(logged);
+    EXPECT_TRUE(entry.starts_with("Error [")) << entry;
+    EXPECT_NE(entry.find(") Error loading file: " + damaged.string() + " E"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("\r\nStack trace follows:\r\n"), std::string::npos) << entry;
 }
 
 TEST_F(SerializableObjectTest, VersionFollowsTheObjectsOwnFile)
