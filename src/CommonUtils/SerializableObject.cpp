@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <sstream>
 
 namespace kelvara {
 
@@ -410,11 +411,12 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
     if (head[0] == '<' || head == "\xEF\xBB\xBF<") return Serializer::ReadXml(stream, cls, target, info);
     if (head[0] == ';') RaiseNotImplemented();
     const auto byte = static_cast<unsigned char>(head[0]);
-    detail::PersistenceLogError([] { return std::string("Unknown stream type found."); });
-    detail::PersistenceLogError([&] {
-        std::string text = "Data stream is: \r\n";
-        return text.append(stream.Bytes(), stream.Position(), 4096);
-    });
+    TLogger* logger = TLogger::GetLogger();
+    logger->log("Unknown stream type found.", llError);
+    // The logger's stream dump shows control bytes as "[xNNNN]", so the log gets text, not the
+    // document's raw bytes; a long stream is cut at 4096 bytes.
+    std::istringstream dump(stream.Bytes().substr(stream.Position(), 4096));
+    logger->logStream(dump, "Data stream is: \r\n", llError);
     // The byte as a Latin-1 character in UTF-8; control characters as #n, so messages stay text.
     const std::string shown = byte < 0x20 ? Format("#%d", {byte}) : QString(QChar(byte)).toStdString();
     RaiseNotImplemented(Format("%s = %d", {shown, byte}));

@@ -1,5 +1,6 @@
 // The XML document, binary and flat XML forms: one round-trip body run through every form and
 // version, the stored forms of older files, stream recognition, and damaged input.
+#include "CommonUtils/Logger.h"
 #include "CommonUtils/PersistenceText.h"
 #include "PersistenceFixtures.h"
 #include "platform/Exception.h"
@@ -272,6 +273,16 @@ TEST(StreamRecognition, KindsAndErrors)
     EXPECT_EQ(load(std::string("\x04\0\0\0xxxx", 8)), "Not implemented: #4 = 4");
     EXPECT_EQ(load(std::string("\0\0\0\0xxxx", 8)), "Not implemented: #0 = 0");
     EXPECT_EQ(load("\xE9t\xE9!"), "Not implemented: é = 233");
+
+    // An unknown kind is logged with the stream dumped as text: control bytes shown, not written.
+    const std::filesystem::path log = TLogger::GetLogger()->LogFile();
+    const auto logged = std::filesystem::file_size(log);
+    EXPECT_EQ(load(std::string("{\x01\x1B\0a", 5)), "Not implemented: { = 123");
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(logged));
+    const std::string entries(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(entries.find(") Unknown stream type found.\r\n"), std::string::npos) << entries;
+    EXPECT_NE(entries.find(") Data stream is: \r\n{[x0001][x001B][x0000]a\r\n"), std::string::npos) << entries;
 
     auto child = New<TFixtureChild>();
     MemoryStream xml;
