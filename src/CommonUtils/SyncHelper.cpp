@@ -1,6 +1,6 @@
 #include "CommonUtils/SyncHelper.h"
 
-#include <atomic>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,7 +18,10 @@ namespace {
 // The window message WM_USER: "a call is waiting".
 constexpr auto WakeEvent = static_cast<QEvent::Type>(QEvent::User);
 
-std::atomic<TSyncHelper*> instance{nullptr};
+// The receiver of wake-ups. A worker posts while holding the lock, so the destructor, which clears
+// the receiver under the same lock, never lets an event be posted to an object being destroyed.
+std::mutex instanceLock;
+TSyncHelper* instance = nullptr;
 TSyncHelper* unitHelper = nullptr;
 
 }  // namespace
@@ -28,13 +31,19 @@ TSyncHelper::TSyncHelper()
     const platform::TWakeMainThreadProc hook = platform::GetWakeMainThread();
     KELVARA_ASSERT(hook == nullptr || hook == platform::ApplicationWakeMainThread,
                    "TSyncHelper: the wake-main-thread hook is held by something else");
-    instance.store(this);
+    {
+        const std::lock_guard guard(instanceLock);
+        instance = this;
+    }
     platform::SetWakeMainThread(WakeMainThread);
 }
 
 TSyncHelper::~TSyncHelper()
 {
-    instance.store(nullptr);
+    {
+        const std::lock_guard guard(instanceLock);
+        instance = nullptr;
+    }
     if (platform::GetWakeMainThread() != WakeMainThread) {
         TLogger::GetLogger()->logError("TSyncHelper: the wake-main-thread hook was changed by something else");
         return;
@@ -44,8 +53,9 @@ TSyncHelper::~TSyncHelper()
 
 void TSyncHelper::WakeMainThread()
 {
-    if (TSyncHelper* helper = instance.load()) {
-        QCoreApplication::postEvent(helper, new QEvent(WakeEvent));
+    const std::lock_guard guard(instanceLock);
+    if (instance) {
+        QCoreApplication::postEvent(instance, new QEvent(WakeEvent));
     }
 }
 

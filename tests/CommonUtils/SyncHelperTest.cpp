@@ -108,6 +108,27 @@ TEST_F(SyncHelperTest, LibraryHelperRunsHandedCallsOnTheLoadingThread)
     EXPECT_FALSE(platform::CheckSynchronize());
 }
 
+// A worker may wake the main thread at the moment the helper goes (a library unloading while its
+// update check still runs): the wake-up must never reach a destroyed receiver.
+TEST_F(SyncHelperTest, WakingWhileTheHelperIsDestroyed)
+{
+    std::atomic<bool> stop{false};
+    std::thread worker([&stop] {
+        while (!stop) {
+            if (const auto wake = platform::GetWakeMainThread()) {
+                wake();
+            }
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        TSyncHelper helper;
+    }
+    stop = true;
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::GetWakeMainThread(), nullptr);
+}
+
 TEST_F(SyncHelperTest, HelperTakesOverOnlyAnEmptyOrTheApplicationsHook)
 {
     platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
