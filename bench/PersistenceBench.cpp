@@ -137,11 +137,37 @@ void BM_PugixmlParseAndWalk(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// A document is outside input: one whose list items are stored in reverse order ("n-1" first) must
+// not make loading quadratic in the number of items.
+void BM_LoadXmlItemsOutOfOrder(benchmark::State& state)
+{
+    RegisterClasses<TBenchRow, TBenchDoc>();
+    const int count = static_cast<int>(state.range(0));
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                        "<!--signature=\"TSerializableObject-signature\" version=\"3\" flags=\"\"-->\r\n"
+                        "<!--" + PersistenceCommentUrl() + "-->\r\n"
+                        "<object><ClassName>TBenchDoc</ClassName><PropCount>1</PropCount><Properties><0>"
+                        "<PropName>Rows</PropName><PropIndex>0</PropIndex><ValueType>9</ValueType>"
+                        "<IsNil>False</IsNil><Count>" + std::to_string(count) + "</Count><PropValue>";
+    for (int i = count - 1; i >= 0; --i) {
+        const std::string name = std::to_string(i);
+        bytes += "<" + name + "><Obj som=\"0\"/></" + name + ">";
+    }
+    bytes += "</PropValue></0></Properties></object>";
+    for (auto _ : state) {
+        MemoryStream s(bytes);
+        auto doc = TSerializableObject::LoadFromStream(s);
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_SaveXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadXmlItemsOutOfOrder)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvara

@@ -11,6 +11,7 @@
 #include "platform/TextCase.h"
 
 #include <filesystem>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvara::detail {
@@ -202,22 +203,41 @@ XmlNode FindContainer(XmlNode after, const TSerializableObjectProperty& p, const
     RaiseAssertionFailed("No list container for " + p.Name, __FILE__, __LINE__);
 }
 
-// The numbered item i of a list container or of "Properties"; hint is the item before it.
-XmlNode FindItem(XmlNode container, XmlNode hint, int i)
-{
-    const std::string name = std::to_string(i);
-    XmlNode next = hint ? hint.NextSibling() : container.FirstChild();
-    if (next.NameIs(name)) return next;
-    return container.Child(name);
-}
+// The numbered items ("0", "1", ...) of a list container or of "Properties". Item i usually follows
+// item i - 1; a document that stores them in another order is indexed by name once, so that a
+// crafted file cannot make the search quadratic in the number of items.
+class NumberedItems {
+public:
+    explicit NumberedItems(XmlNode container) : container_(container) {}
+
+    // Item i, the first child of that name; hint is the item taken before it.
+    XmlNode Find(XmlNode hint, int i)
+    {
+        const std::string name = std::to_string(i);
+        const XmlNode next = hint ? hint.NextSibling() : container_.FirstChild();
+        if (next.NameIs(name)) return next;
+        if (!indexed_) {
+            for (XmlNode c = container_.FirstChild(); c; c = c.NextSibling()) byName_.try_emplace(c.Name(), c);
+            indexed_ = true;
+        }
+        const auto it = byName_.find(name);
+        return it == byName_.end() ? XmlNode() : it->second;
+    }
+
+private:
+    XmlNode container_;
+    bool indexed_ = false;
+    std::unordered_map<std::string, XmlNode> byName_;
+};
 
 template <class AddItem>
 void ReadListItems(XmlNode container, int count, const TLoadSerializationInfo& info, AddItem addItem)
 {
     KELVARA_ASSERT(count >= 0 && count <= container.ChildCount(), "List count exceeds the items stored");
+    NumberedItems items(container);
     XmlNode previous, inOrder = container.FirstChild();
     for (int i = 0; i < count; ++i) {
-        XmlNode item = FindItem(container, previous, i);
+        XmlNode item = items.Find(previous, i);
         if (!item) {
             if (info.Version < 3)
                 RaiseAssertionFailed(Format("Now in %s at %d of %d", {container.Name(), i + 1, count}), __FILE__, __LINE__);
@@ -283,9 +303,10 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         info.SetCurrentInstance(instance);
         info.SetXmlNode(props);
         MemoryStream unused;
+        NumberedItems items(props);
         XmlNode previous;
         for (int i = 0; i < count; ++i) {
-            const XmlNode item = FindItem(props, previous, i);
+            const XmlNode item = items.Find(previous, i);
             if (!item) RaiseAssertionFailed(Format("No property %d", {i}), __FILE__, __LINE__);
             previous = item;
             info.SetXmlNode(item);

@@ -392,5 +392,37 @@ TEST(DamagedInput, CountsLengthsAndDepthAreChecked)
     }
 }
 
+// Properties and list items stored in another order than numbered are found by their numbers.
+TEST(StoredFormsXml, NumberedItemsOutOfOrder)
+{
+    RegisterFixtureClasses();
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                              "<!--signature=\"TSerializableObject-signature\" version=\"3\" flags=\"\"-->\r\n"
+                              "<!--" + PersistenceCommentUrl() + "-->\r\n"
+                              "<object><ClassName>TFixtureChild</ClassName><PropCount>3</PropCount><Properties>"
+                              "<2><PropName>Items</PropName><PropIndex>2</PropIndex><ValueType>8</ValueType>"
+                              "<IsNil>False</IsNil><Count>3</Count><PropValue>"
+                              "<2><Str>c</Str><Obj som=\"0\"/></2><0><Str>a</Str><Obj som=\"0\"/></0>"
+                              "<1><Str>b</Str><Obj som=\"0\"/></1></PropValue></2>"
+                              "<1><PropName>Number</PropName><PropIndex>1</PropIndex><ValueType>2</ValueType>"
+                              "<PropValue>5</PropValue></1>"
+                              "<0><PropName>Text</PropName><PropIndex>0</PropIndex><ValueType>1</ValueType>"
+                              "<PropValue>first</PropValue></0></Properties></object>";
+    MemoryStream s(bytes);
+    auto obj = TSerializableObject::LoadFromStream(s);
+    auto* child = dynamic_cast<TFixtureChild*>(obj.get());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Text, "first");
+    EXPECT_EQ(child->Number, 5);
+    const TSerializableObjectProperty* items = child->FindProp("Items");
+    ASSERT_NE(items, nullptr) << "an unknown list is kept as a dynamic property";
+    auto* list = dynamic_cast<TStringList*>(items->CurrentObjectValue());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->Strings(0), "a");
+    EXPECT_EQ(list->Strings(1), "b");
+    EXPECT_EQ(list->Strings(2), "c");
+}
+
 }  // namespace
 }  // namespace kelvara::test
