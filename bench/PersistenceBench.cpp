@@ -162,11 +162,42 @@ void BM_LoadXmlItemsOutOfOrder(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// A binary document with many properties that the class does not declare: each becomes a dynamic
+// property, and finding it by name must not make loading quadratic.
+void BM_LoadBinaryManyUnknownProperties(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    MemoryStream s;
+    auto text = [&s](std::string_view t) {
+        s.WriteValue<std::int32_t>(static_cast<std::int32_t>(t.size()));
+        s.Write(t);
+    };
+    s.WriteValue<std::int32_t>(3);
+    s.WriteValue<std::int64_t>(0);
+    text("TSerializableObject-signature");
+    text("TUnknownThing");
+    s.WriteValue<std::int32_t>(count);
+    for (int i = 0; i < count; ++i) {
+        text("Property" + std::to_string(i));
+        s.WriteValue<std::int32_t>(i);
+        s.WriteValue<std::uint16_t>(svtString);
+        text("value");
+    }
+    const std::string bytes = s.Bytes();
+    for (auto _ : state) {
+        MemoryStream in(bytes);
+        auto doc = TSerializableObject::LoadFromStream(in);
+        benchmark::DoNotOptimize(doc.get());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 BENCHMARK(BM_SaveXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadBinaryManyUnknownProperties)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXmlItemsOutOfOrder)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

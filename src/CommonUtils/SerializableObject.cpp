@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -172,12 +173,35 @@ TSerializableObjectProperty& TSerializableObject::GetAllProperty(int index) cons
     return *allProperties_.at(static_cast<std::size_t>(index));
 }
 
+namespace {
+
+// Lists up to this long are searched entry by entry; longer ones through the index.
+constexpr std::size_t IndexedPropertyCount = 32;
+
+// Equal for two names exactly when AnsiSameText takes them for the same.
+std::string PropertyKey(std::string_view name)
+{
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return AnsiLowerCase(name);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toStdString();
+}
+
+}  // namespace
+
 TSerializableObjectProperty* TSerializableObject::FindProp(std::string_view name) const
 {
     if (name.empty()) return nullptr;
-    for (const auto& p : allProperties_)
-        if (AnsiSameText(p->Name, name)) return p.get();
-    return nullptr;
+    if (allProperties_.size() <= IndexedPropertyCount) {
+        for (const auto& p : allProperties_)
+            if (AnsiSameText(p->Name, name)) return p.get();
+        return nullptr;
+    }
+    if (!propertyIndex_) {
+        propertyIndex_ = std::make_unique<std::unordered_map<std::string, TSerializableObjectProperty*>>();
+        for (const auto& p : allProperties_) propertyIndex_->try_emplace(PropertyKey(p->Name), p.get());  // first wins
+    }
+    const auto it = propertyIndex_->find(PropertyKey(name));
+    return it == propertyIndex_->end() ? nullptr : it->second;
 }
 
 TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view name, TSerializableValueType valueType,
@@ -187,6 +211,7 @@ TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view n
     if (FindProp(name)) throw EPersistenceError(Format("Property %s already exists", {name}));
     allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, std::string(name), nullptr, valueType,
                                                                             std::move(value), objectValue, flags));
+    if (propertyIndex_) propertyIndex_->try_emplace(PropertyKey(name), allProperties_.back().get());
     return *allProperties_.back();
 }
 
@@ -207,6 +232,7 @@ void TSerializableObject::DeleteProperty(std::string_view name)
             throw EPersistenceError(
                 Format("Cannot delete property %s because it exists on the current class.", {name}));
         allProperties_.erase(it);
+        propertyIndex_.reset();  // built again when next needed
         return;
     }
 }

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvara {
@@ -186,6 +187,9 @@ private:
     std::string registryFileName_;
     bool manageObjectProperties_ = true;
     std::vector<std::unique_ptr<TSerializableObjectProperty>> allProperties_;
+    // Names (case folded) to entries, built once the list is long: a document may add any number of
+    // unknown properties, and looking each up by a walk of the list would make loading quadratic.
+    mutable std::unique_ptr<std::unordered_map<std::string, TSerializableObjectProperty*>> propertyIndex_;
     std::string actualClassName_;
 };
 

@@ -3,6 +3,7 @@
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
 #include "platform/Exception.h"
+#include "platform/TextCase.h"
 #include "support/TempEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,31 @@ TEST_F(SerializableObjectTest, FilesAreReplacedWholeOrNotAtAll)
     EXPECT_TRUE(back->LoadedFromFileRegistry());
     EXPECT_EQ(back->LoadedMode(), smXML);
     EXPECT_THROW(f->SaveToFile("", smXML), EAssertionFailed);
+}
+
+// Long property lists (a document may bring any number of unknown properties) are looked up
+// through an index; it must answer as the walk of the list does.
+TEST_F(SerializableObjectTest, LongPropertyListsFindNamesWithoutCase)
+{
+    auto f = New<TFixture>();
+    for (int i = 0; i < 100; ++i) f->AddProperty("Extra" + std::to_string(i), svtInteger, i);
+    f->AddProperty("Größe", svtString, "ü");
+    const auto walk = [&f](std::string_view name) -> const TSerializableObjectProperty* {
+        for (int i = 0; i < f->AllPropertyCount(); ++i)
+            if (AnsiSameText(f->GetAllProperty(i).Name, name)) return &f->GetAllProperty(i);
+        return nullptr;
+    };
+    for (const char* name : {"extra57", "LEVEL", "größe", "GRÖßE", "GRÖSSE", "Extra100", "secret"})
+        EXPECT_EQ(f->FindProp(name), walk(name)) << name;
+    EXPECT_EQ(f->FindProp("extra57"), &f->GetAllProperty(14 + 57));
+    EXPECT_NE(f->FindProp("GRÖßE"), nullptr);
+    EXPECT_EQ(Message([&] { f->AddProperty("EXTRA3", svtString); }), "Property EXTRA3 already exists");
+    f->DeleteProperty("extra3");
+    EXPECT_EQ(f->FindProp("Extra3"), nullptr);
+    EXPECT_EQ(f->FindProp("Extra4"), &f->GetAllProperty(14 + 3));
+    f->AddProperty("Extra3", svtInteger, 3);
+    EXPECT_EQ(f->FindProp("EXTRA3"), &f->GetAllProperty(f->AllPropertyCount() - 1));
+    EXPECT_EQ(f->FindProp(""), nullptr);
 }
 
 TEST_F(SerializableObjectTest, MissingEmptyAndDamagedFiles)
