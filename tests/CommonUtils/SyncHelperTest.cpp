@@ -18,6 +18,7 @@
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
 #include "support/LoggingFixture.h"
+#include "support/QtApplication.h"
 
 namespace kelvara {
 namespace {
@@ -26,13 +27,7 @@ using platform::Synchronize;
 
 class SyncHelperTest : public test::TempEnvironmentTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "SyncHelper_tests";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureQtApplication<QCoreApplication>(); }
 
     void SetUp() override
     {

@@ -10,6 +10,7 @@
 
 #include "Common/gui/LogLevelPanel.h"
 #include "platform/Exception.h"
+#include "support/QtApplication.h"
 
 namespace kelvara {
 namespace {
@@ -18,13 +19,7 @@ const char* const LevelNames[] = {"None", "Error", "Warn", "Info", "Debug", "Ful
 
 class LogLevelDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "LogLevelDialog_tests";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
+    static void SetUpTestSuite() { test::EnsureQtApplication<QApplication>(); }
 
     template <class W>
     static W* child(const QWidget& parent, const char* name)
