@@ -42,7 +42,7 @@ KELVARA_EXCEPTION(EAssertionFailed, Exception);
 // Raises ENotImplemented with "Not implemented: " + what (the property, class or mode, or nothing).
 [[noreturn]] void RaiseNotImplemented(std::string_view what = {});
 
-// Raises EAssertionFailed with message (or "Assertion failed") + " (" + file name + ", line " + line
+// Raises EAssertionFailed with message (or "Assertion failure") + " (" + file name + ", line " + line
 // + ")"; use KELVARA_ASSERT, which supplies the source position.
 [[noreturn]] void RaiseAssertionFailed(std::string_view message, const char* file, int line);
 #define KELVARA_ASSERT(condition, message) \

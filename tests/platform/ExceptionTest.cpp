@@ -63,7 +63,7 @@ TEST(Exception, AssertionsCarryTheSourcePosition)
     try {
         KELVARA_ASSERT(false, "");
     } catch (const EAssertionFailed& e) {
-        EXPECT_EQ(e.Message().rfind("Assertion failed (ExceptionTest.cpp, line ", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Message().rfind("Assertion failure (ExceptionTest.cpp, line ", 0), 0u) << e.Message();
     }
 }
 
