@@ -171,10 +171,9 @@ void Serializer::SaveFlat(TSerializableObject& o, XmlNode element, int depth)
         }
         PersistenceLogDebug([&] { return Format("Saving property %s (persisted as %s) to xml as: %s", {p.Name, p.Name, text}); });
         text = o.PersistValue(p, std::move(text));
-        PersistenceLogDebug([&] {
-            return Format("  overriden value is: %s", {text}) + "\n  target XML node is " + element.Name() +
-                   "\n  target XML element type is " + std::string(element.KindName());
-        });
+        PersistenceLogDebug([&] { return Format("  overriden value is: %s", {text}); });
+        PersistenceLogDebug([&] { return "  target XML node is " + element.Name(); });
+        PersistenceLogDebug([&] { return "  target XML element type is " + std::string(element.KindName()); });
         element.AppendTextChild(p.Name, text);
     }
 }

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -151,9 +152,9 @@ std::vector<std::string> LogLinesSince(const std::filesystem::path& log, std::ui
     return lines;
 }
 
-// The list readers report each item, and the clearing of an object list at every level, following
-// the calling thread's own level.
-TEST_F(FlatXmlTest, ListReadersLogTheirItemsAtTheCallingThreadsLevel)
+// The list readers report each item (the clearing of an object list at every level) and the writer
+// each value, following the calling thread's own level.
+TEST_F(FlatXmlTest, ReadersAndWriterLogAtTheCallingThreadsLevel)
 {
     auto f = Unmanaged();
     f->Rows->Add(New<TFixtureChild>());
@@ -180,6 +181,19 @@ TEST_F(FlatXmlTest, ListReadersLogTheirItemsAtTheCallingThreadsLevel)
     EXPECT_THAT(lines, Contains("Debug       value (length = 0) =  hasObject? False"));
     EXPECT_EQ(f->Rows->Count(), 1);
     EXPECT_EQ(g->Recent->Count(), 2);
+
+    // Saving: three lines per value, each an entry of its own.
+    const auto beforeSave = std::filesystem::file_size(log);
+    XmlDocument out;
+    TLogger::SetThreadLogLevel(TLogLevel::llDebug, false);
+    g->SaveToXML(out.DocumentNode().AppendChild("settings"));
+    TLogger::ClearThreadLogLevel();
+    const auto saved = LogLinesSince(log, beforeSave);
+    const std::vector<std::string> expected = {"Debug Saving property Level (persisted as Level) to xml as: llNone",
+                                               "Debug   overriden value is: llNone", "Debug   target XML node is settings",
+                                               "Debug   target XML element type is element"};
+    EXPECT_TRUE(std::search(saved.begin(), saved.end(), expected.begin(), expected.end()) != saved.end())
+        << ::testing::PrintToString(saved);
 }
 
 TEST_F(FlatXmlTest, CreateNewMakesRegisteredOrAnonymousObjects)
