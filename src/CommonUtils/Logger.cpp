@@ -323,12 +323,11 @@ void InitializeLogging()
     const std::string dataFolder = GetDataFileFolder();
     TLogger::setDefaultDirectory(dataFolder + "logs/");
 
-    r.listExists = true;
-    r.list.clear();
+    // The list is published only once both loggers are made: a set-up that fails (no temporary folder
+    // for the critical log) leaves no empty list behind, and the next request tries again.
     TLogger* critical =
         LoggerRegistryAccess::Make(LowerCaseFileName(GetCriticalLogFileName()), DefaultLogMaxSize, true);
     Keep(r, critical);
-    r.list.push_back(critical);
     r.critical = critical;
     critical->log("ProjectAppDir = " + dataFolder, llInfo);
 
@@ -341,8 +340,8 @@ void InitializeLogging()
     TLogger* defaultLogger = LoggerRegistryAccess::Make(
         r.defaultDirectory + LowerCaseFileName(GetLogFileBaseNameProc() + ".log"), DefaultLogMaxSize, false);
     Keep(r, defaultLogger);
-    r.list.push_back(defaultLogger);
-    std::swap(r.list[0], r.list[1]);
+    r.list = {defaultLogger, critical};  // the default logger at index 0
+    r.listExists = true;
     r.defaultLogger.store(defaultLogger, std::memory_order_release);
 }
 

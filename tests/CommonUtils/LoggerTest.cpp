@@ -237,6 +237,25 @@ TEST_F(LoggerTest, LoggerWhoseFolderCannotBeMadeFallsBackToTemp)
     EXPECT_NE(TLogger::GetLogger(requested), logger);
 }
 
+// Without any temporary folder (TEMP unset, no private one can be made) no logger can be set up:
+// every request answers a logger that writes nothing, and a later request tries again.
+TEST_F(LoggerTest, WithoutATemporaryFolderLoggersWriteNothingAndNothingBreaks)
+{
+    env().unset("TEMP");
+    env().set("XDG_CACHE_HOME", root().writeFile("not-a-folder", "").string());
+    TLogger* first = TLogger::GetLogger();
+    first->logInfo("nowhere");
+    TLogger* second = TLogger::GetLogger();
+    second->logInfo("nowhere either");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(TLogger::GetLoggerCount(), 0);
+
+    env().set("TEMP", tempFolder().string());
+    TLogger::GetLogger()->logInfo("logged");
+    EXPECT_EQ(TLogger::GetLoggerCount(), 2);
+    EXPECT_EQ(ReadLines(defaultLog()).back(), Entry("Info", "logged"));
+}
+
 TEST_F(LoggerTest, FailedWriteGoesToTheCriticalFileAndNeverRaises)
 {
     TLogger* logger = TLogger::GetLogger("broken.log");
