@@ -614,8 +614,15 @@ void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const Pro
     }
     case TTypeKind::tkBoolean: prop.SetOrd(obj, value.AsBoolean() ? 1 : 0); break;
     case TTypeKind::tkEnumeration:
-        if (text) prop.SetEnumText(obj, value.AsString());
-        else prop.SetOrd(obj, value.AsInt64());
+        if (text) {
+            prop.SetEnumText(obj, value.AsString());
+        } else {
+            // A number read for an enumeration (a stored type that differs) must name one of its values.
+            const std::int64_t v = value.AsInt64();
+            if (v < 0 || static_cast<std::uint64_t>(v) >= prop.Names.size())
+                throw EPropertyConvertError(Format("Invalid property element: %d", {v}));
+            prop.SetOrd(obj, v);
+        }
         break;
     case TTypeKind::tkSet:
         if (text) prop.SetSetText(obj, value.AsString());

@@ -392,6 +392,27 @@ TEST(DamagedInput, CountsLengthsAndDepthAreChecked)
     }
 }
 
+// An enumeration stored as a number (another stored type) takes only the numbers of its values.
+TEST(StoredFormsXml, EnumerationStoredAsNumber)
+{
+    RegisterFixtureClasses();
+    auto load = [](const std::string& number) {
+        const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                  "<!--signature=\"TSerializableObject-signature\" version=\"3\" flags=\"\"-->\r\n"
+                                  "<!--" + PersistenceCommentUrl() + "-->\r\n"
+                                  "<object><ClassName>TFixture</ClassName><PropCount>1</PropCount><Properties>"
+                                  "<0><PropName>Level</PropName><PropIndex>7</PropIndex><ValueType>2</ValueType>"
+                                  "<PropValue>" + number + "</PropValue></0></Properties></object>";
+        MemoryStream s(bytes);
+        return TSerializableObject::LoadFromStream(s);
+    };
+    auto f = load("2");
+    ASSERT_NE(dynamic_cast<TFixture*>(f.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TFixture*>(f.get())->Level, llWarn);
+    for (const char* bad : {"5", "200", "-1"})
+        EXPECT_EQ(Message([&] { load(bad); }), std::string("Invalid property element: ") + bad);
+}
+
 // Properties and list items stored in another order than numbered are found by their numbers.
 TEST(StoredFormsXml, NumberedItemsOutOfOrder)
 {
