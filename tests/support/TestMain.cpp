@@ -1,6 +1,9 @@
 #include <clocale>
+#include <memory>
 
 #include <gtest/gtest.h>
+
+#include "support/TempEnvironment.h"
 
 int main(int argc, char** argv)
 {
@@ -8,5 +11,10 @@ int main(int argc, char** argv)
     std::setlocale(LC_ALL, "");
     std::setlocale(LC_NUMERIC, "C");
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Whatever a test program writes outside a fixture of its own (loggers made on first use,
+    // critical logs, caches) lands in a temporary root of the whole run, never in the user's folders.
+    auto runRoot = std::make_unique<kelvara::test::TempRoot>();
+    const int result = RUN_ALL_TESTS();
+    runRoot.reset();
+    return result;
 }
