@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara::platform {
 
@@ -87,18 +88,6 @@ const CodePageName* FindCodePage(int codePage)
         if (entry.codePage == codePage)
             return &entry;
     return nullptr;
-}
-
-bool SameAsciiText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i]))
-            return false;
-    }
-    return true;
 }
 
 class Converter {
@@ -277,10 +266,10 @@ const TEncoding& TEncoding::GetEncoding(int codePage)
 int TEncoding::CodePageOfCharset(std::string_view charset)
 {
     for (const auto& entry : CodePageTable()) {
-        if (SameAsciiText(charset, entry.converter))
+        if (CompareText(charset, entry.converter) == 0)
             return entry.codePage;
         for (const char* alias : entry.aliases)
-            if (SameAsciiText(charset, alias))
+            if (CompareText(charset, alias) == 0)
                 return entry.codePage;
     }
     return -1;

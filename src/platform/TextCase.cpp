@@ -61,12 +61,8 @@ int CompareText(std::string_view a, std::string_view b)
 
 bool AnsiSameText(std::string_view a, std::string_view b)
 {
-    if (IsAscii(a) && IsAscii(b)) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-                   return up(x) == up(y);
-               });
-    }
+    if (IsAscii(a) && IsAscii(b))
+        return a.size() == b.size() && CompareText(a, b) == 0;
     return ToQt(a).compare(ToQt(b), Qt::CaseInsensitive) == 0;
 }
 
