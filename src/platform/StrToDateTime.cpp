@@ -1,4 +1,5 @@
 // TryStrToDate, TryStrToTime, TryStrToDateTime: the platform's readings of date and time texts.
+#include <algorithm>
 #include <charconv>
 
 #include "platform/DateTime.h"
@@ -91,12 +92,18 @@ bool ScanDate(DateTimeScanner& scanner, TDateTime& value, const TFormatSettings&
     int n[3] = {};
     if (scanner.Numbers(settings.DateSeparator, n, 3) != 3)
         return false;
-    std::string order;  // the letters d, m, y in the order of the format
-    for (char c : AnsiLowerCase(settings.ShortDateFormat))
-        if ((c == 'd' || c == 'm' || c == 'y') && order.find(c) == std::string::npos)
-            order += c;
-    if (order.size() != 3)
-        order = "dmy";
+    // The letters d, m, y in the order of the format, read without allocating: this runs for
+    // every date parsed, and only the ASCII letters matter.
+    char order[3] = {};
+    std::size_t found = 0;
+    for (char c : settings.ShortDateFormat) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+        if ((c == 'd' || c == 'm' || c == 'y') && std::find(order, order + found, c) == order + found)
+            order[found++] = c;
+    }
+    if (found != 3)
+        std::copy_n("dmy", 3, order);
     int year = 0, month = 0, day = 0;
     for (int i = 0; i < 3; ++i)
         (order[i] == 'd' ? day : order[i] == 'm' ? month : year) = n[i];
