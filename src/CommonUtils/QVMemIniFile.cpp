@@ -256,10 +256,15 @@ void TQVMemIniFile::Rename(const std::string& fileName, bool reload)
 std::string TQVMemIniFile::ReadString(std::string_view section, std::string_view ident,
                                       std::string_view defaultValue) const
 {
+    return TryReadString(section, ident).value_or(std::string(defaultValue));
+}
+
+std::optional<std::string> TQVMemIniFile::TryReadString(std::string_view section, std::string_view ident) const
+{
     if (const Section* s = FindSection(section))
         if (const std::string* line = s->Find(*this, ident))
             return std::string(ValuePart(*line));
-    return std::string(defaultValue);
+    return std::nullopt;
 }
 
 void TQVMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ public:
     void SetCaseSensitive(bool value);
 
     std::string ReadString(std::string_view section, std::string_view ident, std::string_view defaultValue) const;
+    // The value of ident, or nothing where ReadString would give its default: one lookup for
+    // callers that must tell a missing key from an empty value.
+    std::optional<std::string> TryReadString(std::string_view section, std::string_view ident) const;
     // Raises EProgrammingError for an empty ident, and for a comment ident (";...") with a value.
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     int ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const;

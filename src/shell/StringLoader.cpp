@@ -91,8 +91,8 @@ std::string TStringLoader::loadResourceStr(int index, std::string_view internalV
     if (myIsLibrary || index == -1)
         return std::string(internalValue);
     std::string key = Decimal(index);
-    if (FMemIniFile->ValueExists("global", key))
-        return UnescapeText(FMemIniFile->ReadString("global", key, ""));
+    if (std::optional<std::string> value = FMemIniFile->TryReadString("global", key))
+        return UnescapeText(*value);
     if (writeBack)
         writeBackValue("global", key, internalValue);
     return std::string(internalValue);
@@ -119,8 +119,8 @@ std::string TStringLoader::LookupComponentText(const void* component, std::strin
     if (IsUntranslatable(component, property) || myIsLibrary || (current.empty() && !AnsiSameText(property, "Hint")))
         return std::string(current);
     std::string key = std::string(keyName) + "." + std::string(property);
-    if (FMemIniFile->ValueExists(FSection, key))
-        return UnescapeText(FMemIniFile->ReadString(FSection, key, ""));
+    if (std::optional<std::string> value = FMemIniFile->TryReadString(FSection, key))
+        return UnescapeText(*value);
     if (!current.empty() && !ownName.empty() && writeBack)
         writeBackValue(FSection, std::string(ownName) + "." + std::string(property), current);
     return std::string(current);
