@@ -12,17 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/TextCase.h"
+#include "TableZone.h"
 
 namespace kelvara::tzdb {
 namespace {
 
-const TZone& ZoneNamed(std::string_view name)
-{
-    for (const TZone& zone : Zones) {
-        if (zone.FName == name) return zone;
-    }
-    throw std::runtime_error("no zone " + std::string(name));
-}
+using test::TableZone;
 
 const TZoneAlias* AliasNamed(std::string_view name)
 {
@@ -59,7 +54,7 @@ TEST(TZDBData, ZonesInFoldedOrderAliasesByCharacterCode)
     EXPECT_EQ(Zones.back().FName, "WET");
     for (std::size_t i = 1; i < Zones.size(); ++i) EXPECT_LT(CompareText(Zones[i - 1].FName, Zones[i].FName), 0);
     for (std::size_t i = 1; i < ZoneAliases.size(); ++i) EXPECT_LT(ZoneAliases[i - 1].FName, ZoneAliases[i].FName);
-    auto position = [](std::string_view name) { return &ZoneNamed(name) - Zones.data(); };
+    auto position = [](std::string_view name) { return &TableZone(name) - Zones.data(); };
     EXPECT_LT(position("America/Porto_Velho"), position("America/Port_of_Spain"));
     EXPECT_LT(position("Pacific/Wallis"), position("PST8PDT"));
 }
@@ -122,7 +117,7 @@ TEST(TZDBData, PeriodsAreConsecutiveAndEndIn9999)
         for (const TPeriod& period : PeriodsOf(zone).first(PeriodsOf(zone).size() - 1)) EXPECT_LT(period.FUntilYear, 9999);
     }
     EXPECT_EQ(next, Periods.data() + Periods.size());
-    EXPECT_EQ(ZoneNamed("America/Tijuana").FCount, 19);
+    EXPECT_EQ(TableZone("America/Tijuana").FCount, 19);
 }
 
 // Every tz rule name is one family that all its zones share, every Rule line one year-bound rule,
@@ -135,8 +130,8 @@ TEST(TZDBData, RulesAreShared)
         next += family.FCount;
     }
     EXPECT_EQ(next, YearBoundRules.data() + YearBoundRules.size());
-    EXPECT_EQ(PeriodsOf(ZoneNamed("Europe/London")).back().FRuleFamily,
-              PeriodsOf(ZoneNamed("Europe/Berlin")).back().FRuleFamily);
+    EXPECT_EQ(PeriodsOf(TableZone("Europe/London")).back().FRuleFamily,
+              PeriodsOf(TableZone("Europe/Berlin")).back().FRuleFamily);
 
     std::map<const TRule*, int> lines;
     std::map<const TRule*, std::set<const TRuleFamily*>> families;
@@ -159,7 +154,7 @@ TEST(TZDBData, RulesAreShared)
 
 TEST(TZDBData, TellingRows)
 {
-    const auto newYork = PeriodsOf(ZoneNamed("America/New_York"));
+    const auto newYork = PeriodsOf(TableZone("America/New_York"));
     ASSERT_EQ(newYork.size(), 6u);
     EXPECT_EQ(newYork[0].FOffset, -17762);
     EXPECT_EQ(newYork[0].FFmtStr, "LMT");
@@ -189,7 +184,7 @@ TEST(TZDBData, TellingRows)
     EXPECT_EQ(november.FRule->FOffset, 0);
     EXPECT_EQ(november.FRule->FFmtPart, "S");
 
-    const auto london = PeriodsOf(ZoneNamed("Europe/London"));
+    const auto london = PeriodsOf(TableZone("Europe/London"));
     ASSERT_EQ(london.size(), 5u);
     EXPECT_EQ(london[2].FOffset, 3600);
     EXPECT_EQ(london[2].FFmtStr, "BST");
@@ -206,12 +201,12 @@ TEST(TZDBData, TellingRows)
 
     // Both Melbourne rules are at 2:00 standard time: with the time mode left out of the sharing
     // key, April would take another family's 2:00 wall-clock record and change an hour late.
-    const auto melbourne = RulesOf(*PeriodsOf(ZoneNamed("Australia/Melbourne")).back().FRuleFamily);
+    const auto melbourne = RulesOf(*PeriodsOf(TableZone("Australia/Melbourne")).back().FRuleFamily);
     EXPECT_EQ(melbourne[melbourne.size() - 2].FRule->FInMonth, 4);
     EXPECT_EQ(melbourne[melbourne.size() - 2].FRule->FAtMode, TTimeMode::trStandard);
     EXPECT_EQ(melbourne[melbourne.size() - 1].FRule->FAtMode, TTimeMode::trStandard);
 
-    const auto kolkata = PeriodsOf(ZoneNamed("Asia/Kolkata"));
+    const auto kolkata = PeriodsOf(TableZone("Asia/Kolkata"));
     EXPECT_EQ(kolkata.back().FOffset, 19800);
     EXPECT_EQ(kolkata.back().FRuleFamily, nullptr);
     EXPECT_EQ(kolkata[0].FUntilYear, 1880);  // "1880": 1 January
@@ -220,7 +215,7 @@ TEST(TZDBData, TellingRows)
     EXPECT_EQ(kolkata[4].FFixedSave, 3600);  // "5:30 1:00 IST 1945 Oct 15"
     EXPECT_EQ(kolkata[4].FRuleFamily, nullptr);
 
-    const auto utc = PeriodsOf(ZoneNamed("Etc/UTC"));
+    const auto utc = PeriodsOf(TableZone("Etc/UTC"));
     ASSERT_EQ(utc.size(), 1u);
     EXPECT_EQ(utc[0].FOffset, 0);
     EXPECT_EQ(utc[0].FFmtStr, "UTC");

@@ -13,11 +13,13 @@
 #include "kelvapp-addin/TZDBCompiledZone.h"
 #include "kelvapp-addin/TZDBData.h"
 #include "support/TzReference.h"
+#include "TableZone.h"
 
 namespace kelvara {
 namespace {
 
 using platform::TLocalTimeType;
+using test::TableZone;
 
 // A change as zdump reports it: the instant (UTC, on the second) and what holds before and from it.
 struct Change {
@@ -158,14 +160,6 @@ TEST_F(TZDBReference, EveryZoneChangesAtTheSameInstants)
         for (const Change& c : actual) got += Describe(c) + "\n";
         EXPECT_EQ(got, want) << name;
     }
-}
-
-const tzdb::TZone& TableZone(const std::string& name)
-{
-    for (const tzdb::TZone& zone : tzdb::Zones) {
-        if (zone.FName == name) return zone;
-    }
-    throw std::runtime_error("no zone " + name);
 }
 
 // Around each change: UTC to local on both sides; local to UTC on both sides; the local times that

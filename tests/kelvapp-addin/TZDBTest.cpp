@@ -12,11 +12,13 @@
 #include "kelvapp-addin/TZDBCompiledZone.h"
 #include "kelvapp-addin/TZDBData.h"
 #include "support/TempEnvironment.h"
+#include "TableZone.h"
 
 namespace kelvara {
 namespace {
 
 using platform::TLocalTimeType;
+using test::TableZone;
 
 TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {
@@ -26,11 +28,6 @@ TDateTime At(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 std::string Text(TDateTime t)
 {
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
-}
-
-const tzdb::TZone& TableZone(std::string_view name)
-{
-    return *std::find_if(tzdb::Zones.begin(), tzdb::Zones.end(), [&](const tzdb::TZone& z) { return z.FName == name; });
 }
 
 const TBundledTimeZone& Zone(std::string_view name)
