@@ -20,7 +20,7 @@ constexpr int kMaxWidth = 4096;
 class Formatter {
 public:
     Formatter(std::string_view format, std::initializer_list<FormatArg> args, const TFormatSettings& settings)
-        : format_(format), args_(args.begin(), args.end()), settings_(settings)
+        : format_(format), args_(args), settings_(settings)
     {
     }
 
@@ -51,7 +51,7 @@ private:
         if (argIndex_ >= args_.size()) {
             throw EConvertError("No argument for format '" + std::string(format_.substr(start, end - start)) + "'");
         }
-        return args_[argIndex_++].value();
+        return args_.begin()[argIndex_++].value();
     }
 
     // A number or "*" (taken from the arguments), if there is one.
@@ -310,7 +310,8 @@ private:
     }
 
     std::string_view format_;
-    std::vector<FormatArg> args_;
+    // The caller's arguments live until Format returns: read in place, not copied per call.
+    std::initializer_list<FormatArg> args_;
     const TFormatSettings& settings_;
     std::size_t argIndex_ = 0;
     std::string out_;
