@@ -11,27 +11,35 @@ namespace {
 // Frame 0 of a capture is the capturing function itself.
 constexpr std::size_t OwnFrames = 1;
 
-}  // namespace
-
-std::vector<StackFrame> CurrentStackFrames(std::size_t skip)
+// Resolving a frame's name, file and line reads debug information: each is asked once.
+std::vector<StackFrame> Resolve(const boost::stacktrace::stacktrace& trace)
 {
     std::vector<StackFrame> frames;
-    const boost::stacktrace::stacktrace trace(OwnFrames + skip, static_cast<std::size_t>(-1));
     frames.reserve(trace.size());
     for (const auto& f : trace) {
-        frames.push_back({f.name(), f.source_file(), f.source_line()});
+        std::string file = f.source_file();
+        const std::size_t line = file.empty() ? 0 : f.source_line();  // no file, no line
+        frames.push_back({f.name(), std::move(file), line});
     }
     return frames;
 }
 
+}  // namespace
+
+std::vector<StackFrame> CurrentStackFrames(std::size_t skip)
+{
+    return Resolve(boost::stacktrace::stacktrace(OwnFrames + skip, static_cast<std::size_t>(-1)));
+}
+
 std::string CurrentStackTrace(std::size_t skip)
 {
-    const boost::stacktrace::stacktrace trace(OwnFrames + skip, static_cast<std::size_t>(-1));
+    const std::vector<StackFrame> frames =
+        Resolve(boost::stacktrace::stacktrace(OwnFrames + skip, static_cast<std::size_t>(-1)));
     std::ostringstream out;
-    for (std::size_t i = 0; i < trace.size(); ++i) {
-        out << '#' << i << ' ' << trace[i].name();
-        if (!trace[i].source_file().empty()) {
-            out << " at " << trace[i].source_file() << ':' << trace[i].source_line();
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        out << '#' << i << ' ' << frames[i].function;
+        if (!frames[i].file.empty()) {
+            out << " at " << frames[i].file << ':' << frames[i].line;
         }
         out << "\r\n";
     }
