@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/Exception.h"
+#include "platform/Paths.h"
 
 namespace kelvara::platform {
 
@@ -29,12 +30,6 @@ TDateTime ToDateTime(const struct statx_timestamp& t)
     return UnixDateDelta + (static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9) / SecsPerDay;
 }
 
-std::string BaseName(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 bool GetFileAttributes(const std::string& path, std::uint32_t& attributes)
@@ -52,7 +47,7 @@ bool GetFileAttributes(const std::string& path, std::uint32_t& attributes)
     if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) {
         attributes |= faReadOnly;
     }
-    const std::string name = BaseName(path);
+    const std::string name = ExtractFileName(path);
     if (!name.empty() && name[0] == '.') {
         attributes |= faHidden;
     }
