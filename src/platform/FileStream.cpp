@@ -5,13 +5,23 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/Format.h"
 
 #include <QSaveFile>
 
 namespace kelvara::platform {
+
+namespace {
+
+// Raises EFileStreamError for the failed operation with errno as it stands.
+[[noreturn]] void RaiseStreamError(const char* operation)
+{
+    const int error = errno;
+    throw EFileStreamError(Format("Stream %s error (%s)", {operation, SysErrorMessage(error)}), error);
+}
+
+}  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName)
 {
@@ -30,14 +40,14 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
     if (fd_ < 0) {
         int error = errno;
         if ((mode & 0xFF00) == fmCreate)
-            throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, std::strerror(error)}), error);
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, std::strerror(error)}), error);
+            throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(error)}), error);
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, SysErrorMessage(error)}), error);
     }
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, std::strerror(EISDIR)}), EISDIR);
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, SysErrorMessage(EISDIR)}), EISDIR);
     }
 }
 
@@ -55,7 +65,7 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EFileStreamError(Format("Stream read error (%s)", {std::strerror(errno)}), errno);
+            RaiseStreamError("read");
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
@@ -71,7 +81,7 @@ void TFileStream::Write(const void* buffer, std::size_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EFileStreamError(Format("Stream write error (%s)", {std::strerror(errno)}), errno);
+            RaiseStreamError("write");
         done += static_cast<std::size_t>(n);
     }
 }
@@ -81,7 +91,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, Origin origin)
     int whence = origin == Origin::Beginning ? SEEK_SET : origin == Origin::Current ? SEEK_CUR : SEEK_END;
     off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (pos < 0)
-        throw EFileStreamError(Format("Stream seek error (%s)", {std::strerror(errno)}), errno);
+        RaiseStreamError("seek");
     return pos;
 }
 
@@ -89,7 +99,7 @@ std::int64_t TFileStream::Size()
 {
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
-        throw EFileStreamError(Format("Stream size error (%s)", {std::strerror(errno)}), errno);
+        RaiseStreamError("size");
     return st.st_size;
 }
 
