@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include <QString>
+#include "platform/TextCase.h"
 
 namespace kelvara::platform {
 
@@ -70,10 +70,8 @@ void ResetParamList()
 
 bool FindCmdLineSwitch(const std::string& name)
 {
-    const QString wanted = QString::fromStdString(name);
     for (const auto& p : ParamList()) {
-        if (p.size() > 1 && (p[0] == '-' || p[0] == '/') &&
-            QString::fromStdString(p.substr(1)).compare(wanted, Qt::CaseInsensitive) == 0) {
+        if (p.size() > 1 && (p[0] == '-' || p[0] == '/') && AnsiSameText(std::string_view(p).substr(1), name)) {
             return true;
         }
     }
