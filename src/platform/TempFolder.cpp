@@ -59,7 +59,7 @@ std::string PrivateTempFolder()
 
 std::string GetTempPath()
 {
-    for (const char* name : {"TMP", "TEMP"}) {
+    for (const char* name : {kTmpVar, kTempVar}) {
         const std::string value = GetEnvironmentVariable(name).value_or(std::string());
         if (!value.empty()) {
             return IncludeTrailingPathDelimiter(value);
