@@ -18,7 +18,7 @@ std::string ExtractFileDir(std::string_view fileName);   // the folder without i
 std::string ExtractFileName(std::string_view fileName);
 std::string ExtractFileExt(std::string_view fileName);   // with the dot, or ""
 std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
-// The path with only its file name in lower case (ASCII): folders are case-sensitive on Linux, so
+// The path with only its file name in lower case (AnsiLowerCase): folders are case-sensitive on Linux, so
 // lower-casing a whole path would name another folder.
 std::string LowerCaseFileName(std::string_view fileName);
 
