@@ -3,11 +3,8 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/Logger.h"
@@ -15,30 +12,9 @@
 #include "platform/TextCase.h"
 #include "platform/ThreadId.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace kelvara::test {
-
-inline std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// The file's lines without their CR LF.
-inline std::vector<std::string> ReadLines(const std::filesystem::path& path)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(path));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 inline std::string Tid()
 {
