@@ -748,15 +748,14 @@ KELVARA_LOGGER_LEVEL_WRAPPERS(logFullDebug, llFullDebug)
 std::string TLogger::getCallingPlace(int depth, bool includeMethod)
 {
     try {
-        const auto frames = platform::CurrentStackFrames();  // frame 0: this function
-        const auto index = static_cast<std::size_t>(std::max(depth, 0));
-        if (index >= frames.size() || frames[index].file.empty()) {
+        // Frame 0: this function.
+        const auto frame = platform::CurrentStackFrame(static_cast<std::size_t>(std::max(depth, 0)));
+        if (!frame || frame->file.empty()) {
             return "unkown:? ";
         }
-        const auto& frame = frames[index];
-        std::string place = ChangeFileExt(ExtractFileName(frame.file), "") + ":" + std::to_string(frame.line);
+        std::string place = ChangeFileExt(ExtractFileName(frame->file), "") + ":" + std::to_string(frame->line);
         if (includeMethod) {
-            place += "[" + frame.function + "]";
+            place += "[" + frame->function + "]";
         }
         return place;
     } catch (...) {

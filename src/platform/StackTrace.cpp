@@ -1,6 +1,7 @@
 #include "platform/StackTrace.h"
 
 #include <sstream>
+#include <vector>
 
 #include <boost/stacktrace.hpp>
 
@@ -26,9 +27,13 @@ std::vector<StackFrame> Resolve(const boost::stacktrace::stacktrace& trace)
 
 }  // namespace
 
-std::vector<StackFrame> CurrentStackFrames(std::size_t skip)
+std::optional<StackFrame> CurrentStackFrame(std::size_t skip)
 {
-    return Resolve(boost::stacktrace::stacktrace(OwnFrames + skip, static_cast<std::size_t>(-1)));
+    std::vector<StackFrame> frames = Resolve(boost::stacktrace::stacktrace(OwnFrames + skip, 1));
+    if (frames.empty()) {
+        return std::nullopt;
+    }
+    return std::move(frames.front());
 }
 
 std::string CurrentStackTrace(std::size_t skip)

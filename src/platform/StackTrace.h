@@ -1,9 +1,9 @@
-// The calling thread's current stack, for logs: as text (one frame a line) and as frames.
+// The calling thread's current stack, for logs: as text (one frame a line) and as a single frame.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace kelvara::platform {
 
@@ -13,9 +13,11 @@ struct StackFrame {
     std::size_t line = 0;
 };
 
-// The calling function's frame and those above it, innermost first; skip drops that many more.
-std::vector<StackFrame> CurrentStackFrames(std::size_t skip = 0);
-// The same as text, one frame a line ("#n routine at file:line"), lines ended by CR LF.
+// The frame skip levels above the calling function (0: the calling function itself); nothing when
+// the stack is not that deep. Only this frame is resolved, which keeps a per-entry calling place cheap.
+std::optional<StackFrame> CurrentStackFrame(std::size_t skip = 0);
+// The calling function's frame and those above it, innermost first, skip frames dropped, as text:
+// one frame a line ("#n routine at file:line"), lines ended by CR LF.
 std::string CurrentStackTrace(std::size_t skip = 0);
 
 }  // namespace kelvara::platform
