@@ -8,7 +8,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
-#include "platform/OleException.h"
 #include "platform/PrivateFile.h"
 
 namespace kelvara {
@@ -188,10 +187,10 @@ void AppendErrorLogEntry(std::string_view filename, TLevels level, std::string_v
     }
     TNullLog* log = manager->createLog(filename, true);
     log->logErrorToFile(level, s, e);
-    if (const auto* ole = dynamic_cast<const EOleException*>(e)) {
-        log->logErrorToFile(level, SafeFormat("  %s - %d (%.4x) - %s",
-                                              {ole->Source(), ole->ErrorCode(),
-                                               static_cast<std::uint32_t>(ole->ErrorCode()), ole->HelpFile()}));
+    if (e) {
+        if (const std::string details = AutomationErrorDetails(*e); !details.empty()) {
+            log->logErrorToFile(level, "  " + details);
+        }
     }
     manager->releaseLog(log);
 }

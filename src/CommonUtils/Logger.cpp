@@ -128,13 +128,11 @@ std::string ExceptionPart(const std::exception* e)
     part += ExceptionClassName(*e);
     part += ' ';
     part += e->what();
-    if (const auto* ole = dynamic_cast<const EOleException*>(e)) {
-        try {
-            part += Format("\r\n  %s - %d (%.4x) - %s",
-                           {ole->Source(), ole->ErrorCode(), static_cast<std::uint32_t>(ole->ErrorCode()),
-                            ole->HelpFile()});
-        } catch (const std::exception&) {
-        }
+    const std::string details = AutomationErrorDetails(*e);
+    if (!details.empty()) {
+        part += CRLF;
+        part += "  ";
+        part += details;
     }
     return part;
 }
@@ -226,6 +224,16 @@ std::string ShowUnprintable(const std::string& bytes)
 }
 
 }  // namespace
+
+std::string AutomationErrorDetails(const std::exception& e)
+{
+    const auto* ole = dynamic_cast<const EOleException*>(&e);
+    if (!ole) {
+        return {};
+    }
+    return SafeFormat("%s - %d (%.4x) - %s", {ole->Source(), ole->ErrorCode(),
+                                               static_cast<std::uint32_t>(ole->ErrorCode()), ole->HelpFile()});
+}
 
 // Our own exceptions carry the trace of where they were raised; for others the place where they are
 // logged is the best there is.

@@ -141,6 +141,10 @@ std::string DefaultLogFileBaseName();
 // reason instead of raising.
 std::string SafeFormat(std::string_view format, std::initializer_list<FormatArg> args) noexcept;
 
+// For an automation error (EOleException), "source - code (code in hex) - help file", the line both
+// the log and the error log add to its entry; empty for any other exception.
+std::string AutomationErrorDetails(const std::exception& e);
+
 // The stack-trace text of an exception entry: the trace of where it was raised, CR LF, "System stack
 // trace:", CR LF and the run-time library's own trace (which has none to offer).
 std::string ExceptionStackTrace(const std::exception& e);
