@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CommonUtils/Logger.h"
+#include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/ThreadId.h"
@@ -26,6 +27,7 @@ constexpr int BorderWidth = 1;  // the system's non-client border width
 constexpr std::uint16_t CursorWatch = 150;  // the hourglass of the X cursor font
 constexpr const char* StatusBarClass = "msctls_statusbar32";
 constexpr auto StatusWait = std::chrono::seconds(2);
+constexpr int Latin1CodePage = 28591;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -101,28 +103,6 @@ void SetClass(xcb_connection_t* c, xcb_window_t w, const std::string& name)
 {
     const std::string value = name + '\0' + name + '\0';
     SetText(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, value);
-}
-
-// Core fonts speak Latin-1; other characters show as "?".
-std::string ToLatin1(const std::string& utf8)
-{
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        if (b < 0x80) {
-            out += static_cast<char>(b);
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            const unsigned code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            out += code < 0x100 ? static_cast<char>(code) : '?';
-            ++i;
-        } else if (b >= 0xC0) {
-            out += '?';
-            while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
-                ++i;
-            }
-        }
-    }
-    return out;
 }
 
 void ReportError(const std::exception& e)
@@ -452,7 +432,8 @@ void TRVSplashThread::Impl::PaintStatusBar(xcb_connection_t* c)
         if (!statusbar) {
             return;
         }
-        text = ToLatin1(statusMessage).substr(0, 255);
+        // Core fonts speak Latin-1; other characters show as "?".
+        text = platform::TEncoding::GetEncoding(Latin1CodePage).GetBytes(statusMessage).substr(0, 255);
         width = surface.Width;
     }
     xcb_clear_area(c, 0, statusbar, 0, 0, 0, 0);
