@@ -33,12 +33,19 @@ void WriteAll(int fd, const std::string& path, std::string_view data)
     }
 }
 
-void OpenAndWrite(const std::string& path, std::string_view data, int mode)
+// Every file of this unit is opened here: created 0600, never through a link.
+int OpenPrivate(const std::string& path, int mode)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | mode, 0600);
     if (fd < 0) {
         RaiseIo("Cannot open file", path, errno);
     }
+    return fd;
+}
+
+void OpenAndWrite(const std::string& path, std::string_view data, int mode)
+{
+    const int fd = OpenPrivate(path, mode);
     WriteAll(fd, path, data);
     if (::close(fd) != 0) {
         RaiseIo("Cannot close file", path, errno);
@@ -47,13 +54,7 @@ void OpenAndWrite(const std::string& path, std::string_view data, int mode)
 
 }  // namespace
 
-AppendingFile::AppendingFile(const std::string& path) : path_(path)
-{
-    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        RaiseIo("Cannot open file", path, errno);
-    }
-}
+AppendingFile::AppendingFile(const std::string& path) : path_(path), fd_(OpenPrivate(path, O_APPEND)) {}
 
 AppendingFile::~AppendingFile()
 {
