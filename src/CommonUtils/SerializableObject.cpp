@@ -729,9 +729,9 @@ void Serializer::LoadStoredProperty(TSerializableObject& o, std::string_view nam
     if (p.PropInfo && type != declaredType) o.ConvertValueType(p, declaredType);
 }
 
-void Serializer::EnterObject(TSerializationInfo& info)
+void Serializer::CheckDepth(int depth)
 {
-    if (++info.Depth > MaxPersistenceDepth)
+    if (depth > MaxPersistenceDepth)
         throw EPersistenceError(Format("Document nested too deeply (more than %d objects)", {MaxPersistenceDepth}));
 }
 

@@ -11,12 +11,6 @@ namespace kelvara::detail {
 
 namespace {
 
-void CheckDepth(int depth)
-{
-    if (depth > MaxPersistenceDepth)
-        throw EPersistenceError(Format("Document nested too deeply (more than %d objects)", {MaxPersistenceDepth}));
-}
-
 void SavePersistent(TSerializableObject& obj, XmlNode el, int depth)
 {
     el.SetAttribute("classname", obj.ActualClassName());

@@ -25,7 +25,9 @@ struct Serializer {
     // The entry that a stored property record fills (the readers' property lookup).
     static TSerializableObjectProperty& FindLoadEntry(TSerializableObject& o, std::string_view name,
                                                       std::int32_t index, TSerializableValueType storedType);
-    static void EnterObject(TSerializationInfo& info);  // bounds the nesting depth
+    // Nesting is bounded, so that a crafted document cannot exhaust the stack.
+    static void CheckDepth(int depth);
+    static void EnterObject(TSerializationInfo& info) { CheckDepth(++info.Depth); }
     static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
