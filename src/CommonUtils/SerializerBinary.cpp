@@ -8,8 +8,6 @@
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
-#include <filesystem>
-
 namespace kelvara::detail {
 
 namespace {

@@ -10,7 +10,6 @@
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 
-#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -262,15 +261,15 @@ PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, c
 {
     switch (type) {
     case svtString: return ReadNamed(info, stored);
-    case svtInteger: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
+    case svtInteger: return ReadNumber(info, stored, PersistTextToInt);
     case svtWord: {
-        const std::int32_t v = ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt(t); });
+        const std::int32_t v = ReadNumber(info, stored, PersistTextToInt);
         KELVARA_ASSERT(v >= 0 && v <= 65535, "Word value out of range");
         return v;
     }
     case svtBoolean: return ReadBoolean(info, stored);
-    case svtFloat: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToFloat(t); });
-    case svtInt64: return ReadNumber(info, stored, [](const std::string& t) { return PersistTextToInt64(t); });
+    case svtFloat: return ReadNumber(info, stored, PersistTextToFloat);
+    case svtInt64: return ReadNumber(info, stored, PersistTextToInt64);
     default: RaiseNotImplemented();
     }
 }
@@ -295,7 +294,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         LoadingMark mark(*instance);
         const XmlNode countNode = classNode.NextSibling();
         KELVARA_ASSERT(static_cast<bool>(countNode), "No property count");
-        const std::int32_t count = ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+        const std::int32_t count = ReadNumber(info, countNode.Text(), PersistTextToInt);
         const XmlNode props = e.Child("Properties");
         KELVARA_ASSERT(static_cast<bool>(props), "No Properties");
         KELVARA_ASSERT(count >= 0 && count <= props.ChildCount(), "Property count exceeds the properties stored");
@@ -319,10 +318,8 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
 
             const std::string name = info.Version == 1 ? DecodeObscuredName(nameNode.Text(), info.Obscured())
                                                        : ReadNamed(info, nameNode.Text());
-            const std::int32_t index =
-                ReadNumber(info, indexNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
-            const std::int32_t type =
-                ReadNumber(info, typeNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+            const std::int32_t index = ReadNumber(info, indexNode.Text(), PersistTextToInt);
+            const std::int32_t type = ReadNumber(info, typeNode.Text(), PersistTextToInt);
             Serializer::LoadStoredProperty(*instance, name, index, type, unused, info);
             info.SetXmlNode({});
         }
@@ -516,8 +513,7 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     } else {
         const XmlNode countNode = v.NextSibling();
         KELVARA_ASSERT(countNode.NameIs("Count"), "Count");
-        const std::int32_t count =
-            ReadNumber(info, countNode.Text(), [](const std::string& t) { return PersistTextToInt(t); });
+        const std::int32_t count = ReadNumber(info, countNode.Text(), PersistTextToInt);
         const XmlNode container = FindContainer(countNode, p, info);
         if (type == svtStringList) {
             std::unique_ptr<TStringList> fresh;
