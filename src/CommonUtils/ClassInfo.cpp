@@ -1,6 +1,5 @@
 #include "CommonUtils/ClassInfo.h"
 
-#include "CommonUtils/PersistenceText.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 

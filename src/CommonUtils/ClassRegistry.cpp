@@ -1,7 +1,6 @@
 #include "CommonUtils/ClassRegistry.h"
 
 #include "CommonUtils/ClassInfo.h"
-#include "CommonUtils/PersistenceText.h"
 #include "platform/TextCase.h"
 
 #include <map>

@@ -1,6 +1,5 @@
 #include "CommonUtils/SerializationInfo.h"
 
-#include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/SerializableObjectProperty.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
