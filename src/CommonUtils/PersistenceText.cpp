@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include <locale.h>
+#include <stdlib.h>
+
 namespace kelvara {
 
 namespace {
@@ -103,8 +106,11 @@ double PersistTextToFloat(std::string_view text)
                         (ec == std::errc() || ec == std::errc::result_out_of_range);
         if (!ok) throw EConvertError(Format("'%s' is not a valid floating point value", {std::string(text)}));
         if (ec == std::errc::result_out_of_range) {
-            // Like the platform's reader: underflow gives zero, overflow fails.
-            if (std::abs(std::strtod(normal.c_str(), nullptr)) > 1)
+            // Like the platform's reader: underflow gives zero, overflow fails. from_chars leaves the
+            // value alone, so the C reader tells the two apart, in the C locale: the process's own
+            // (set by Qt from the environment) may not take "." as the decimal separator.
+            static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+            if (std::abs(strtod_l(normal.c_str(), nullptr, cLocale)) > 1)
                 throw EConvertError(Format("'%s' is not a valid floating point value", {std::string(text)}));
             value = 0;
         }

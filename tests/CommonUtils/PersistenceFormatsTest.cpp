@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +170,25 @@ TEST(FloatText, EveryDoubleRoundTripsExactly)
     EXPECT_TRUE(std::isnan(PersistTextToFloat(FloatToPersistText(std::nan("")))));
     EXPECT_EQ(PersistTextToFloat(FloatToPersistText(-INFINITY)), -INFINITY);
     for (const char* bad : {"", "1.2.3", "abc", "--1", "0x10", "1e400"}) EXPECT_THROW(PersistTextToFloat(bad), EConvertError) << bad;
+}
+
+// Too large fails and too small gives zero, also where the process's locale (Qt sets it from the
+// environment) writes numbers with a decimal comma; such a locale is tried where one is installed.
+TEST(FloatText, OutOfRangeIsJudgedWithoutTheLocale)
+{
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::vector<std::string> locales = {"C"};
+    for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8", "de_DE.utf8"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            locales.emplace_back(name);
+            break;
+        }
+    for (const auto& name : locales) {
+        std::setlocale(LC_NUMERIC, name.c_str());
+        EXPECT_THROW(PersistTextToFloat("1.5e400"), EConvertError) << name;
+        EXPECT_EQ(PersistTextToFloat("2.5e-400"), 0) << name;
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 // ---- stored forms
