@@ -116,4 +116,14 @@ void ExpectSameFixture(const TFixture& e, const TFixture& a)
     for (int i = 0; i < e.Items->Count(); ++i) ExpectSameChild(e.Items->Items(i), a.Items->Items(i));
 }
 
+std::string Message(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no exception";
+}
+
 }  // namespace kelvara::test

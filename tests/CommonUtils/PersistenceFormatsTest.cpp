@@ -4,6 +4,7 @@
 #include "CommonUtils/PersistenceText.h"
 #include "PersistenceFixtures.h"
 #include "platform/Exception.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,16 +23,6 @@ std::string ReadData(const std::string& name)
     std::ifstream in(std::string(KELVARA_TEST_DATA_DIR) + "/persistence/" + name, std::ios::binary);
     EXPECT_TRUE(in.good()) << name;
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string Message(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 // ---- one body, every form
@@ -298,9 +289,7 @@ TEST(StreamRecognition, KindsAndErrors)
     const std::filesystem::path log = TLogger::GetLogger()->LogFile();
     const auto logged = std::filesystem::file_size(log);
     EXPECT_EQ(load(std::string("{\x01\x1B\0a", 5)), "Not implemented: { = 123");
-    std::ifstream in(log, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(logged));
-    const std::string entries(std::istreambuf_iterator<char>(in), {});
+    const std::string entries = ReadFile(log).substr(logged);
     EXPECT_NE(entries.find(") Unknown stream type found.\r\n"), std::string::npos) << entries;
     EXPECT_NE(entries.find(") Data stream is: \r\n{[x0001][x001B][x0000]a\r\n"), std::string::npos) << entries;
 

@@ -5,11 +5,11 @@
 #include "platform/Exception.h"
 #include "platform/TextCase.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace kelvara::test {
 namespace {
@@ -17,21 +17,6 @@ namespace {
 class SerializableObjectTest : public ::testing::Test {
 protected:
     void SetUp() override { RegisterFixtureClasses(); }
-
-    static std::string Message(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "no exception";
-    }
-    static std::string ReadFile(const std::filesystem::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 };
 
 TEST_F(SerializableObjectTest, PropertyListOperations)
