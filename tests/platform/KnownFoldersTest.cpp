@@ -19,17 +19,11 @@ class KnownFoldersTest : public test::TempEnvironmentTest {
 protected:
     std::string var(const char* name) { return GetEnvironmentVariable(name).value_or("<unset>"); }
     std::string home() { return (root().path() / "home").string(); }
-    void unsetWindowsNames()
-    {
-        for (const char* name : {kLocalAppDataVar, kAppDataVar, kMyDocumentsVar, kProgramFilesVar, kTempVar, kTmpVar}) {
-            env().unset(name);
-        }
-    }
 };
 
 TEST_F(KnownFoldersTest, FillsUnsetNamesFromTheXdgVariables)
 {
-    unsetWindowsNames();
+    root().unsetWindowsFolders();
     env().set(kAppDataVar, "");  // empty counts as unset
     FillWindowsFoldersFromXdg();
     EXPECT_EQ(var(kLocalAppDataVar), var("XDG_DATA_HOME"));
@@ -53,7 +47,7 @@ TEST_F(KnownFoldersTest, KeepsWhatIsAlreadySet)
 
 TEST_F(KnownFoldersTest, XdgDefaultsUnderHomeAndUserDirsFile)
 {
-    unsetWindowsNames();
+    root().unsetWindowsFolders();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
         env().unset(name);
     }

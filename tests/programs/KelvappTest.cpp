@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileVersion.h"
-#include "platform/KnownFolders.h"
 #include "support/TempEnvironment.h"
 
 namespace kelvara {
@@ -31,10 +30,7 @@ std::pair<int, std::string> RunProgram(const std::string& command)
 
 TEST_F(KelvappTest, StartsUpWithoutAnyWindowsNameSetAndSaysWhatExists)
 {
-    for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
-                             platform::kProgramFilesVar, platform::kTempVar, platform::kTmpVar}) {
-        env().unset(name);
-    }
+    root().unsetWindowsFolders();
     const auto [code, out] = RunProgram(KELVAPP_PROGRAM);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(out, "kelvapp 1.0.0.0: start-up ran; the chart window is not built yet.\n");

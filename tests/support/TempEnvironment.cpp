@@ -87,6 +87,14 @@ TempRoot::TempRoot() : root_(MakeTempRoot())
     env_.set(platform::kProgramFilesVar, MakeFolder(root_ / "opt").string());
 }
 
+void TempRoot::unsetWindowsFolders()
+{
+    for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
+                             platform::kProgramFilesVar, platform::kTempVar, platform::kTmpVar}) {
+        env_.unset(name);
+    }
+}
+
 TempRoot::~TempRoot()
 {
     std::error_code ignored;

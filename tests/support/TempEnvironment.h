@@ -53,6 +53,8 @@ public:
     const std::filesystem::path& path() const { return root_; }
     std::filesystem::path operator/(std::string_view relative) const { return root_ / relative; }
     ScopedEnvironment& environment() { return env_; }
+    // Unsets the Windows-named folder variables, as a program meets them before its main fills them.
+    void unsetWindowsFolders();
 
     // Writes a file below the root, creating its folders; answers its path.
     std::filesystem::path writeFile(std::string_view relative, std::string_view content) const;
