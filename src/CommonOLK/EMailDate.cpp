@@ -47,6 +47,41 @@ const RegularExpression& ReceivedRegex()
     return regex;
 }
 
+// The date-time of a match of DatePattern and ZonePattern whose groups begin at `weekday`: the
+// date's own search and the received block's (where the whole date is a group before them) read
+// the same groups, so a date found in a header block is not parsed again.
+TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::string& offset)
+{
+    std::string yearText = match.Group(weekday + 3);
+    int year = StrToInt(yearText);
+    if (year < 1900 || year > 2500)
+        throw EConvertError(Format("Bad year value %s. Our limits are 1900..2500.", {yearText}));
+
+    std::string monthText = match.Group(weekday + 2);
+    const auto& months = EnglishShortMonthNames;
+    auto found = std::find(months.begin(), months.end(), monthText);
+    if (found == months.end())
+        throw EConvertError(Format("Bad month value: %s", {monthText}));
+    int month = static_cast<int>(found - months.begin()) + 1;
+
+    std::string dayText = match.Group(weekday + 1);
+    int day = StrToInt(dayText);
+    if (day == 0 || day > DaysInAMonth(year, month))
+        throw EConvertError(Format("Bad day value: %s for year %d and month %d", {dayText, year, month}));
+
+    std::string time = match.Group(weekday + 4);  // hh:nn or hh:nn:ss
+    int hour = StrToInt(time.substr(0, 2));
+    int minute = StrToInt(time.substr(3, 2));
+    int second = time.size() > 5 ? StrToInt(time.substr(6, 2)) : 0;
+    TDateTime result = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
+
+    if (match.HasGroup(weekday + 5)) {
+        std::string zone = match.Group(weekday + 5);
+        offset = zone[0] == '+' || zone[0] == '-' ? zone : "+0000";
+    }
+    return result;
+}
+
 }  // namespace
 
 TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset)
@@ -55,35 +90,7 @@ TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, s
     auto match = DateRegex(type).Search(text);
     if (!match)
         throw EConvertError(Format("Unsupported long date time format: \"%s\"", {text}));
-
-    std::string yearText = match->Group(4);
-    int year = StrToInt(yearText);
-    if (year < 1900 || year > 2500)
-        throw EConvertError(Format("Bad year value %s. Our limits are 1900..2500.", {yearText}));
-
-    std::string monthText = match->Group(3);
-    const auto& months = EnglishShortMonthNames;
-    auto found = std::find(months.begin(), months.end(), monthText);
-    if (found == months.end())
-        throw EConvertError(Format("Bad month value: %s", {monthText}));
-    int month = static_cast<int>(found - months.begin()) + 1;
-
-    std::string dayText = match->Group(2);
-    int day = StrToInt(dayText);
-    if (day == 0 || day > DaysInAMonth(year, month))
-        throw EConvertError(Format("Bad day value: %s for year %d and month %d", {dayText, year, month}));
-
-    std::string time = match->Group(5);  // hh:nn or hh:nn:ss
-    int hour = StrToInt(time.substr(0, 2));
-    int minute = StrToInt(time.substr(3, 2));
-    int second = time.size() > 5 ? StrToInt(time.substr(6, 2)) : 0;
-    TDateTime result = EncodeDate(year, month, day) + EncodeTime(hour, minute, second, 0);
-
-    if (match->HasGroup(6)) {
-        std::string zone = match->Group(6);
-        offset = zone[0] == '+' || zone[0] == '-' ? zone : "+0000";
-    }
-    return result;
+    return DateOfMatch(*match, 1, offset);
 }
 
 TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset)
@@ -92,9 +99,8 @@ TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset)
     auto match = ReceivedRegex().Search(text);
     if (!match)
         throw EConvertError("Unsupported received header format: " + std::string(text));
-    std::string date = match->Group(1);
-    LogFmt("GetDateTimeFromReceived parsed value: \"%s\"", {date}, lvDebug);
-    return LongDateStrToDateTime(date, ldttEMailReceivedHeader, offset);
+    LogFmt("GetDateTimeFromReceived parsed value: \"%s\"", {match->Group(1)}, lvDebug);
+    return DateOfMatch(*match, 2, offset);
 }
 
 }  // namespace kelvara
