@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "CommonOLK/RegularExpression.h"
 #include "platform/Exception.h"
+#include "support/TestFiles.h"
 
 namespace kelvara {
 namespace {
 
 std::string Fixture(const std::string& name)
 {
-    std::ifstream in(KELVARA_TEST_DATA_DIR "/CommonOLK/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return test::ReadFile(KELVARA_TEST_DATA_DIR "/CommonOLK/" + name);
 }
 
 std::string Text(TDateTime value)

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace kelvara {
 namespace {
@@ -19,12 +19,6 @@ using Lines = TQVMemIniFile::TStrings;
 namespace fs = std::filesystem;
 
 const std::string DataDir = KELVARA_TEST_DATA_DIR "/CommonUtils/";
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void WriteBytes(const fs::path& path, std::string_view bytes)
 {
@@ -76,7 +70,7 @@ TEST_P(IniEncodingTest, ReadsEveryLineKindAndWritesBackInTheSameEncoding)
 
     ini.WriteString("TForm1", "Open1.Caption", "Auf");
     ini.UpdateFile();
-    std::string bytes = ReadBytes(copy);
+    std::string bytes = test::ReadFile(copy);
     EXPECT_EQ(std::string_view(bytes).substr(0, p.preamble.size()), p.preamble);
     std::string text = ini.Encoding().GetString(std::string_view(bytes).substr(p.preamble.size()));
     EXPECT_EQ(text,
@@ -115,7 +109,7 @@ TEST(QVMemIniFile, GivenEncodingReadsAFileWithoutMarkAndKeepsIt)
     TQVMemIniFile ini(copy.string(), &TEncoding::GetEncoding(1252));
     EXPECT_EQ(ini.ReadString("global", "2011", ""), "Willkommen bei %s! Größe");
     ini.UpdateFile();
-    EXPECT_EQ(ReadBytes(copy), "[global]\r\n2011=Willkommen bei %s! Gr\xF6\xDF" "e\r\n\r\n");
+    EXPECT_EQ(test::ReadFile(copy), "[global]\r\n2011=Willkommen bei %s! Gr\xF6\xDF" "e\r\n\r\n");
 }
 
 TEST(QVMemIniFile, GivenEncodingSkipsItsOwnMark)
@@ -251,7 +245,7 @@ TEST(QVMemIniFile, MissingFileStartsEmptyAndUpdateCreatesIt)
     EXPECT_TRUE(sections.empty());
     ini.WriteString("global", "1", "one");
     ini.UpdateFile();
-    EXPECT_EQ(ReadBytes(file), "[global]\r\n1=one\r\n\r\n");  // ANSI: no mark
+    EXPECT_EQ(test::ReadFile(file), "[global]\r\n1=one\r\n\r\n");  // ANSI: no mark
 }
 
 TEST(QVMemIniFile, AFailedWriteLeavesTheOldFileAndRaises)

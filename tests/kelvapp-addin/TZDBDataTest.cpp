@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TextCase.h"
+#include "support/TestFiles.h"
 #include "TableZone.h"
 
 namespace kelvara::tzdb {
@@ -269,11 +270,9 @@ std::string Dump()
 TEST(TZDBData, DumpMatchesTheKeptOne)
 {
     const std::filesystem::path kept = std::filesystem::path(KELVARA_TEST_DATA_DIR) / "kelvapp-addin" / "tzdb-tables.txt";
-    std::ifstream in(kept);
-    std::stringstream expected;
-    expected << in.rdbuf();
+    const std::string expected = test::ReadFile(kept);
     const std::string actual = Dump();
-    if (actual != expected.str()) {
+    if (actual != expected) {
         const auto written = std::filesystem::temp_directory_path() / "tzdb-tables.txt";
         std::ofstream(written) << actual;
         ADD_FAILURE() << "the tables differ from " << kept << "; this build's dump is " << written;
