@@ -24,6 +24,20 @@ std::mutex instanceLock;
 TSyncHelper* instance = nullptr;
 TSyncHelper* unitHelper = nullptr;
 
+// Qt hands a posted event to the receiving thread under its own futex-based lock, which
+// ThreadSanitizer cannot see in the uninstrumented Qt library: it would report the event made on the
+// worker and read here as a race. Tell it about the hand-over; elsewhere these cost nothing.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+int handOver;
+void AnnounceHandOver() { __tsan_release(&handOver); }
+void AcceptHandOver() { __tsan_acquire(&handOver); }
+#else
+void AnnounceHandOver() {}
+void AcceptHandOver() {}
+#endif
+
 }  // namespace
 
 TSyncHelper::TSyncHelper()
@@ -55,12 +69,15 @@ void TSyncHelper::WakeMainThread()
 {
     const std::lock_guard guard(instanceLock);
     if (instance) {
-        QCoreApplication::postEvent(instance, new QEvent(WakeEvent));
+        auto* wake = new QEvent(WakeEvent);
+        AnnounceHandOver();
+        QCoreApplication::postEvent(instance, wake);
     }
 }
 
 bool TSyncHelper::event(QEvent* e)
 {
+    AcceptHandOver();
     if (e->type() == WakeEvent) {
         platform::CheckSynchronize();
         return true;
