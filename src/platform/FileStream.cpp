@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "platform/Format.h"
@@ -113,6 +114,68 @@ std::string TFileStream::ReadToEnd()
         if (n < sizeof chunk)
             break;
     }
+    return result;
+}
+
+namespace {
+std::atomic<std::int64_t> maxInputFileSize{64 * 1024 * 1024};
+}
+
+std::int64_t MaxInputFileSize()
+{
+    return maxInputFileSize.load(std::memory_order_relaxed);
+}
+
+void SetMaxInputFileSize(std::int64_t bytes)
+{
+    maxInputFileSize.store(bytes, std::memory_order_relaxed);
+}
+
+std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes)
+{
+    auto refuse = [&](const std::string& reason, int error) -> EFOpenError {
+        return EFOpenError(Format("Cannot open file \"%s\". %s", {fileName, reason}), error);
+    };
+    int fd;
+    do
+        fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        int error = errno;
+        throw refuse(SysErrorMessage(error), error);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int error = errno;
+        throw refuse(SysErrorMessage(error), error);
+    }
+    if (S_ISDIR(st.st_mode))
+        throw refuse("It is a folder, not a file.", EISDIR);
+    if (!S_ISREG(st.st_mode))
+        throw refuse("It is not a regular file (a pipe, socket or device).", EINVAL);
+    if (st.st_size > maxBytes)
+        throw refuse(Format("It is larger than the limit of %d bytes.", {maxBytes}), EFBIG);
+    std::string result(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    // A file that grows while it is read is cut at the size it had when opened (plus nothing more
+    // than the limit allows); one that shrinks ends early.
+    while (done < result.size()) {
+        ssize_t n = ::read(fd, result.data() + done, result.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            int error = errno;
+            throw refuse(SysErrorMessage(error), error);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    result.resize(done);
     return result;
 }
 

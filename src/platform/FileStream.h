@@ -69,6 +69,17 @@ private:
     int fd_ = -1;
 };
 
+// The largest outside file (document, language or INI file) that is read into memory; a setting,
+// 64 MB by default. Larger files are refused before anything is allocated.
+std::int64_t MaxInputFileSize();
+void SetMaxInputFileSize(std::int64_t bytes);
+
+// Reads the whole of fileName, which must be a regular file of at most maxBytes: it is opened
+// without blocking (a FIFO with no writer cannot stall the reader), and a FIFO, device or folder is
+// refused, as is a larger file, before its content is read. Raises EFOpenError naming the file and
+// the reason in words.
+std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes = MaxInputFileSize());
+
 // Writes bytes as the whole new content of fileName through a temporary file in the same folder
 // that replaces the old file only when complete, so a failed write leaves the old file intact.
 // Raises EFCreateError.
