@@ -8,12 +8,12 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libpugixml-dev libpcre2-dev libgcrypt20-dev libuchardet-dev libboost-stacktrace-dev libboost-dev
-  libxcb1-dev
+  libxcb1-dev libicu-dev
   libspdlog-dev
   clang libclang-rt-14-dev
   libc-bin tzdata
   python3 python3-cryptography
-  xvfb xauth xclip xdotool x11-utils xdg-utils
+  xvfb xauth xclip xdotool x11-utils xdg-utils socat
 )
 
 missing=()

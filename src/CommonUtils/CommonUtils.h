@@ -62,6 +62,11 @@ std::string GetFileVersionInfoText(const std::string& fileName, bool withErrorCo
 // "<module file name> - v<version> : <platform>", cached after the first call.
 std::string GetAppTitleVersion();
 
+// The lines of text, split at CR LF, LF or CR as the platform's string lists read text; a line
+// break at the end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+// s without leading and trailing blanks and control characters (every byte up to " ").
+std::string_view Trim(std::string_view s);
 // s without one leading c and without one trailing c, each removed only when present.
 std::string TrimQuoteChar(std::string_view s, char c);
 // The index of the first entry of list that contains text (ignoring case unless caseSensitive),

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unordered_map>
 
+#include "CommonUtils/CommonUtils.h"
 #include "platform/Conversions.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
@@ -15,21 +16,6 @@ namespace kelvara {
 using platform::TEncoding;
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 // The name part of a stored line: the text before the first "=", or "" without one.
 std::string_view NamePart(std::string_view line)
@@ -47,24 +33,6 @@ std::string_view ValuePart(std::string_view line)
 bool StartsWith(std::string_view s, std::string_view prefix)
 {
     return s.substr(0, prefix.size()) == prefix;
-}
-
-// Splits at CR LF, LF or CR, as the platform's string lists read text.
-std::vector<std::string> SplitLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
-    return lines;
 }
 
 bool TryStrToFloat(std::string_view s, double& value, char decimalSeparator)

@@ -1,5 +1,6 @@
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/TextCase.h"
@@ -100,6 +101,74 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
         return std::nullopt;
     }
     return current.string();
+}
+
+namespace {
+
+// The characters of UTF-8 text, each as the bytes that encode it (a stray byte stands alone).
+std::vector<std::string_view> Characters(std::string_view text)
+{
+    std::vector<std::string_view> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+            ++next;
+        }
+        chars.push_back(text.substr(i, next - i));
+        i = next;
+    }
+    return chars;
+}
+
+}  // namespace
+
+bool MatchesMask(std::string_view name, std::string_view mask)
+{
+    const std::string upperName = AnsiUpperCase(name);
+    const std::string upperMask = AnsiUpperCase(mask);
+    const std::vector<std::string_view> n = Characters(upperName);
+    const std::vector<std::string_view> m = Characters(upperMask);
+    // Greedy matching that, on a mismatch, lets the last "*" take one more character: each "*"
+    // only ever moves forward, so the cost stays within |name| * |mask|.
+    std::size_t i = 0, j = 0, starJ = std::string_view::npos, starI = 0;
+    while (i < n.size()) {
+        if (j < m.size() && m[j] == "*") {
+            starJ = j++;
+            starI = i;
+        } else if (j < m.size() && (m[j] == "?" || m[j] == n[i])) {
+            ++i;
+            ++j;
+        } else if (starJ != std::string_view::npos) {
+            j = starJ + 1;
+            i = ++starI;
+        } else {
+            return false;
+        }
+    }
+    while (j < m.size() && m[j] == "*") {
+        ++j;
+    }
+    return j == m.size();
+}
+
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && MatchesMask(name, mask)) {
+            names.push_back(name);
+        }
+    }
+    // Without case first; byte order settles names that differ only in case, so the order never
+    // depends on the directory's.
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string ua = AnsiUpperCase(a), ub = AnsiUpperCase(b);
+        return ua != ub ? ua < ub : a < b;
+    });
+    return names;
 }
 
 }  // namespace kelvara

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvara {
 
@@ -26,5 +27,13 @@ std::string LowerCaseFileName(std::string_view fileName);
 // case (AnsiSameText), an exact match preferred; nothing when there is none. Install files are
 // named in any case ("TIPS.TXT", "Languages"), and Linux file names are case-sensitive.
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName);
+
+// Whether name matches a Windows file mask: "*" any run of characters, "?" one character, every
+// other character itself, ignoring case. Cost at most the product of the two lengths.
+bool MatchesMask(std::string_view name, std::string_view mask);
+
+// The names (without folder) of the regular files in folder that match mask, sorted without regard
+// to case; folders and other entries are left out. Empty when the folder cannot be read.
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask);
 
 }  // namespace kelvara

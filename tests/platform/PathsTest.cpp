@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "platform/Paths.h"
@@ -74,6 +76,42 @@ TEST_F(PathsLookupTest, FindFileIgnoringCase)
     // Two spellings of one name: the choice does not depend on the directory's order.
     root().writeFile("opt/kelvara/TIPS.txt", "other");
     EXPECT_EQ(FindFileIgnoringCase(install, "Tips.Txt"), install + "/TIPS.txt");
+}
+
+TEST(Paths, MatchesMask)
+{
+    const struct {
+        const char* name;
+        const char* mask;
+        bool matches;
+    } cases[] = {
+        {"German.ini", "*.ini", true},
+        {"german.INI", "GERMAN.ini", true},
+        {"de-AT.ini", "de-*.ini", true},
+        {"de.ini", "de-*.ini", false},
+        {"German.ini.bak", "*.ini", false},
+        {"a.b.ini", "*.ini", true},
+        {"ab", "a?", true},
+        {"aé", "a?", true},  // "?" is one character, not one byte
+        {"ÄB.ini", "äb.INI", true},
+        {"a", "a?", false},
+        {"", "*", true},
+        {"[x].ini", "[x].ini", true},  // no sets: brackets are themselves
+        {"x.ini", "[x].ini", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*c", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesMask(c.name, c.mask), c.matches) << c.name << " ~ " << c.mask;
+}
+
+TEST_F(PathsLookupTest, ListFilesTakesFilesOnlySortedWithoutCase)
+{
+    const std::string folder = (root().path() / "langs").string();
+    for (const char* name : {"b.ini", "A.ini", "c.INI", "readme.txt", "a.ini"})
+        root().writeFile(std::string("langs/") + name, "x");
+    std::filesystem::create_directories(root().path() / "langs/folder.ini");
+    EXPECT_EQ(ListFiles(folder, "*.ini"), (std::vector<std::string>{"A.ini", "a.ini", "b.ini", "c.INI"}));
+    EXPECT_TRUE(ListFiles(folder + "/missing", "*.ini").empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
 #include "Common/Logging.h"
+#include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
 namespace kelvara {
@@ -20,6 +21,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
+    units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
 

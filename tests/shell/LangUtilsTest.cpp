@@ -1,0 +1,258 @@
+#include "shell/LangUtils.h"
+
+#include <filesystem>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Common/Logging.h"
+#include "platform/Exception.h"
+#include "support/LoggingFixture.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class LangUtilsTest : public test::LoggingTestBase {
+protected:
+    void SetUp() override
+    {
+        LoggingTestBase::SetUp();
+        InitializeLoggingUnit();
+        setLocale("en_US.UTF-8");
+        folder_ = root() / "Documents/Quorvane/Kelvara/Languages";
+        fs::create_directories(folder_);
+    }
+
+    void TearDown() override
+    {
+        FinalizeLoggingUnit();
+        LoggingTestBase::TearDown();
+    }
+
+    // The user's message locale as a session sets it.
+    void setLocale(const char* lang)
+    {
+        env().unset("LC_ALL");
+        env().unset("LC_MESSAGES");
+        env().set("LANG", lang);
+    }
+
+    void writeLanguageFiles(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            root().writeFile((folder_ / name).lexically_relative(root().path()).string(), "[global]\n");
+    }
+
+    std::string folder() const { return folder_.string(); }
+
+    fs::path folder_;
+};
+
+TEST_F(LangUtilsTest, TableAndIndexes)
+{
+    EXPECT_EQ(LanguageTable().size(), 136u);
+    InitializeLangUtilsUnit();  // a duplicate in the table would raise here
+    FinalizeLangUtilsUnit();
+    EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("LangUtils - init - done"));
+
+    // Name order is the fixed root collation: "Chinese - China" before "Chinese (Simplified)",
+    // which plain byte order would reverse.
+    EXPECT_EQ(FindLanguageByName("Chinese").Code, "zh-CN");
+    EXPECT_EQ(FindLanguageByName("english").Code, "en-AU");
+    EXPECT_EQ(FindLanguageByName("German").Code, "de-AT");
+    EXPECT_EQ(FindLanguageByName("Bokmål").Code, "nb-NO");
+    EXPECT_TRUE(IsEmptyLanguage(FindLanguageByName("Klingon")));
+    EXPECT_EQ(FindLanguageByCode("EN-us").Name, "English - United States");
+    EXPECT_EQ(FindLanguageByCode("cy-AZ-az").Code, "Cy-az-AZ");
+    try {
+        FindLanguageByCode("bak");
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Cannot find language by code bak");
+    }
+    EXPECT_THROW(FindLanguageByNameOrRaise("Klingon"), Exception);
+
+    const struct {
+        const char* code;
+        const char* before;
+        const char* after;
+        const char* nameBefore;
+    } parts[] = {
+        {"en-US", "en", "US", "English"},
+        {"Cy-az-AZ", "Cy-az", "AZ", "Azeri (Cyrillic)"},
+        {"zh-CHS", "zh", "CHS", ""},
+        {"mk-MK", "mk", "MK", ""},
+    };
+    for (const auto& p : parts) {
+        const TLanguage l = FindLanguageByCode(p.code);
+        EXPECT_EQ(CodeBeforeDash(l), p.before) << p.code;
+        EXPECT_EQ(CodeAfterDash(l), p.after) << p.code;
+        EXPECT_EQ(NameBeforeDash(l), p.nameBefore) << p.code;
+    }
+    EXPECT_TRUE(SamePrimaryLanguage(FindLanguageByCode("de-AT"), FindLanguageByCode("de-CH")));
+    EXPECT_FALSE(SameLanguage(FindLanguageByCode("de-AT"), FindLanguageByCode("de-CH")));
+}
+
+TEST_F(LangUtilsTest, LocalLanguageFollowsTheMessageLocale)
+{
+    const struct {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        const char* name;
+        const char* code;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", "English", "en-AU"},
+        {nullptr, nullptr, "de_DE.UTF-8", "German", "de-AT"},
+        {nullptr, nullptr, "C", "English", "en-AU"},
+        {nullptr, nullptr, "POSIX", "English", "en-AU"},
+        {nullptr, nullptr, nullptr, "English", "en-AU"},
+        {nullptr, nullptr, "de_AT@euro", "German", "de-AT"},
+        {nullptr, nullptr, "fr", "French", "fr-BE"},
+        {nullptr, nullptr, "zh_TW.Big5", "Chinese", "zh-CN"},
+        {nullptr, nullptr, "mk_MK", "Macedonian (FYROM)", "mk-MK"},
+        {nullptr, nullptr, "tlh_XX", "English", "en-AU"},  // a language the table lacks
+        {nullptr, "de_CH.UTF-8", "en_US.UTF-8", "German", "de-AT"},
+        {"C", "de_CH.UTF-8", "en_US.UTF-8", "English", "en-AU"},
+        {"", "nl_NL", "en_US", "Dutch", "nl-BE"},  // empty means unset
+    };
+    for (const auto& c : cases) {
+        for (const auto& [variable, value] :
+             {std::pair{"LC_ALL", c.lcAll}, std::pair{"LC_MESSAGES", c.lcMessages}, std::pair{"LANG", c.lang}}) {
+            if (value)
+                env().set(variable, value);
+            else
+                env().unset(variable);
+        }
+        EXPECT_EQ(LocalLanguageName(), c.name) << (c.lang ? c.lang : "unset");
+        EXPECT_EQ(LocalLanguage().Code, c.code) << (c.lang ? c.lang : "unset");
+        EXPECT_EQ(LocalLanguageCode(), c.code);
+    }
+}
+
+TEST_F(LangUtilsTest, FileNameToLanguageCode)
+{
+    const struct {
+        const char* file;
+        int fallback;
+        const char* code;
+    } cases[] = {
+        {"schinese.ini", lcfEmpty, "zh-CHS"},
+        {"SChinese.ini", lcfEmpty, "zh-CHS"},
+        {"tchinese-big5.ini", lcfEmpty, "zh-CHT"},
+        {"German.ini", lcfEmpty, "de-AT"},
+        {"Chinese.ini", lcfEmpty, "zh-CN"},
+        {"en-US.ini", lcfEmpty, "en-US"},
+        {"EN-us.ini", lcfEmpty, "EN-us"},  // a code is answered as written
+        {"en.ini", lcfEmpty, "en-AU"},
+        {"US.ini", lcfEmpty, "en-US"},  // contained in a code
+        {"Klingon.ini", lcfEmpty, ""},
+        {"Klingon.ini", lcfEnglishUS, "en-US"},
+        {"Klingon.ini", lcfLocal, "en-AU"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileNameToLanguageCode(c.file, c.fallback), c.code) << c.file << " " << c.fallback;
+    EXPECT_THROW(FileNameToLanguageCode("Klingon.ini", 3), ENotImplemented);
+    EXPECT_EQ(FileNameToLanguageCode("German.ini", 3), "de-AT");  // the fallback only matters on no match
+}
+
+// The search in one folder with the checks off, as the program calls it: the configured name, the
+// files present, and the file and language found - on an English and on a German system.
+TEST_F(LangUtilsTest, FindLanguageFileInFolder)
+{
+    const struct {
+        const char* locale;
+        std::vector<const char*> files;
+        const char* configured;
+        const char* file;  // relative to the folder
+        const char* actual;
+    } cases[] = {
+        {"en_US", {"German.ini"}, "German", "German.ini", "German - Austria"},
+        {"en_US", {"German.ini", "AT.ini", "de.ini", "de-AT.ini"}, "German", "de-AT.ini", "German - Austria"},
+        {"en_US", {"German.ini", "AT.ini", "de.ini"}, "German", "de.ini", "German - Austria"},
+        {"en_US", {"German.ini", "AT.ini"}, "German", "AT.ini", "German - Austria"},
+        {"de_DE", {"German.ini"}, "German", "German.ini", "German - Austria"},
+        {"de_DE", {"German.ini", "AT.ini", "de.ini", "de-AT.ini"}, "German", "de-AT.ini", "German - Austria"},
+        {"de_DE", {"German.ini", "AT.ini", "de.ini"}, "German", "de.ini", "German - Austria"},
+        {"de_DE", {"German.ini", "de-CH.ini"}, "German", "de-CH.ini", "German - Austria"},  // "de-*.ini"
+        {"en_US", {"en-US.ini", "en.ini"}, "English - United States", "en-US.ini", "English - United States"},
+        {"en_US", {"en.ini"}, "English - United States", "en.ini", "English - United States"},
+        {"en_US", {"GERMAN.INI"}, "German", "GERMAN.INI", "German - Austria"},
+        {"en_US", {"Deutsch.ini"}, "Deutsch", "Deutsch.ini", "Deutsch"},
+        {"en_US", {}, "Klingon", "en-AU.ini", "English - Australia"},  // does not exist
+        {"de_DE", {}, "Klingon", "de-AT.ini", "German - Austria"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        for (const char* name : c.files)
+            writeLanguageFiles({name});
+        setLocale(c.locale);
+        std::string actual = c.configured;
+        EXPECT_EQ(FindLanguageFile(c.configured, folder(), actual, false, false), (folder_ / c.file).string())
+            << c.locale << " " << c.configured << " " << c.files.size();
+        EXPECT_EQ(actual, c.actual) << c.locale << " " << c.configured << " " << c.files.size();
+    }
+
+    std::string actual;
+    try {
+        FindLanguageFile("Klingon", folder(), actual, true, true);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), R"(Cannot find language file matching "Klingon" (neither actual  nor local de-AT) in ")" +
+                                   folder() + "\"");
+    }
+}
+
+TEST_F(LangUtilsTest, OneLanguageFolderWhateverItsCase)
+{
+    const std::string user = (root() / "Documents/Quorvane/Kelvara").string();
+    EXPECT_EQ(UserLanguageFolder(user), user + "/Languages/");
+    fs::remove_all(folder_);
+    fs::create_directories(root() / "Documents/Quorvane/Kelvara/languages");
+    EXPECT_EQ(UserLanguageFolder(user), user + "/languages/");
+    EXPECT_EQ(UserLanguageFolder(user + "/"), user + "/languages/");
+
+    // The install copies arrive before the search; the copy learns whether the folder existed.
+    fs::remove_all(root() / "Documents/Quorvane/Kelvara/languages");
+    std::vector<bool> existed;
+    const TCopyLanguageFiles copy = [&](const std::string& languageFolder, bool folderExisted) {
+        existed.push_back(folderExisted);
+        fs::create_directories(languageFolder);
+        root().writeFile((fs::path(languageFolder) / "German.ini").lexically_relative(root().path()).string(), "");
+    };
+    std::string actual = "German";
+    EXPECT_EQ(LanguageNameToFile("German", actual, false, user, copy), user + "/Languages/German.ini");
+    EXPECT_EQ(actual, "German - Austria");
+    EXPECT_EQ(LanguageNameToFile("German", actual, false, user, copy), user + "/Languages/German.ini");
+    EXPECT_EQ(existed, (std::vector<bool>{false, true}));
+    EXPECT_THAT(test::ReadFile(defaultLog()),
+                HasSubstr(R"(LanguageNameToFile: looking in ")" + user +
+                          R"(/Languages/" for language "German". Local language is: English)"));
+}
+
+TEST_F(LangUtilsTest, DialogListing)
+{
+    writeLanguageFiles({"ñandú.ini", "English.ini", "German.ini", "en-US.ini", "German.de-DE.ini", "german.bak.ini", "fr.ini",
+                        "Deutsch.ini", "notes.txt"});
+    fs::create_directories(folder_ / "folder.ini");
+    std::vector<std::string> shown, codes, files;
+    for (const TLanguageData& data : ListLanguageFiles(folder())) {
+        shown.push_back(data.displayName);
+        codes.push_back(data.language.Code);
+        files.push_back(data.FileName);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Deutsch", "English - United States", "English", "French - Belgium",
+                                               "German - Germany", "German", "Ñandú"}));
+    EXPECT_EQ(codes, (std::vector<std::string>{"", "en-US", "en-AU", "fr-BE", "de-DE", "de-AT", ""}));
+    EXPECT_EQ(files, (std::vector<std::string>{"Deutsch.ini", "en-US.ini", "English.ini", "fr.ini",
+                                               "German.de-DE.ini", "German.ini", "ñandú.ini"}));
+    EXPECT_THAT(test::ReadFile(defaultLog()),
+                HasSubstr("dialog skips language file german.bak.ini: bak is no culture code"));
+}
+
+}  // namespace
+}  // namespace kelvara
