@@ -110,6 +110,7 @@ void FillWindowsFoldersFromXdg()
     FillIfEmpty(kAppDataVar, XdgConfigHome());
     FillIfEmpty(kMyDocumentsVar, XdgDocumentsFolder());
     FillIfEmpty(kProgramFilesVar, "/opt");
+    FillIfEmpty(kAllUsersProfileVar, "/var/lib/Quorvane");
     // Fixed file names go into TEMP: a shared or foreign folder there would let others plant links.
     std::string privateTemp;
     for (const char* name : {kTempVar, kTmpVar}) {

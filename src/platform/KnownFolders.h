@@ -11,6 +11,9 @@ inline constexpr const char* kLocalAppDataVar = "LOCALAPPDATA";  // XDG_DATA_HOM
 inline constexpr const char* kAppDataVar = "APPDATA";            // XDG_CONFIG_HOME, ~/.config
 inline constexpr const char* kMyDocumentsVar = "MyDocuments";    // the XDG documents folder
 inline constexpr const char* kProgramFilesVar = "ProgramFiles";  // /opt
+// The machine-wide data of the maker's programs: a folder that root owns and users only read (the
+// installer creates it), so a user's program never changes what other users see.
+inline constexpr const char* kAllUsersProfileVar = "ALLUSERSPROFILE";  // /var/lib/Quorvane
 inline constexpr const char* kTempVar = "TEMP";                  // PrivateTempFolder()
 inline constexpr const char* kTmpVar = "TMP";
 

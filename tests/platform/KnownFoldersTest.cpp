@@ -30,6 +30,7 @@ TEST_F(KnownFoldersTest, FillsUnsetNamesFromTheXdgVariables)
     EXPECT_EQ(var(kAppDataVar), var("XDG_CONFIG_HOME"));
     EXPECT_EQ(var(kMyDocumentsVar), var("XDG_DOCUMENTS_DIR"));
     EXPECT_EQ(var(kProgramFilesVar), "/opt");
+    EXPECT_EQ(var(kAllUsersProfileVar), "/var/lib/Quorvane");
     EXPECT_EQ(var(kTempVar), home() + "/.cache/kelvara-temp");
     EXPECT_EQ(var(kTmpVar), var(kTempVar));
     EXPECT_TRUE(IsPrivateFolder(var(kTempVar)));

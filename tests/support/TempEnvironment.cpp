@@ -8,6 +8,7 @@
 
 #include "platform/Environment.h"
 #include "platform/KnownFolders.h"
+#include "platform/Registry.h"
 
 namespace kelvara::test {
 
@@ -85,20 +86,31 @@ TempRoot::TempRoot() : root_(MakeTempRoot())
     env_.set(platform::kTempVar, temp);
     env_.set(platform::kTmpVar, temp);
     env_.set(platform::kProgramFilesVar, MakeFolder(root_ / "opt").string());
+    env_.set(platform::kAllUsersProfileVar, MakeFolder(root_ / "ProgramData").string());
+    platform::SetRegistryFolder((root_ / "registry").string());
 }
 
 void TempRoot::unsetWindowsFolders()
 {
     for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
-                             platform::kProgramFilesVar, platform::kTempVar, platform::kTmpVar}) {
+                             platform::kProgramFilesVar, platform::kAllUsersProfileVar, platform::kTempVar,
+                             platform::kTmpVar}) {
         env_.unset(name);
     }
 }
 
 TempRoot::~TempRoot()
 {
+    platform::SetRegistryFolder({});
     std::error_code ignored;
     fs::remove_all(root_, ignored);
+}
+
+fs::path TempRoot::unwritablePath(std::string_view below) const
+{
+    const fs::path blocker = root_ / "blocker";
+    if (!fs::exists(blocker)) writeFile("blocker", "a file, not a folder");
+    return blocker / below;
 }
 
 fs::path TempRoot::writeFile(std::string_view relative, std::string_view content) const

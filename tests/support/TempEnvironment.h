@@ -42,7 +42,10 @@ private:
 //   run/                   XDG_RUNTIME_DIR (0700)
 //   temp/                  TEMP, TMP (0700)
 //   opt/                   ProgramFiles
-// The folder and every variable are removed or restored when the object goes.
+//   ProgramData/           ALLUSERSPROFILE
+//   registry/              the registry store's hives (HKEY_CURRENT_USER.reg, HKEY_LOCAL_MACHINE.reg)
+// The folder, every variable and the registry store's place are removed or restored when the
+// object goes.
 class TempRoot {
 public:
     TempRoot();
@@ -55,6 +58,10 @@ public:
     ScopedEnvironment& environment() { return env_; }
     // Unsets the Windows-named folder variables, as a program meets them before its main fills them.
     void unsetWindowsFolders();
+
+    // A path through a regular file ("blocker/..."): writes below it fail whoever runs the test,
+    // root included, where taking permissions away would not stop root.
+    std::filesystem::path unwritablePath(std::string_view below = "folder") const;
 
     // Writes a file below the root, creating its folders; answers its path.
     std::filesystem::path writeFile(std::string_view relative, std::string_view content) const;

@@ -3,6 +3,7 @@
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
+#include "CommonUtils/FileRegistry.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
@@ -20,6 +21,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
     units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
+    units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);

@@ -1,0 +1,94 @@
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/NamedMutex.h"
+#include "support/TempEnvironment.h"
+
+extern char** environ;
+
+namespace kelvara::platform {
+namespace {
+
+// A program started with an argument vector, killed and reaped when the object goes.
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv)
+    {
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        if (::posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
+    }
+    ~Child()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+class NamedMutexTest : public test::TempEnvironmentTest {};
+
+TEST_F(NamedMutexTest, ANameExistsWhileAnyCopyHoldsIt)
+{
+    std::optional<NamedMutex> first(std::in_place, "Kelvapp");
+    EXPECT_FALSE(first->AlreadyExisted());
+    {
+        NamedMutex second("Kelvapp");
+        EXPECT_TRUE(second.AlreadyExisted());
+        NamedMutex other("KelvaraAddin");
+        EXPECT_FALSE(other.AlreadyExisted());
+        first.reset();
+        NamedMutex third("Kelvapp");  // the second copy still holds it
+        EXPECT_TRUE(third.AlreadyExisted());
+    }
+    NamedMutex again("Kelvapp");
+    EXPECT_FALSE(again.AlreadyExisted());
+}
+
+TEST_F(NamedMutexTest, LockFilesLieInTheRuntimeFolderWithSafeNames)
+{
+    EXPECT_EQ(NamedMutex::LockFileName("Global\\Kelvapp"), (root() / "run/kelvara-mutex-Global%5CKelvapp.lock").string());
+    EXPECT_EQ(NamedMutex::LockFileName("../x y"), (root() / "run/kelvara-mutex-..%2Fx%20y.lock").string());
+    env().unset("XDG_RUNTIME_DIR");
+    EXPECT_EQ(NamedMutex::LockFileName("Kelvapp"), (root() / "temp/kelvara-mutex-Kelvapp.lock").string());
+}
+
+TEST_F(NamedMutexTest, AnotherProcessHoldingTheLockFileMeansAlreadyRunning)
+{
+    const std::string lockFile = NamedMutex::LockFileName("Kelvapp");
+    Child holder({"flock", "-s", lockFile, "sleep", "30"});
+    ASSERT_TRUE(holder.started());
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+        seen = NamedMutex("Kelvapp").AlreadyExisted();
+        if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(NamedMutexTest, AProgramWeStartDoesNotKeepOurHold)
+{
+    std::optional<NamedMutex> mutex(std::in_place, "Kelvapp");
+    Child viewer({"sleep", "30"});
+    ASSERT_TRUE(viewer.started());
+    mutex.reset();
+    EXPECT_FALSE(NamedMutex("Kelvapp").AlreadyExisted());
+}
+
+}  // namespace
+}  // namespace kelvara::platform
