@@ -1,0 +1,216 @@
+// The chart view and its refresh timer, headless.
+#include "chart/gui/ChartView.h"
+
+#include "chart/ChartPage.h"
+#include "chart/ChartRefresh.h"
+#include "chart/ZoneRules.h"
+#include "chart/gui/ShellOpen.h"
+#include "chart/ChartFixtures.h"
+#include "CommonUtils/MessageDialogs.h"
+#include "platform/Exception.h"
+#include "support/LoggingFixture.h"
+#include "support/QtApplication.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelvara {
+namespace {
+
+class RecordingShellOpen final : public TShellOpen {
+public:
+    void ShellOpen(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+class RecordingDialogs final : public TMessageDialogs {
+public:
+    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+    {
+        shown.push_back(text);
+        return mrOk;
+    }
+    std::vector<std::string> shown;
+};
+
+test::ChartFixture Fixture(const std::string& name)
+{
+    for (const test::ChartFixture& f : test::ChartFixtures())
+        if (f.name == name)
+            return f;
+    ADD_FAILURE() << "no fixture " << name;
+    return {};
+}
+
+// Runs the event loop until done() holds or the time is up.
+template <typename Done>
+bool WaitFor(Done done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class ChartViewTest : public test::LoggingTestBase {
+protected:
+    static void SetUpTestSuite() { test::EnsureQtApplication<QApplication>(); }
+    void SetUp() override
+    {
+        LoggingTestBase::SetUp();
+        TMessageDialogs::setCurrent(&dialogs);
+    }
+    void TearDown() override
+    {
+        TMessageDialogs::setCurrent(nullptr);
+        LoggingTestBase::TearDown();
+    }
+
+    RecordingDialogs dialogs;
+    RecordingShellOpen shellOpen;
+    TZoneRules zones;
+};
+
+TEST_F(ChartViewTest, BuildingTwiceUnchangedWritesTheViewOnce)
+{
+    TChartView view(shellOpen);
+    int writes = 0;
+    QObject::connect(view.document(), &QTextDocument::contentsChanged, [&] { ++writes; });
+    const TChartInputs in = Fixture("three-rows").inputs();
+    EXPECT_TRUE(view.showChartPage(BuildChartPage(in, zones).page));
+    const int afterFirst = writes;
+    EXPECT_GT(afterFirst, 0);
+    EXPECT_FALSE(view.showChartPage(BuildChartPage(in, zones).page));
+    EXPECT_EQ(writes, afterFirst);
+    EXPECT_EQ(view.lastChartPage(), Fixture("three-rows").golden());
+}
+
+TEST_F(ChartViewTest, RewritingAChangedPageKeepsTheScrollPositions)
+{
+    TChartView view(shellOpen);
+    view.resize(300, 120);
+    view.show();
+    TChartInputs in = Fixture("three-rows").inputs();
+    in.fontSize = 20;
+    view.showChartPage(BuildChartPage(in, zones).page);
+    view.document()->documentLayout()->documentSize();
+    ASSERT_GT(view.horizontalScrollBar()->maximum(), 100) << "the table must be wider than the view";
+    ASSERT_GT(view.verticalScrollBar()->maximum(), 60);
+    view.horizontalScrollBar()->setValue(100);
+    view.verticalScrollBar()->setValue(60);
+
+    in.rows[0].name = "Leilani K.";
+    EXPECT_TRUE(view.showChartPage(BuildChartPage(in, zones).page));
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 100);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 60);
+    EXPECT_NE(view.toPlainText().indexOf("Leilani K."), -1);
+}
+
+TEST_F(ChartViewTest, CopyPutsExactlyTheLastPageOnTheClipboardThenTellsTheUser)
+{
+    TChartView view(shellOpen);
+    const std::string page = Fixture("escaped-name").golden();
+    view.showChartPage(page);
+    view.CopytoClipExecute();
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray html = data->data("text/html");
+    EXPECT_EQ(std::string(html.constData(), std::size_t(html.size())), page);
+    EXPECT_NE(data->text().indexOf(QString::fromUtf8("Zo\xC3\xAB GMT-03:00")), -1) << data->text().toStdString();
+    EXPECT_EQ(data->text().indexOf("<td"), -1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0], TChartView::CopiedMessage);
+}
+
+TEST_F(ChartViewTest, LinksGoToTheShellNotIntoTheView)
+{
+    TChartView view(shellOpen);
+    view.resize(900, 400);
+    view.show();
+    view.showChartPage(Fixture("three-rows").golden());
+    const QTextCursor link = view.document()->find("Click here for a Time Zone");
+    ASSERT_FALSE(link.isNull());
+    QTextCursor at(view.document());
+    at.setPosition(link.selectionStart() + 3);
+    const QPoint point = view.cursorRect(at).center();
+    // A mouse of the test's own: the application's primary one would outlive the test program's
+    // application object and crash at exit.
+    const QPointingDevice mouse("test mouse", 1, QInputDevice::DeviceType::Mouse, QPointingDevice::PointerType::Generic,
+                                QInputDevice::Capability::Position, 1, 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, point, view.viewport()->mapToGlobal(point), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier, &mouse);
+        QCoreApplication::sendEvent(view.viewport(), &event);
+    }
+    EXPECT_EQ(shellOpen.opened, std::vector<std::string>{"https://www.quorvane.com/timezones.html?referrer=kvrgrid"});
+    EXPECT_EQ(view.lastChartPage(), Fixture("three-rows").golden());
+    EXPECT_NE(view.toPlainText().indexOf("Leilani"), -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Refresh policy
+
+TEST_F(ChartViewTest, RefreshRunsAtStartAfterAChangeAndThenEveryTwoSeconds)
+{
+    int builds = 0;
+    TChartRefresh refresh([&] { ++builds; });
+    refresh.start();
+    EXPECT_TRUE(refresh.refreshTimer().isActive());
+    EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::StartInterval);
+    ASSERT_TRUE(WaitFor([&] { return builds == 1; }));
+    EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::PeriodicInterval);
+    EXPECT_TRUE(refresh.refreshTimer().isActive());
+
+    refresh.refreshChart();
+    EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::ChangeInterval);
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    ASSERT_TRUE(WaitFor([&] { return builds == 2; }));
+    EXPECT_LT(sinceChange.elapsed(), TChartRefresh::PeriodicInterval);
+    EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::PeriodicInterval);
+}
+
+TEST_F(ChartViewTest, FailedBuildIsLoggedOncePerMessageAndTheTimerGoesOn)
+{
+    std::string failure = "zone table broken";
+    TChartRefresh refresh([&] { throw Exception(failure); });
+    refresh.start();
+    for (int i = 0; i < 3; ++i)
+        refresh.refreshTimerTimer();
+    failure = "another fault";
+    refresh.refreshTimerTimer();
+    refresh.logOnce("row 2 unreadable");
+    refresh.logOnce("row 2 unreadable");
+
+    EXPECT_TRUE(refresh.refreshTimer().isActive());
+    EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::PeriodicInterval);
+    EXPECT_TRUE(dialogs.shown.empty());
+    const std::string log = test::ReadFile(defaultLog());
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("zone table broken"), 1) << log;
+    EXPECT_EQ(count("another fault"), 1) << log;
+    EXPECT_EQ(count("row 2 unreadable"), 1) << log;
+}
+
+}  // namespace
+}  // namespace kelvara
