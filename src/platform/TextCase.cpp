@@ -71,4 +71,15 @@ bool AnsiContainsText(std::string_view text, std::string_view part)
     return AnsiUpperCase(text).find(AnsiUpperCase(part)) != std::string::npos;
 }
 
+std::string_view LeftChars(std::string_view text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (; end < text.size() && count > 0; --count) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return text.substr(0, end);
+}
+
 }  // namespace kelvara

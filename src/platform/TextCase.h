@@ -13,6 +13,9 @@ bool AnsiSameText(std::string_view a, std::string_view b);
 // Orders ASCII letters without regard to case by folding them to upper case, so "_" sorts after
 // the letters; other bytes compare by code. Negative, zero or positive like memcmp.
 int CompareText(std::string_view a, std::string_view b);
+// The first count characters of UTF-8 text (never part of a character's bytes; a stray byte counts
+// as one character).
+std::string_view LeftChars(std::string_view text, std::size_t count);
 // True when text contains part, ignoring case.
 bool AnsiContainsText(std::string_view text, std::string_view part);
 

@@ -459,10 +459,8 @@ std::vector<TLanguageData> ListLanguageFiles(std::string_view folder)
         base = ChangeFileExt(base, "");
         if (base.empty())
             continue;
-        std::size_t first = 1;  // the bytes of the first character
-        while (first < base.size() && (static_cast<unsigned char>(base[first]) & 0xC0) == 0x80)
-            ++first;
-        base = AnsiUpperCase(base.substr(0, first)) + base.substr(first);
+        const std::string_view first = LeftChars(base, 1);
+        base = AnsiUpperCase(first) + base.substr(first.size());
         const std::string fileCode = code.empty() ? FileNameToLanguageCode(entry, lcfEmpty) : code;
         TLanguageData data{base, {}, entry};
         if (!fileCode.empty()) {

@@ -1,0 +1,96 @@
+#include "shell/CommandLineParams.h"
+
+#include "CommonUtils/CommonUtils.h"
+#include "platform/FileStream.h"
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
+#include "shell/StringLoader.h"
+
+namespace kelvara {
+
+namespace {
+
+constexpr std::size_t kMaxFileNameChars = 255;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+bool StartsWithText(std::string_view text, std::string_view prefix)
+{
+    return AnsiSameText(LeftChars(text, prefix.size()), prefix);
+}
+
+std::string ResolveAgainst(std::string_view startFolder, std::string_view path)
+{
+    if (path.empty() || path.front() == PathDelim || startFolder.empty())
+        return std::string(path);
+    return IncludeTrailingPathDelimiter(startFolder) + std::string(path);
+}
+
+}  // namespace
+
+TCommandLinePreScan PreScanCommandLine(const std::vector<std::string>& args)
+{
+    TCommandLinePreScan result;
+    for (const std::string& arg : args) {
+        if (StartsWithText(arg, "/MINIMIZED"))
+            result.minimized = true;
+        if (AnsiSameText(arg, "/UNINSTALL"))
+            result.uninstall = true;
+    }
+    return result;
+}
+
+bool HasCommandLineSwitch(const std::vector<std::string>& args, std::string_view name)
+{
+    for (const std::string& arg : args)
+        if (!arg.empty() && (arg.front() == '-' || arg.front() == '/') && AnsiSameText(arg.substr(1), name))
+            return true;
+    return false;
+}
+
+TResponseFileReader DefaultResponseFileReader()
+{
+    return [](const std::string& fileName) { return platform::ReadRegularFile(fileName); };
+}
+
+std::vector<std::string> ExpandCommandLine(const std::vector<std::string>& args, std::string_view startFolder,
+                                           const TResponseFileReader& readFile)
+{
+    std::vector<std::string> params;
+    for (const std::string& arg : args) {
+        if (!StartsWithText(arg, "/Z=")) {
+            params.push_back(arg);
+            continue;
+        }
+        const std::string bytes = readFile(ResolveAgainst(startFolder, std::string_view(arg).substr(3)));
+        std::string_view text = bytes;
+        if (text.starts_with(kUtf8Bom))
+            text.remove_prefix(kUtf8Bom.size());
+        // The lines as they stand: a path's bytes are its name on this system, whatever encoding.
+        for (std::string& line : SplitLines(text))
+            if (!line.empty())
+                params.push_back(std::move(line));
+    }
+    return params;
+}
+
+TCommandLineParam ClassifyCommandLineParam(std::string_view param, std::string_view startFolder)
+{
+    TCommandLineParam result;
+    if (StartsWithText(param, "/F=")) {
+        result.action = TCommandLineAction::OpenFile;
+        result.fileName = ResolveAgainst(startFolder, LeftChars(param.substr(3), kMaxFileNameChars));
+    } else if (StartsWithText(param, "/UNINSTALL")) {
+        result.action = TCommandLineAction::Uninstall;
+    } else if (StartsWithText(param, "/MAXIMIZED")) {
+        result.action = TCommandLineAction::Maximize;
+    } else if (StartsWithText(param, "/MINIMIZED") || StartsWithText(param, "/HIDDEN") ||
+               StartsWithText(param, "/DEBUG") || StartsWithText(param, "/LOGLEVEL=")) {
+        result.action = TCommandLineAction::Accepted;
+    } else if (param.starts_with('/')) {
+        result.action = TCommandLineAction::Invalid;
+        result.message = LoadStrFmt(2020, "Invalid command line parameter %s", {param});
+    }
+    return result;
+}
+
+}  // namespace kelvara
