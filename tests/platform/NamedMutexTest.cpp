@@ -1,8 +1,3 @@
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -11,35 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/NamedMutex.h"
+#include "support/ChildProcess.h"
 #include "support/TempEnvironment.h"
-
-extern char** environ;
 
 namespace kelvara::platform {
 namespace {
-
-// A program started with an argument vector, killed and reaped when the object goes.
-class Child {
-public:
-    explicit Child(std::vector<std::string> argv)
-    {
-        std::vector<char*> args;
-        for (auto& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        if (::posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = -1;
-    }
-    ~Child()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 class NamedMutexTest : public test::TempEnvironmentTest {};
 
@@ -71,7 +42,7 @@ TEST_F(NamedMutexTest, LockFilesLieInTheRuntimeFolderWithSafeNames)
 TEST_F(NamedMutexTest, AnotherProcessHoldingTheLockFileMeansAlreadyRunning)
 {
     const std::string lockFile = NamedMutex::LockFileName("Kelvapp");
-    Child holder({"flock", "-s", lockFile, "sleep", "30"});
+    test::ChildProcess holder({"flock", "-s", lockFile, "sleep", "30"});
     ASSERT_TRUE(holder.started());
     bool seen = false;
     for (int i = 0; i < 500 && !seen; ++i) {
@@ -84,7 +55,7 @@ TEST_F(NamedMutexTest, AnotherProcessHoldingTheLockFileMeansAlreadyRunning)
 TEST_F(NamedMutexTest, AProgramWeStartDoesNotKeepOurHold)
 {
     std::optional<NamedMutex> mutex(std::in_place, "Kelvapp");
-    Child viewer({"sleep", "30"});
+    test::ChildProcess viewer({"sleep", "30"});
     ASSERT_TRUE(viewer.started());
     mutex.reset();
     EXPECT_FALSE(NamedMutex("Kelvapp").AlreadyExisted());

@@ -8,6 +8,7 @@
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
 #include "Common/Logging.h"
+#include "Common/Registration.h"
 #include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
@@ -23,6 +24,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
+    units.add("Registration", InitializeRegistrationUnit, FinalizeRegistrationUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
