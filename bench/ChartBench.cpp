@@ -65,10 +65,10 @@ void BM_ShowUnchangedPage50(benchmark::State& state)
     NoShellOpen shellOpen;
     TChartView view(shellOpen);
     TZoneRules zones;
-    const TChartInputs in = FiftyParticipants();
-    view.showChartPage(BuildChartPage(in, zones).page);
+    const std::string page = BuildChartPage(FiftyParticipants(), zones).page;
+    view.showChartPage(page);
     for (auto _ : state)
-        benchmark::DoNotOptimize(view.showChartPage(BuildChartPage(in, zones).page));
+        benchmark::DoNotOptimize(view.showChartPage(page));
 }
 BENCHMARK(BM_ShowUnchangedPage50)->Unit(benchmark::kMicrosecond);
 

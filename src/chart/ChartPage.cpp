@@ -171,7 +171,10 @@ TChartBuild BuildChartPage(const TChartInputs& inputs, const TZoneRules& zoneRul
     const std::string refName = HtmlText(reference.name);
     const std::string font = chartFontTag(inputs.fontSize);
 
+    // Reserved once: a page for many participants runs to hundreds of kilobytes, and growing it
+    // step by step costs a fresh allocation and a copy at each doubling.
     std::string body;
+    body.reserve(inputs.rows.size() * 25 * (font.size() + 160));
     std::string participants;
     for (int i = 0; i < rowCount; ++i) {
         const TChartRow& row = inputs.rows[static_cast<std::size_t>(i)];
@@ -217,7 +220,9 @@ TChartBuild BuildChartPage(const TChartInputs& inputs, const TZoneRules& zoneRul
     body += font + "<a href=\"" + inputs.timeZonesPage + std::string(Referrer) +
             "\" target=\"_blank\">Click here for a Time Zone and Country Code list</a><br></font>";
 
-    result.page = head + body;
+    result.page.reserve(head.size() + body.size() + participants.size() + 2 * 1024);
+    result.page = head;
+    result.page += body;
     if (inputs.includeParticipants) {
         result.page += "<br>\r\n" + font + participants + "</font>";
     }
