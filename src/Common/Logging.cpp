@@ -36,7 +36,7 @@ void LogAt(std::string_view s, TLevels level, bool withStackTrace, std::uint8_t 
         return;
     }
     try {
-        logger->log(std::string(s) + "\r\n" + platform::CurrentStackTrace(2), logLevel, nullptr, callDepth);
+        logger->logWithDetails(s, platform::CurrentStackTrace(2), logLevel, nullptr, callDepth);
     } catch (...) {
         logger->log(s, logLevel, nullptr, callDepth);
     }

@@ -89,7 +89,7 @@ TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, s
     offset.clear();
     auto match = DateRegex(type).Search(text);
     if (!match)
-        throw EConvertError(Format("Unsupported long date time format: \"%s\"", {text}));
+        throw EConvertError(Format("Unsupported long date time format: \"%s\"", {QuoteExcerpt(text)}));
     return DateOfMatch(*match, 1, offset);
 }
 
@@ -98,7 +98,7 @@ TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset)
     offset.clear();
     auto match = ReceivedRegex().Search(text);
     if (!match)
-        throw EConvertError("Unsupported received header format: " + std::string(text));
+        throw EConvertError("Unsupported received header format: " + QuoteExcerpt(text));
     LogFmt("GetDateTimeFromReceived parsed value: \"%s\"", {match->Group(1)}, lvDebug);
     return DateOfMatch(*match, 2, offset);
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/TextCase.h"
 
 namespace kelvara {
@@ -26,7 +27,7 @@ TLogLevel StringToLogLevel(std::string_view name)
             return static_cast<TLogLevel>(i);
         }
     }
-    throw EConvertError("LogLevel name \"ll" + std::string(name) + "\" is not valid.");
+    throw EConvertError("LogLevel name \"ll" + QuoteExcerpt(name) + "\" is not valid.");
 }
 
 }  // namespace kelvara

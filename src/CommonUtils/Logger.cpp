@@ -78,11 +78,11 @@ namespace {
 
 struct Registry {
     std::recursive_mutex lock;  // the list, the search and creation, the per-thread walks
-    std::mutex criticalLock;    // the critical file of a failed write; never held with `lock` waited for
     bool listExists = false;
     std::vector<TLogger*> list;  // index 0 the default logger, index 1 the critical logger
     std::vector<TLogger*> owned;  // every logger ever made, never freed (see Logger.h)
-    TLogger* critical = nullptr;
+    // Read without the lock by a failed write, which holds its own logger's lock (see WriteCritical).
+    std::atomic<TLogger*> critical{nullptr};
     TLogger* closedLogger = nullptr;  // answered after finalisation
     std::string defaultDirectory;
     std::atomic<TLogger*> defaultLogger{nullptr};
@@ -112,13 +112,52 @@ TLogger* ClosedLogger(Registry& r)
     return r.closedLogger;
 }
 
+void AppendCharacterCode(std::string& out, unsigned code)
+{
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const char text[] = {'[', 'x', Hex[(code >> 12) & 15], Hex[(code >> 8) & 15], Hex[(code >> 4) & 15],
+                         Hex[code & 15], ']'};
+    out.append(text, sizeof text);
+}
+
+// Appends text with every character that would end or garble a line (C0 and C1 controls but tab,
+// DEL, and the line and paragraph separators U+2028 and U+2029) shown as "[xHHHH]", the form of
+// the stream dump. Linear, and a plain copy when there is nothing to show.
+void AppendShowingControls(std::string& out, std::string_view text)
+{
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        unsigned code;
+        std::size_t length = 1;
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            code = c;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            code = static_cast<unsigned char>(text[i + 1]);
+            length = 2;
+        } else if (c == 0xE2 && text.substr(i + 1, 1) == "\x80" && i + 2 < text.size() &&
+                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+            code = 0x2000 + (static_cast<unsigned char>(text[i + 2]) - 0x80);
+            length = 3;
+        } else {
+            continue;
+        }
+        out.append(text.substr(done, i - done));
+        AppendCharacterCode(out, code);
+        i += length - 1;
+        done = i + 1;
+    }
+    out.append(text.substr(done));
+}
+
 std::string TimeStamp()
 {
     const auto& settings = FormatSettings();
     return FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", platform::LocalNow(), settings);
 }
 
-// " " + class + " " + message, and for an automation error its source, code and help file.
+// " " + class + " " + message (the message may quote outside input), and for an automation error its source, code and help file.
 std::string ExceptionPart(const std::exception* e)
 {
     if (!e) {
@@ -127,12 +166,12 @@ std::string ExceptionPart(const std::exception* e)
     std::string part = " ";
     part += ExceptionClassName(*e);
     part += ' ';
-    part += e->what();
+    AppendShowingControls(part, e->what());
     const std::string details = AutomationErrorDetails(*e);
     if (!details.empty()) {
         part += CRLF;
         part += "  ";
-        part += details;
+        AppendShowingControls(part, details);
     }
     return part;
 }
@@ -275,12 +314,18 @@ void TLogger::Close()
 {
     const std::lock_guard guard(cs);
     closed_.store(true, std::memory_order_relaxed);
+    file_.reset();
 }
 
 void TLogger::PrepareFile(const std::string& name, bool critical)
 {
     Registry& r = TheRegistry();
-    std::vector<std::string> noted;
+    TLogger* criticalLogger = critical ? nullptr : r.critical.load();
+    struct Note {
+        std::string text;
+        std::string details;
+    };
+    std::vector<Note> noted;
     std::string folder = ExtractFileDir(name);
     try {
         if (!folder.empty() && folder.front() != '/') {
@@ -289,35 +334,39 @@ void TLogger::PrepareFile(const std::string& name, bool critical)
         std::error_code ec;
         if (!folder.empty() && !std::filesystem::is_directory(folder, ec) &&
             !platform::ForceDirectories(folder)) {
-            noted.push_back("Cannot create log path: " + folder + CRLF + platform::CurrentStackTrace());
+            noted.push_back({"Cannot create log path: " + folder, WithCrLf(platform::CurrentStackTrace())});
         }
     } catch (const std::exception& e) {
-        if (critical || !r.critical) {
-            noted.push_back("Cannot create log path: " + folder + " with message: " + e.what());
+        if (!criticalLogger) {
+            noted.push_back({"Cannot create log path: " + folder + " with message: " + e.what(), {}});
         } else {
-            r.critical->log("  Cannot create log path: " + folder, llError, &e);
+            criticalLogger->log("  Cannot create log path: " + folder, llError, &e);
         }
     }
+    const std::lock_guard guard(cs);
     if (noted.empty()) {
-        const std::lock_guard guard(cs);
-        try {
-            platform::AppendFile(name, {});
-        } catch (const std::exception& e) {
-            // A file that cannot be opened falls back like a folder that cannot be made, so that the
-            // logger's entries land somewhere it can write.
-            if (!critical && r.critical) {
-                r.critical->log("  Error initializing log file: " + name, llError, &e);
-            }
-            noted.push_back("Error initializing log file: " + name + " (" + e.what() + ")");
+        file_ = std::make_unique<CyclingLogFile>(name, FLogMaxSize, true);
+        std::string failure;
+        if (file_->Open(failure)) {
+            FLogFile = name;
+            return;
         }
-    }
-    if (noted.empty()) {
-        FLogFile = name;
-        return;
+        // A file that cannot be opened falls back like a folder that cannot be made, so that the
+        // logger's entries land somewhere it can write.
+        if (criticalLogger) {
+            const EInOutError e(failure);
+            criticalLogger->log("  Error initializing log file: " + name, llError, &e);
+        }
+        noted.push_back({"Error initializing log file: " + name + " (" + failure + ")", {}});
     }
     FLogFile = LogTempFolder() + "Critical" + ExtractFileName(name);
-    for (const auto& text : noted) {
-        log(text, llError);
+    file_ = std::make_unique<CyclingLogFile>(FLogFile, FLogMaxSize, true);
+    for (const auto& note : noted) {
+        if (note.details.empty()) {
+            log(note.text, llError);
+        } else {
+            logWithDetails(note.text, note.details, llError);
+        }
     }
 }
 
@@ -336,8 +385,7 @@ void InitializeLogging()
     TLogger* critical =
         LoggerRegistryAccess::Make(LowerCaseFileName(GetCriticalLogFileName()), DefaultLogMaxSize, true);
     Keep(r, critical);
-    r.critical = critical;
-    critical->log("ProjectAppDir = " + dataFolder, llInfo);
+    r.critical.store(critical);
 
     try {
         platform::ForceDirectories(r.defaultDirectory);
@@ -348,6 +396,8 @@ void InitializeLogging()
     TLogger* defaultLogger = LoggerRegistryAccess::Make(
         r.defaultDirectory + LowerCaseFileName(GetLogFileBaseNameProc() + ".log"), DefaultLogMaxSize, false);
     Keep(r, defaultLogger);
+    // Where the program keeps its data is worth knowing when reading any log, but it is no failure.
+    defaultLogger->log("ProjectAppDir = " + dataFolder, llInfo);
     r.list = {defaultLogger, critical};  // the default logger at index 0
     r.listExists = true;
     r.defaultLogger.store(defaultLogger, std::memory_order_release);
@@ -400,8 +450,8 @@ TLogger* TLogger::GetLogger(std::string_view logFile, std::int32_t ALogMaxSize)
                 try {
                     result = LoggerRegistryAccess::Make(name, ALogMaxSize, false);
                 } catch (const std::exception& e) {
-                    if (r.critical) {
-                        r.critical->log("  error creating log file", llError, &e);
+                    if (TLogger* critical = r.critical.load()) {
+                        critical->log("  error creating log file", llError, &e);
                     }
                     throw;
                 }
@@ -565,7 +615,7 @@ void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, 
         return;
     }
     try {
-        WriteEntry(s, level, e, callDepth + 1);
+        WriteEntry(s, {}, level, e, callDepth + 1);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "logging: entry lost: %s\n", failure.what());
     } catch (...) {
@@ -573,7 +623,23 @@ void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, 
     }
 }
 
-void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth)
+void TLogger::logWithDetails(std::string_view s, std::string_view details, TLogLevel level,
+                             const std::exception* e, std::uint8_t callDepth) noexcept
+{
+    if (!IsEnabled(level)) {
+        return;
+    }
+    try {
+        WriteEntry(s, details, level, e, callDepth + 1);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "logging: entry lost: %s\n", failure.what());
+    } catch (...) {
+        std::fprintf(stderr, "logging: entry lost\n");
+    }
+}
+
+void TLogger::WriteEntry(std::string_view s, std::string_view details, TLogLevel level, const std::exception* e,
+                         std::uint8_t callDepth)
 {
     std::string stamp = "[";
     stamp += TimeStamp();
@@ -582,7 +648,7 @@ void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::excepti
     const std::string trace = e ? ExceptionStackTrace(*e) : std::string();
 
     std::string entry;
-    entry.reserve(s.size() + exceptionPart.size() + trace.size() + 96);
+    entry.reserve(s.size() + details.size() + exceptionPart.size() + trace.size() + 96);
     if (FLogCallingPlace.load(std::memory_order_relaxed)) {
         entry += getCallingPlace(callDepth, false);
         entry += ' ';
@@ -599,7 +665,13 @@ void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::excepti
     entry += "ThreadID:";
     entry += std::to_string(platform::GetCurrentThreadId());
     entry += ") ";
-    entry += s;
+    const std::size_t messageStart = entry.size();
+    AppendShowingControls(entry, s);
+    if (!details.empty()) {
+        entry += CRLF;
+        entry += details;
+    }
+    const std::size_t messageEnd = entry.size();
     entry += exceptionPart;
     entry += CRLF;
     if (e) {
@@ -609,41 +681,33 @@ void TLogger::WriteEntry(std::string_view s, TLogLevel level, const std::excepti
         entry += CRLF;
     }
 
-    const std::lock_guard guard(cs);
-    if (closed_.load(std::memory_order_relaxed)) {
-        return;
-    }
-    for (int attempt = 1;; ++attempt) {
-        try {
-            std::optional<platform::AppendingFile> file(std::in_place, FLogFile);
-            const int cycled = CycleLogFileIfNeeded(file);
-            if (cycled != 0) {
-                entry.insert(0, cycled == 1 ? "log file was cycled due to reaching maximum limit.\r\n"
-                                            : "ERROR - error cycling file.\r\n");
-            }
-            file->Write(entry);
-            file->Close();
-            return;
-        } catch (const std::exception& failure) {
-            if (attempt < 5) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            WriteCritical(failure.what(), stamp, s, level, exceptionPart, trace, e != nullptr);
-            return;
-        }
+    std::string failure;
+    if (!AppendToFile(entry, failure) && !closed_.load(std::memory_order_relaxed)) {
+        const std::string_view message = std::string_view(entry).substr(messageStart, messageEnd - messageStart);
+        WriteCritical(failure, stamp, message, level, exceptionPart, trace, e != nullptr);
     }
 }
 
-void TLogger::WriteCritical(std::string_view failure, std::string_view stamp, std::string_view s, TLogLevel level,
-                            std::string_view exceptionPart, std::string_view trace, bool withException) noexcept
+bool TLogger::AppendToFile(std::string_view text, std::string& failure)
+{
+    const std::lock_guard guard(cs);
+    if (closed_.load(std::memory_order_relaxed) || !file_) {
+        failure = "the log is closed";
+        return false;
+    }
+    return file_->Append(text, failure);
+}
+
+void TLogger::WriteCritical(std::string_view failure, std::string_view stamp, std::string_view message,
+                            TLogLevel level, std::string_view exceptionPart, std::string_view trace,
+                            bool withException) noexcept
 {
     try {
         std::string line(stamp);
         line += "critical error: <";
         line += failure;
         line += "> while logging message: <";
-        line += s;
+        line += message;
         line += "> in file: [";
         line += FLogFile;
         line += "] with log level: ";
@@ -658,34 +722,17 @@ void TLogger::WriteCritical(std::string_view failure, std::string_view stamp, st
             line += trace;
             line += CRLF;
         }
-        // The critical file has a lock of its own: taking the registry lock here, with this logger's
-        // lock held, could wait on a thread that holds the registry lock and waits for this logger.
-        const std::lock_guard criticalGuard(TheRegistry().criticalLock);
-        try {
-            platform::AppendFile(LowerCaseFileName(GetCriticalLogFileName()), line);
-        } catch (const std::exception& lastFailure) {
-            std::fprintf(stderr, "logging: %s; %s\n", lastFailure.what(), line.c_str());
+        // Lock order: a logger's lock, then the critical logger's, whose own failures go only to
+        // stderr; so no thread on this path waits for one that waits for it.
+        TLogger* critical = TheRegistry().critical.load();
+        std::string lastFailure = "no critical log";
+        if (critical && critical != this && critical->AppendToFile(line, lastFailure)) {
+            return;
         }
+        std::fprintf(stderr, "logging: %s; %s", lastFailure.c_str(), line.c_str());
     } catch (...) {
         std::fprintf(stderr, "logging: entry lost\n");
     }
-}
-
-int TLogger::CycleLogFileIfNeeded(std::optional<platform::AppendingFile>& file)
-{
-    if (file->Size() < FLogMaxSize) {
-        return 0;
-    }
-    file->Close();
-    file.reset();
-    std::string archive = ChangeFileExt(FLogFile, "");
-    archive += " Archived ";
-    archive += FormatDateTime("yyyy-mm-dd hh-nn-ss", platform::LocalNow());
-    archive += ".log";
-    // Refused when an archive of the same second exists: renaming would silently replace it.
-    const int result = platform::RenameNoReplace(FLogFile, archive) ? 1 : -1;
-    file.emplace(FLogFile);
-    return result;
 }
 
 void TLogger::log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
@@ -713,9 +760,7 @@ void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t
         return;
     }
     try {
-        std::string text(s);
-        text += CRLF + std::to_string(code) + " - " + SysErrorMessage(code);
-        log(text, llError, e, callDepth + 1);
+        logWithDetails(s, std::to_string(code) + " - " + SysErrorMessage(code), llError, e, callDepth + 1);
     } catch (...) {
     }
 }
@@ -778,7 +823,7 @@ void TLogger::printStackTrace(TLogLevel logLevel) noexcept
     }
     log("printing stacktrace", logLevel);
     try {
-        log(CRLF + WithCrLf(platform::CurrentStackTrace(1)), logLevel);
+        logWithDetails({}, WithCrLf(platform::CurrentStackTrace(1)), logLevel);
     } catch (...) {
     }
     log("done with stacktrace.", logLevel);
@@ -798,7 +843,7 @@ void TLogger::printThreadStackTrace(std::uint32_t threadID, TLogLevel logLevel) 
         log("Thread with ID " + std::to_string(threadID) + " has priority " +
                 std::to_string(platform::GetCurrentThreadPriority()) + ". Is it suspended? " + BoolText(false),
             logLevel);
-        log(CRLF + WithCrLf(platform::CurrentStackTrace(1)), logLevel);
+        logWithDetails({}, WithCrLf(platform::CurrentStackTrace(1)), logLevel);
     } catch (...) {
     }
 }
@@ -812,8 +857,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
         std::error_code ec;
         std::uint32_t attributes = 0;
         const bool haveAttributes = platform::GetFileAttributes(fn, attributes);
-        std::string text = "File details on \"" + fn + "\"" + CRLF;
-        text += Format("  File Exists? %s", {BoolText(std::filesystem::is_regular_file(fn, ec))}) + CRLF;
+        std::string text = Format("  File Exists? %s", {BoolText(std::filesystem::is_regular_file(fn, ec))}) + CRLF;
         text += Format("  Dir Exists? %s", {BoolText(std::filesystem::is_directory(ExtractFileDir(fn), ec))}) +
                 CRLF;
         text += Format("  Is readonly? %s", {BoolText(haveAttributes && (attributes & platform::faReadOnly))}) +
@@ -871,7 +915,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
             attributeText = JoinTexts(names, ", ");
         }
         text += Format("  File Attributes: %s", {attributeText}) + CRLF;
-        log(text, level);
+        logWithDetails("File details on \"" + fn + "\"", text, level);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "logging: file details lost: %s\n", e.what());
     }
@@ -966,7 +1010,7 @@ void FinalizeLoggingCUnit()
         }
         r.list.clear();
         r.listExists = false;
-        r.critical = nullptr;
+        r.critical.store(nullptr);
     }
     WriteSimpleLog("logging_c - finit - done");
     const std::lock_guard guard(r.lock);

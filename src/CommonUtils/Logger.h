@@ -1,7 +1,9 @@
 // The file logger: a process-wide registry of loggers, one per log file and module. A logger writes
 // level-filtered, time-stamped lines with the thread number and, for an exception, its class, message
 // and stack trace; it cycles its file into an archive at a maximum size and falls back to a critical
-// file in TEMP when its own cannot be prepared or written.
+// file in TEMP when its own cannot be prepared or written. Each logger keeps its file open
+// (CyclingLogFile) and writes an entry as one line: control characters in a message are shown as
+// "[xHHHH]", so no message can end an entry early or forge another.
 //
 // Logging never raises into its caller and costs only a level test when the message is filtered out.
 // After the unit has finalised every logger is closed and logging through it does nothing; logger
@@ -13,11 +15,13 @@
 #include <exception>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "CommonUtils/CyclingLogFile.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/LogLevel.h"
 #include "platform/Format.h"
@@ -64,6 +68,10 @@ public:
     void log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
              const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
     void log(const std::exception& e, TLogLevel level, std::uint8_t callDepth = 2) noexcept;
+    // s (its control characters shown, as in every entry), then CR LF and details: lines this
+    // program made itself (a stack trace, a system error text), written as they are.
+    void logWithDetails(std::string_view s, std::string_view details, TLogLevel level,
+                        const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
 
     // At llError; a pending system error of the calling thread is appended as code and message.
     void logError(std::string_view s, const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
@@ -116,13 +124,15 @@ private:
     void SetCurrentThreadLogLevel(TLogLevel level, bool logChange);
     void ClearCurrentThreadLogLevel();
     void PrepareFile(const std::string& name, bool critical);
-    void WriteEntry(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth);
-    // With the file open: moves it to its archive name when it has reached the maximum size and
-    // opens a new one in its place. 1 cycled, 0 not needed, -1 the move failed.
-    int CycleLogFileIfNeeded(std::optional<platform::AppendingFile>& file);
-    void WriteCritical(std::string_view failure, std::string_view stamp, std::string_view s, TLogLevel level,
-                       std::string_view exceptionPart, std::string_view trace, bool withException) noexcept;
-    // Waits for a write in progress, so that nothing reaches the file once it returns.
+    void WriteEntry(std::string_view s, std::string_view details, TLogLevel level, const std::exception* e,
+                    std::uint8_t callDepth);
+    // The line about an entry that its own file refused, to the critical file, else to stderr.
+    void WriteCritical(std::string_view failure, std::string_view stamp, std::string_view message,
+                       TLogLevel level, std::string_view exceptionPart, std::string_view trace,
+                       bool withException) noexcept;
+    // Appends text to this logger's file unless it is closed; false with the reason otherwise.
+    bool AppendToFile(std::string_view text, std::string& failure);
+    // Waits for a write in progress and closes the file, so that nothing reaches it once it returns.
     void Close();
 
     std::string FLogFile;
@@ -130,6 +140,7 @@ private:
     std::int32_t FLogMaxSize;
     std::uint64_t serial_;  // keys the calling thread's own levels
     std::recursive_mutex cs;
+    std::unique_ptr<CyclingLogFile> file_;  // guarded by cs
     std::atomic<bool> closed_{false};
 };
 

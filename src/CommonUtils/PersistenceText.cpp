@@ -104,14 +104,14 @@ double PersistTextToFloat(std::string_view text)
         auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
         const bool ok = !s.empty() && s.front() != '-' && end == s.data() + s.size() &&
                         (ec == std::errc() || ec == std::errc::result_out_of_range);
-        if (!ok) throw EConvertError(Format("'%s' is not a valid floating point value", {std::string(text)}));
+        if (!ok) throw EConvertError(Format("'%s' is not a valid floating point value", {QuoteExcerpt(text)}));
         if (ec == std::errc::result_out_of_range) {
             // Like the platform's reader: underflow gives zero, overflow fails. from_chars leaves the
             // value alone, so the C reader tells the two apart, in the C locale: the process's own
             // (set by Qt from the environment) may not take "." as the decimal separator.
             static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
             if (std::abs(strtod_l(normal.c_str(), nullptr, cLocale)) > 1)
-                throw EConvertError(Format("'%s' is not a valid floating point value", {std::string(text)}));
+                throw EConvertError(Format("'%s' is not a valid floating point value", {QuoteExcerpt(text)}));
             value = 0;
         }
     }
@@ -124,7 +124,7 @@ std::int64_t PersistTextToInt64(std::string_view text)
 {
     std::int64_t value = 0;
     if (!ParseInteger(text, value))
-        throw EConvertError(Format("'%s' is not a valid integer value", {std::string(text)}));
+        throw EConvertError(Format("'%s' is not a valid integer value", {QuoteExcerpt(text)}));
     return value;
 }
 
@@ -152,7 +152,7 @@ bool PersistTextToBool(std::string_view text)
 {
     bool value = false;
     if (!TryPersistTextToBool(text, value))
-        throw EConvertError(Format("'%s' is not a valid boolean value", {std::string(text)}));
+        throw EConvertError(Format("'%s' is not a valid boolean value", {QuoteExcerpt(text)}));
     return value;
 }
 

@@ -442,7 +442,7 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
     // The logger's stream dump shows control bytes as "[xNNNN]", so the log gets text, not the
     // document's raw bytes; a long stream is cut at 4096 bytes.
     std::istringstream dump(stream.Bytes().substr(stream.Position(), 4096));
-    logger->logStream(dump, "Data stream is: \r\n", llError);
+    logger->logStream(dump, "Data stream is: ", llError);
     // The byte as a Latin-1 character in UTF-8; control characters as #n, so messages stay text.
     const std::string shown = byte < 0x20 ? Format("#%d", {byte}) : QString(QChar(byte)).toStdString();
     RaiseNotImplemented(Format("%s = %d", {shown, byte}));

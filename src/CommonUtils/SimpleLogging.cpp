@@ -1,14 +1,11 @@
 #include "CommonUtils/SimpleLogging.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <thread>
 
+#include "CommonUtils/CyclingLogFile.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "platform/Paths.h"
-#include "platform/PrivateFile.h"
 #include "platform/TempFolder.h"
 
 namespace kelvara {
@@ -28,21 +25,13 @@ std::string SimpleLogFileName()
 void WriteSimpleLog(std::string_view text) noexcept
 {
     try {
-        const std::string path = SimpleLogFileName();
         std::string line(text);
         line += "\r\n";
-        // Only an existing file that cannot be opened is worth waiting for; failing to create one is final.
-        for (int attempt = 1; attempt <= 5; ++attempt) {
-            try {
-                platform::AppendFile(path, line);
-                return;
-            } catch (const EInOutError&) {
-                std::error_code ec;
-                if (attempt == 5 || !std::filesystem::exists(path, ec)) {
-                    throw;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
-            }
+        // Opened for each line: the units that write here come and go, and keep no logger.
+        CyclingLogFile file(SimpleLogFileName(), SimpleLogMaxSize, false);
+        std::string failure;
+        if (!file.Append(line, failure)) {
+            std::fprintf(stderr, "trace file: %s: %s", failure.c_str(), line.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trace file: %s\n", e.what());

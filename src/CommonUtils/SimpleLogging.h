@@ -1,7 +1,9 @@
 // The trace file: "Quorvane.log" in the TEMP folder, where the units that initialise before the
-// logger write their start and stop lines. UTF-8 lines ended by CR LF; nothing ever cycles it.
+// logger write their start and stop lines. UTF-8 lines ended by CR LF; cycled into an archive like a
+// log when it reaches SimpleLogMaxSize.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,10 @@ namespace kelvara {
 std::string LogTempFolder();
 std::string SimpleLogFileName();
 
-// Appends text + CR LF to the trace file. Never raises: a line that cannot be written after the
-// retries goes to stderr.
+inline constexpr std::int64_t SimpleLogMaxSize = 1048576;
+
+// Appends text + CR LF to the trace file. Never raises nor waits: a line that cannot be written
+// goes to stderr.
 void WriteSimpleLog(std::string_view text) noexcept;
 
 }  // namespace kelvara

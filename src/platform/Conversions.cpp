@@ -51,7 +51,7 @@ int StrToInt(std::string_view text)
 {
     int value = 0;
     if (!TryStrToInt(text, value))
-        throw EConvertError(Format("'%s' is not a valid integer value", {text}));
+        throw EConvertError(Format("'%s' is not a valid integer value", {QuoteExcerpt(text)}));
     return value;
 }
 

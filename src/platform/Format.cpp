@@ -329,4 +329,16 @@ std::string Format(std::string_view format, std::initializer_list<FormatArg> arg
     return Formatter(format, args, settings).run();
 }
 
+std::string QuoteExcerpt(std::string_view text, std::size_t maxChars)
+{
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == maxChars) {
+            return std::string(text.substr(0, i)) + "... (" + std::to_string(text.size()) + " bytes)";
+        }
+    }
+    return std::string(text);
+}
+
 }  // namespace kelvara

@@ -40,4 +40,10 @@ private:
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args);
 std::string Format(std::string_view format, std::initializer_list<FormatArg> args, const TFormatSettings& settings);
 
+// Outside input (a header, a file's content, a command line) as an error text quotes it: the text
+// itself up to maxChars characters (UTF-8, never cut inside one), else its first maxChars
+// characters and "... (N bytes)" with its whole length. Keeps messages and log entries small
+// whatever a sender writes.
+std::string QuoteExcerpt(std::string_view text, std::size_t maxChars = 200);
+
 }  // namespace kelvara

@@ -33,19 +33,9 @@ void WriteAll(int fd, const std::string& path, std::string_view data)
     }
 }
 
-// Every file of this unit is opened here: created 0600, never through a link.
-int OpenPrivate(const std::string& path, int mode)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | mode, 0600);
-    if (fd < 0) {
-        RaiseIo("Cannot open file", path, errno);
-    }
-    return fd;
-}
-
 void OpenAndWrite(const std::string& path, std::string_view data, int mode)
 {
-    const int fd = OpenPrivate(path, mode);
+    const int fd = OpenPrivateFile(path, mode);
     WriteAll(fd, path, data);
     if (::close(fd) != 0) {
         RaiseIo("Cannot close file", path, errno);
@@ -54,40 +44,26 @@ void OpenAndWrite(const std::string& path, std::string_view data, int mode)
 
 }  // namespace
 
-AppendingFile::AppendingFile(const std::string& path) : path_(path), fd_(OpenPrivate(path, O_APPEND)) {}
-
-AppendingFile::~AppendingFile()
+int OpenPrivateFile(const std::string& path, int flags)
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | flags, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        RaiseIo("Cannot open file", path, errno);
     }
-}
-
-std::int64_t AppendingFile::Size() const
-{
-    // The end of a file opened for appending is its size (and cheaper to ask than fstat).
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) {
-        RaiseIo("Cannot read the size of", path_, errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int code = errno;
+        ::close(fd);
+        RaiseIo("Cannot open file", path, code);
     }
-    return static_cast<std::int64_t>(end);
-}
-
-void AppendingFile::Write(std::string_view data)
-{
-    const int fd = fd_;
-    fd_ = -1;  // WriteAll closes it on failure
-    WriteAll(fd, path_, data);
-    fd_ = fd;
-}
-
-void AppendingFile::Close()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0) {
-        RaiseIo("Cannot close file", path_, errno);
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EInOutError("Cannot open file \"" + path + "\": not a regular file");
     }
+    return fd;
 }
 
 bool ForceDirectories(const std::string& dir)

@@ -1,6 +1,6 @@
 // Files and folders that hold the user's logs: folders are created 0700 and files 0600, and a file is
-// never opened through a symbolic link, so another local user can neither read them nor redirect a
-// write elsewhere.
+// never opened through a symbolic link nor used unless it is a regular file, so another local user
+// can neither read them nor redirect a write elsewhere, and a FIFO planted at a name cannot stall.
 #pragma once
 
 #include <cstdint>
@@ -15,24 +15,11 @@ KELVARA_EXCEPTION(EInOutError, Exception);
 
 namespace platform {
 
-// A file opened for appending (created 0600 when missing, never through a link) and closed again
-// when the object goes: one open per entry, with the size known before the write.
-class AppendingFile {
-public:
-    explicit AppendingFile(const std::string& path);  // raises EInOutError
-    AppendingFile(const AppendingFile&) = delete;
-    AppendingFile& operator=(const AppendingFile&) = delete;
-    ~AppendingFile();
-
-    std::int64_t Size() const;  // raises EInOutError
-    // Writes data in one call (appends are then whole even with other writers).
-    void Write(std::string_view data);
-    void Close();  // raises EInOutError when the close reports an error
-
-private:
-    std::string path_;
-    int fd_ = -1;
-};
+// Opens path for writing with the given extra flags (O_APPEND or O_TRUNC), creating it 0600 when
+// missing. The open never blocks (a FIFO without a reader is refused at once) and never follows a
+// link, and what it opened must be a regular file: a FIFO with a reader, a device or a folder is
+// refused too. Raises EInOutError.
+int OpenPrivateFile(const std::string& path, int flags);
 
 // Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards.
 bool ForceDirectories(const std::string& dir);
@@ -40,7 +27,8 @@ bool ForceDirectories(const std::string& dir);
 void AppendFile(const std::string& path, std::string_view data);
 // Creates path anew, emptying an existing file, and writes data. Raises EInOutError.
 void RewriteFile(const std::string& path, std::string_view data);
-// Renames from to to, refusing when to exists (a rename on Linux would silently replace it).
+// Renames from to to, refusing when to exists (a rename on Linux would silently replace it); errno
+// is EEXIST then.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -98,11 +98,12 @@ TEST_F(LoggingTest, UnitInitialisationInstallsHooksAndWritesTheStartUpLines)
     EXPECT_EQ(GetAppDisplayNameProc(), program);
 
     const auto lines = ReadLines(defaultLog());
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[3], Entry("Info", "starting up. Checking parameters..."));
-    EXPECT_EQ(lines[4], Entry("Info", "Logging system is up and running for " + program + " x64"));
-    EXPECT_EQ(lines[5], Entry("Info", "MadExcept in Common package is: enabled"));
-    EXPECT_EQ(lines[6], Entry("None", "Current loglevel is: Info"));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_THAT(lines[0], StartsWith(Entry("Info", "ProjectAppDir = ")));
+    EXPECT_EQ(lines[4], Entry("Info", "starting up. Checking parameters..."));
+    EXPECT_EQ(lines[5], Entry("Info", "Logging system is up and running for " + program + " x64"));
+    EXPECT_EQ(lines[6], Entry("Info", "MadExcept in Common package is: enabled"));
+    EXPECT_EQ(lines[7], Entry("None", "Current loglevel is: Info"));
 }
 
 TEST_F(LoggingTest, WithoutAProductNameTheApplicationBaseNameIsUsed)
@@ -171,8 +172,8 @@ TEST_F(LoggingTest, FacadeRoutinesAndLevels)
     Log("traced", lvInfo, true);
 
     const auto lines = entries();
-    ASSERT_GE(lines.size(), 12u);
-    EXPECT_THAT(std::vector<std::string>(lines.begin() + 7, lines.begin() + 12),
+    ASSERT_GE(lines.size(), 13u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 8, lines.begin() + 13),
                 ElementsAre(Entry("None", "none always"), Entry("Info", "info"), Entry("Warn", "answer=42"),
                             Entry("Debug", "nothing shown at debug"), Entry("Info", "traced")));
     EXPECT_THAT(ReadFile(defaultLog()), HasSubstr("traced\r\n#0 "));

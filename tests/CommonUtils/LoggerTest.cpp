@@ -33,7 +33,7 @@ protected:
     std::vector<std::string> entries()
     {
         auto lines = ReadLines(defaultLog());
-        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(3, lines.size()));
+        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(4, lines.size()));
         return lines;
     }
 };
@@ -48,14 +48,14 @@ TEST_F(LoggerTest, FirstLoggerCreatesDefaultAndCriticalLogsWithStartUpLines)
     EXPECT_EQ(TLogger::GetLogDir(), logsFolder().string() + "/");
 
     EXPECT_THAT(ReadLines(defaultLog()),
-                ElementsAre(Entry("Info", "This is not an error just an information message that the Logging "
+                ElementsAre(Entry("Info", "ProjectAppDir = " + (root() / "home/.local/share/Quorvane/Kelvara/")
+                                                                   .string()),
+                            Entry("Info", "This is not an error just an information message that the Logging "
                                           "system is up and running (module: " +
                                               GetModuleLongName() + " x64)."),
                             Entry("Info", "Current log level is: Info"),
                             Entry("Info", "MadExcept in CommonUtils package is: enabled")));
-    EXPECT_THAT(ReadLines(criticalLog()),
-                ElementsAre(Entry("Info", "ProjectAppDir = " + (root() / "home/.local/share/Quorvane/Kelvara/")
-                                                                   .string())));
+    EXPECT_EQ(ReadFile(criticalLog()), "") << "the critical log is for failures only";
 }
 
 TEST_F(LoggerTest, EntryLayoutWithAndWithoutProcessIdAndCallingPlace)
@@ -275,30 +275,41 @@ TEST_F(LoggerTest, FailedWriteGoesToTheCriticalFileAndNeverRaises)
     EXPECT_THAT(ReadLines(logsFolder() / "broken.log"), ElementsAre(Entry("Warn", "back")));
 }
 
-TEST_F(LoggerTest, CyclingMovesTheFileToItsArchiveAndRefusesToOverwriteOne)
+// Archive names have one-second resolution; later cycles within the same second number theirs.
+TEST_F(LoggerTest, CyclingNumbersTheArchivesOfOneSecond)
 {
     TLogger* logger = TLogger::GetLogger("cycle.log", 100);
     const std::string filler(120, 'x');
-    logger->logInfo(filler);
-    logger->logInfo("after first cycle");
-    const fs::path archive = logsFolder() / "cycle Archived 2015-10-21 15-45-07.log";
-    ASSERT_TRUE(fs::exists(archive));
-    EXPECT_THAT(ReadLines(archive), ElementsAre(Entry("Info", filler)));
-    EXPECT_THAT(ReadLines(logsFolder() / "cycle.log"),
-                ElementsAre("log file was cycled due to reaching maximum limit.", Entry("Info", "after first cycle")));
-
-    // A second cycle within the same second would replace the first archive: it is refused, and
-    // every write reports it until a cycle succeeds.
-    logger->logInfo("not cycled");
-    EXPECT_THAT(ReadLines(archive), ElementsAre(Entry("Info", filler)));
-    EXPECT_THAT(ReadLines(logsFolder() / "cycle.log"),
-                ElementsAre("log file was cycled due to reaching maximum limit.", Entry("Info", "after first cycle"),
-                            "ERROR - error cycling file.", Entry("Info", "not cycled")));
+    for (int i = 0; i < 3; ++i) {
+        logger->logInfo(filler);  // each entry alone passes the limit
+    }
+    logger->logInfo("last");
+    const std::string cycled = "log file was cycled due to reaching maximum limit.";
+    const std::string base = (logsFolder() / "cycle Archived 2015-10-21 15-45-07").string();
+    EXPECT_THAT(ReadLines(base + ".log"), ElementsAre(Entry("Info", filler)));
+    EXPECT_THAT(ReadLines(base + " (2).log"), ElementsAre(cycled, Entry("Info", filler)));
+    EXPECT_THAT(ReadLines(base + " (3).log"), ElementsAre(cycled, Entry("Info", filler)));
+    EXPECT_THAT(ReadLines(logsFolder() / "cycle.log"), ElementsAre(cycled, Entry("Info", "last")));
 
     clock().clock().advance(OneSecond);
     logger->logInfo("next second");
-    EXPECT_TRUE(fs::exists(logsFolder() / "cycle Archived 2015-10-21 15-45-08.log"));
-    EXPECT_EQ(ReadLines(logsFolder() / "cycle.log").size(), 2u);
+    EXPECT_THAT(ReadLines(logsFolder() / "cycle Archived 2015-10-21 15-45-08.log"),
+                ElementsAre(cycled, Entry("Info", "last")));
+}
+
+// A move that really fails (here the archive name is longer than a file name may be) is reported
+// once, and tried again only when the file has grown by another limit.
+TEST_F(LoggerTest, FailedCycleIsReportedOnceAndTriedAgainAfterAnotherLimit)
+{
+    const std::string name = std::string(240, 'n') + ".log";
+    TLogger* logger = TLogger::GetLogger(name, 100);
+    const std::string filler(120, 'x');
+    for (const char* text : {filler.c_str(), "a", "b", "c"}) {
+        logger->logInfo(text);
+    }
+    EXPECT_THAT(ReadLines(logsFolder() / name),
+                ElementsAre(Entry("Info", filler), "ERROR - error cycling file.", Entry("Info", "a"),
+                            Entry("Info", "b"), "ERROR - error cycling file.", Entry("Info", "c")));
 }
 
 TEST_F(LoggerTest, UnformattableMessageIsWrittenWithTheReason)

@@ -291,7 +291,7 @@ TEST(StreamRecognition, KindsAndErrors)
     EXPECT_EQ(load(std::string("{\x01\x1B\0a", 5)), "Not implemented: { = 123");
     const std::string entries = ReadFile(log).substr(logged);
     EXPECT_NE(entries.find(") Unknown stream type found.\r\n"), std::string::npos) << entries;
-    EXPECT_NE(entries.find(") Data stream is: \r\n{[x0001][x001B][x0000]a\r\n"), std::string::npos) << entries;
+    EXPECT_NE(entries.find(") Data stream is: {[x0001][x001B][x0000]a\r\n"), std::string::npos) << entries;
 
     auto child = New<TFixtureChild>();
     MemoryStream xml;
