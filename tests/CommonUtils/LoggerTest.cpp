@@ -14,6 +14,7 @@
 #include "CommonUtils/SimpleLogging.h"
 #include "platform/Exception.h"
 #include "platform/OleException.h"
+#include "platform/StackTrace.h"
 
 namespace kelvara {
 namespace {
@@ -81,6 +82,57 @@ TEST_F(LoggerTest, EntryLayoutWithAndWithoutProcessIdAndCallingPlace)
                             place + " " + Entry("Info", "with place"),
                             "LoggerTest:" + std::to_string(line + 1) + " " + Entry("Info", "direct"),
                             "LoggerTest:" + std::to_string(line + 2) + " " + Entry("Info", "formatted 7")));
+}
+
+// A message is one line whatever it holds: characters that would end or garble it are shown.
+TEST_F(LoggerTest, ControlCharactersInMessagesAreShownNotWritten)
+{
+    TLogger* logger = TLogger::GetLogger();
+    const struct {
+        std::string message;
+        std::string shown;
+    } rows[] = {
+        {"a\r\nb", "a[x000D][x000A]b"},
+        {"tab\tstays", "tab\tstays"},
+        {std::string("nul\0esc\x1b del\x7f", 13), "nul[x0000]esc[x001B] del[x007F]"},
+        {"next\xC2\x85line \xE2\x80\xA8sep \xC3\xA9t\xC3\xA9", "next[x0085]line [x2028]sep \xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& row : rows) {
+        logger->logInfo(row.message);
+    }
+    const EConvertError e("bad\r\nError [01/01/2026 00:00:00:000] :  (ThreadID:1) forged");
+    logger->log("failed", llError, &e);
+
+    const auto lines = entries();
+    ASSERT_GE(lines.size(), std::size(rows) + 2);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(lines[i], Entry("Info", rows[i].shown));
+    }
+    EXPECT_EQ(lines[std::size(rows)],
+              Entry("Error", "failed EConvertError bad[x000D][x000A]Error [01/01/2026 00:00:00:000] :  "
+                             "(ThreadID:1) forged"));
+    EXPECT_EQ(lines[std::size(rows) + 1], "Stack trace follows:");
+}
+
+TEST_F(LoggerTest, CallingPlaceIsResolvedOncePerCallSite)
+{
+    TLogger* logger = TLogger::GetLogger();
+    logger->FLogCallingPlace = true;
+    std::size_t resolvedBefore = 0;
+    const int line = __LINE__ + 5;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 1) {
+            resolvedBefore = platform::ResolvedStackFrames();
+        }
+        logger->logInfo("again");
+    }
+    logger->FLogCallingPlace = false;
+    EXPECT_EQ(platform::ResolvedStackFrames(), resolvedBefore);
+    const auto lines = entries();
+    ASSERT_EQ(lines.size(), 50u);
+    for (const auto& entry : lines) {
+        EXPECT_EQ(entry, "LoggerTest:" + std::to_string(line) + " " + Entry("Info", "again"));
+    }
 }
 
 TEST_F(LoggerTest, TimeStampFollowsTheFormatSettings)

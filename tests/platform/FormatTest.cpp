@@ -94,5 +94,24 @@ TEST(Format, MismatchesAndMissingArgumentsRaise)
     }
 }
 
+TEST(QuoteExcerpt, CutsLongTextAtACharacterAndNamesItsLength)
+{
+    const std::string e = "\xC3\xA9";  // one character, two bytes
+    const struct {
+        std::string text;
+        std::string expected;
+    } rows[] = {
+        {"", ""},
+        {std::string(200, 'a'), std::string(200, 'a')},
+        {std::string(201, 'a'), std::string(200, 'a') + "... (201 bytes)"},
+        {std::string(199, 'a') + e + e, std::string(199, 'a') + e + "... (203 bytes)"},
+        {std::string(300, '\n'), std::string(200, '\n') + "... (300 bytes)"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(QuoteExcerpt(row.text), row.expected) << row.text.size();
+    }
+    EXPECT_EQ(QuoteExcerpt("abcdef", 3), "abc... (6 bytes)");
+}
+
 }  // namespace
 }  // namespace kelvara
