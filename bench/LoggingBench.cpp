@@ -1,5 +1,6 @@
 // What logging costs: a message filtered out by its level (no formatting, no lock), and entries
-// written to a file per second, side by side with spdlog's basic file sink in the same run.
+// written to a file per second, through a logger and through the facade, on one and four threads,
+// side by side with spdlog's basic file sink (buffered, and flushed every entry) in the same run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -77,43 +78,63 @@ void BM_FilteredLoggerDebug(benchmark::State& state)
 }
 BENCHMARK(BM_FilteredLoggerDebug);
 
+// Files large enough not to cycle during the run: cycling is measured by neither side. Made once
+// and shared by the threads of a multi-threaded run.
+TLogger* BenchLogger()
+{
+    static TLogger* logger = TLogger::GetLogger((Folder().root() / "kelvara.log").string(), 1 << 30);
+    return logger;
+}
+
 void BM_WrittenEntries_Kelvara(benchmark::State& state)
 {
-    // Large enough not to cycle during the run: cycling is measured by neither side.
-    TLogger* logger = TLogger::GetLogger((Folder().root() / "kelvara.log").string(), 1 << 30);
+    TLogger* logger = BenchLogger();
     int i = 0;
     for (auto _ : state) {
         logger->logInfo("entry number %d with some text after it", {++i});
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_WrittenEntries_Kelvara);
+BENCHMARK(BM_WrittenEntries_Kelvara)->Threads(1)->Threads(4)->UseRealTime();
+
+// The facade on the default logger, as most code logs.
+void BM_WrittenEntries_LogFmt(benchmark::State& state)
+{
+    Folder();
+    int i = 0;
+    for (auto _ : state) {
+        LogFmt("entry number %d with some text after it", {++i});
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WrittenEntries_LogFmt)->Threads(1)->Threads(4)->UseRealTime();
 
 void BM_WrittenEntries_Spdlog(benchmark::State& state)
 {
-    auto logger = spdlog::basic_logger_mt("bench", (Folder().root() / "spdlog.log").string(), true);
+    static auto logger = spdlog::basic_logger_mt("bench", (Folder().root() / "spdlog.log").string(), true);
     int i = 0;
     for (auto _ : state) {
         logger->info("entry number {} with some text after it", ++i);
     }
     state.SetItemsProcessed(state.iterations());
-    spdlog::drop("bench");
 }
-BENCHMARK(BM_WrittenEntries_Spdlog);
+BENCHMARK(BM_WrittenEntries_Spdlog)->Threads(1)->Threads(4)->UseRealTime();
 
 // spdlog writing each entry through to the file, as ours does (a crash loses nothing).
 void BM_WrittenEntries_SpdlogFlushEach(benchmark::State& state)
 {
-    auto logger = spdlog::basic_logger_mt("bench-flush", (Folder().root() / "spdlog-flush.log").string(), true);
-    logger->flush_on(spdlog::level::info);
+    static auto logger = [] {
+        auto made = spdlog::basic_logger_mt("bench-flush", (Folder().root() / "spdlog-flush.log").string(), true);
+        made->flush_on(spdlog::level::info);
+        return made;
+    }();
     int i = 0;
     for (auto _ : state) {
         logger->info("entry number {} with some text after it", ++i);
     }
     state.SetItemsProcessed(state.iterations());
-    spdlog::drop("bench-flush");
 }
-BENCHMARK(BM_WrittenEntries_SpdlogFlushEach);
+BENCHMARK(BM_WrittenEntries_SpdlogFlushEach)->Threads(1)->Threads(4)->UseRealTime();
 
 }  // namespace
 
