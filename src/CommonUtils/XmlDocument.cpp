@@ -10,23 +10,30 @@
 
 namespace kelvara {
 
-// ---- What strict XML rejects
+// ---- What strict XML rejects, and what pugixml cannot hold
 //
-// Before parsing, the few things pugixml cannot take are replaced by single bytes that cannot stand
-// in their place in well-formed UTF-8, and the readers below map them back:
+// Before parsing, the few things pugixml cannot take are replaced by bytes that cannot stand in
+// their place in well-formed UTF-8, and the readers below map them back:
 //   a digit that starts an element name   -> 0x80 + the digit
 //   "+" in an element name                -> 0x8A
 //   "/" in an element name (not "/>")     -> 0x8B
-//   U+0000 in text, raw or "&#0;"         -> 0xFF
 // In a name these bytes only stand where UTF-8 has no continuation byte (at the start or after a
-// complete character); 0xFF never occurs in UTF-8.
+// complete character).
+//
+// pugixml keeps every value as a C string, so U+0000 would cut it. Values hold it as the pair
+// 0xFF "0", and a 0xFF byte of the document itself (UTF-8 has none, a damaged text may) as the pair
+// 0xFF 0xFF, so that neither is taken for the other. The writer does the same and Save() turns the
+// pairs back: U+0000 into "&#0;" (a CDATA section is closed around it, pair 0xFF "1"), 0xFF into
+// itself.
 
 namespace {
 
 constexpr unsigned char kDigit0 = 0x80;
 constexpr unsigned char kPlus = 0x8A;
 constexpr unsigned char kSlash = 0x8B;
-constexpr char kNul = '\xFF';
+constexpr char kEscape = '\xFF';
+constexpr char kNulInText = '0';
+constexpr char kNulInCdata = '1';
 
 pugi::xml_node Node(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 pugi::xml_attribute Attr(void* p) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(p)); }
@@ -50,49 +57,85 @@ std::size_t NulReferenceLength(std::string_view s)
     return i > digits && i < s.size() && s[i] == ';' ? i + 1 : 0;
 }
 
-// Rewrites the document in place; only "&#0;" shrinks, so the write position never passes the read
-// position. Without U+0000 in the document only the markup is visited, from one "<" to the next.
+// A value as pugixml keeps it. In names and comments U+0000 cannot be written and still cuts.
+enum class ValueKind { Text, Cdata, Name };
+std::string Escape(std::string_view value, ValueKind kind)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (char c : value) {
+        if (c == kEscape) {
+            out += kEscape;
+            out += kEscape;
+        } else if (c == '\0' && kind != ValueKind::Name) {
+            out += kEscape;
+            out += kind == ValueKind::Cdata ? kNulInCdata : kNulInText;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Rewrites the document in place. Each 0xFF and U+0000 grows by one byte, so the document is first
+// moved up by their number: the write position then never passes the read position ("&#0;" and the
+// name mapping never grow). Without any of them, nor a character reference, only the markup is
+// visited, from one "<" to the next.
 void Prepare(std::string& doc)
 {
-    char* p = doc.data();
     const std::size_t n = doc.size();
-    const std::string_view all(p, n);
-    std::size_t r = 0, w = 0;
-    auto copy = [&](std::size_t end) {  // p[r, end) to w, unchanged
-        if (w != r) std::memmove(p + w, p + r, end - r);
-        w += end - r;
-        r = end;
+    std::size_t growth = 0;
+    for (char c : doc) growth += c == kEscape || c == '\0';
+    doc.insert(0, growth, ' ');
+    char* p = doc.data();
+    const std::string_view all(p, doc.size());
+    std::size_t r = growth, w = 0;
+    // p[r, end) to w, with 0xFF and U+0000 as their pairs.
+    auto copy = [&](std::size_t end) {
+        if (growth == 0) {
+            if (w != r) std::memmove(p + w, p + r, end - r);
+            w += end - r;
+            r = end;
+            return;
+        }
+        for (; r < end; ++r) {
+            const char c = p[r];
+            if (c == kEscape || c == '\0') {
+                p[w++] = kEscape;
+                p[w++] = c == kEscape ? kEscape : kNulInText;
+            } else {
+                p[w++] = c;
+            }
+        }
     };
     // The markup that starts at r (a "<").
     auto markup = [&] {
-        if (r + 1 < n && (p[r + 1] == '!' || p[r + 1] == '?')) {
+        if (r + 1 < all.size() && (p[r + 1] == '!' || p[r + 1] == '?')) {
+            std::size_t close;
             if (all.compare(r, 4, "<!--") == 0) {
-                const std::size_t close = all.find("-->", r + 4);
-                copy(close == std::string_view::npos ? n : close + 3);
+                close = all.find("-->", r + 4);
+                close = close == std::string_view::npos ? all.size() : close + 3;
             } else if (all.compare(r, 9, "<![CDATA[") == 0) {
-                std::size_t close = all.find("]]>", r + 9);
-                close = close == std::string_view::npos ? n : close + 3;
-                const std::size_t start = w;
-                copy(close);
-                for (std::size_t k = start; k < w; ++k)
-                    if (p[k] == '\0') p[k] = kNul;
+                close = all.find("]]>", r + 9);
+                close = close == std::string_view::npos ? all.size() : close + 3;
             } else {
-                const std::size_t close = all.find('>', r + 2);
-                copy(close == std::string_view::npos ? n : close + 1);
+                close = all.find('>', r + 2);
+                close = close == std::string_view::npos ? all.size() : close + 1;
             }
+            copy(close);
             return;
         }
         p[w++] = p[r++];  // "<"
-        if (r < n && p[r] == '/') p[w++] = p[r++];
-        if (r < n && p[r] >= '0' && p[r] <= '9') {
+        if (r < all.size() && p[r] == '/') p[w++] = p[r++];
+        if (r < all.size() && p[r] >= '0' && p[r] <= '9') {
             p[w++] = static_cast<char>(kDigit0 + (p[r] - '0'));
             ++r;
         }
-        while (r < n) {
+        while (r < all.size()) {
             std::size_t end = r;
-            while (end < n && kNameChar[static_cast<unsigned char>(p[end])]) ++end;
+            while (end < all.size() && kNameChar[static_cast<unsigned char>(p[end])]) ++end;
             copy(end);
-            if (r < n && (p[r] == '+' || (p[r] == '/' && r + 1 < n && p[r + 1] != '>'))) {
+            if (r < all.size() && (p[r] == '+' || (p[r] == '/' && r + 1 < all.size() && p[r + 1] != '>'))) {
                 p[w++] = p[r] == '+' ? static_cast<char>(kPlus) : static_cast<char>(kSlash);
                 ++r;
             } else {
@@ -101,35 +144,48 @@ void Prepare(std::string& doc)
         }
     };
 
-    if (!std::memchr(p, 0, n) && all.find("&#") == std::string_view::npos) {
+    if (growth == 0 && all.find("&#") == std::string_view::npos) {
         for (const void* lt; r < n && (lt = std::memchr(p + r, '<', n - r)) != nullptr;) {
             r = w = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
             markup();
         }
         return;
     }
-    static const auto special = [] {
-        std::array<bool, 256> t{};
-        t[static_cast<unsigned char>('<')] = t[static_cast<unsigned char>('&')] = t[0] = true;
-        return t;
-    }();
-    while (r < n) {
+    while (r < all.size()) {
         std::size_t end = r;
-        while (end < n && !special[static_cast<unsigned char>(p[end])]) ++end;
+        while (end < all.size() && p[end] != '<' && p[end] != '&') ++end;
         copy(end);
-        if (r >= n) break;
-        if (p[r] == '\0') {
-            p[w++] = kNul;
-            ++r;
-        } else if (p[r] == '&') {
+        if (r >= all.size()) break;
+        if (p[r] == '&') {
             const std::size_t len = NulReferenceLength(all.substr(r));
-            p[w++] = len ? kNul : '&';
-            r += len ? len : 1;
+            if (len) {
+                p[w++] = kEscape;
+                p[w++] = kNulInText;
+                r += len;
+            } else {
+                p[w++] = p[r++];
+            }
         } else {
             markup();
         }
     }
     doc.resize(w);
+}
+
+// A value as pugixml keeps it, back to what it stands for.
+std::string UnmapText(std::string_view value)
+{
+    std::string result;
+    result.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == kEscape && i + 1 < value.size()) {
+            ++i;
+            result += value[i] == kEscape ? kEscape : '\0';
+        } else {
+            result += value[i];
+        }
+    }
+    return result;
 }
 
 std::string UnmapName(const char* name)
@@ -139,7 +195,10 @@ std::string UnmapName(const char* name)
     bool first = true;
     while (*p) {
         const unsigned char c = *p;
-        if (c >= 0xC0) {  // a lead byte and its continuation bytes
+        if (c == static_cast<unsigned char>(kEscape)) {  // a pair, unmapped below
+            result += static_cast<char>(*p++);
+            if (*p) result += static_cast<char>(*p++);
+        } else if (c >= 0xC0) {  // a lead byte and its continuation bytes
             const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
             for (int k = 0; k < len && *p; ++k) result += static_cast<char>(*p++);
         } else if (c >= kDigit0 && c < kDigit0 + 10 && first) {
@@ -157,20 +216,14 @@ std::string UnmapName(const char* name)
         }
         first = false;
     }
-    return result;
+    return UnmapText(result);
 }
 
 bool NeedsUnmap(const char* name)
 {
     for (const auto* p = reinterpret_cast<const unsigned char*>(name); *p; ++p)
-        if (*p >= kDigit0 && *p <= kSlash) return true;
+        if ((*p >= kDigit0 && *p <= kSlash) || *p == static_cast<unsigned char>(kEscape)) return true;
     return false;
-}
-
-std::string UnmapText(std::string text)
-{
-    for (std::size_t i = text.find(kNul); i != std::string::npos; i = text.find(kNul, i + 1)) text[i] = '\0';
-    return text;
 }
 
 struct StringWriter : pugi::xml_writer {
@@ -182,7 +235,7 @@ struct StringWriter : pugi::xml_writer {
 
 // ---- XmlAttribute
 
-std::string XmlAttribute::Name() const { return attr_ ? Attr(attr_).name() : ""; }
+std::string XmlAttribute::Name() const { return attr_ ? UnmapText(Attr(attr_).name()) : ""; }
 std::string XmlAttribute::Value() const
 {
     return attr_ ? UnmapText(Attr(attr_).value()) : "";
@@ -222,7 +275,7 @@ std::string XmlNode::Text() const
     std::string text;
     for (pugi::xml_node c = Node(node_).first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-    return UnmapText(std::move(text));
+    return UnmapText(text);
 }
 
 std::string XmlNode::Path() const
@@ -308,7 +361,7 @@ XmlNode XmlNode::AppendChild(std::string_view name)
 {
     if (!node_) return {};
     pugi::xml_node c = Node(node_).append_child(pugi::node_element);
-    c.set_name(std::string(name).c_str());
+    c.set_name(Escape(name, ValueKind::Name).c_str());
     return XmlNode(c.internal_object());
 }
 
@@ -316,27 +369,29 @@ XmlNode XmlNode::AppendTextChild(std::string_view name, std::string_view text, b
 {
     XmlNode c = AppendChild(name);
     if (c && (cdata || !text.empty()))
-        Node(c.node_).append_child(cdata ? pugi::node_cdata : pugi::node_pcdata).set_value(std::string(text).c_str());
+        Node(c.node_)
+            .append_child(cdata ? pugi::node_cdata : pugi::node_pcdata)
+            .set_value(Escape(text, cdata ? ValueKind::Cdata : ValueKind::Text).c_str());
     return c;
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value)
 {
     if (!node_) return;
-    const std::string n(name);
+    const std::string n = Escape(name, ValueKind::Name);
     pugi::xml_attribute a = Node(node_).attribute(n.c_str());
     if (!a) a = Node(node_).append_attribute(n.c_str());
-    a.set_value(std::string(value).c_str());
+    a.set_value(Escape(value, ValueKind::Text).c_str());
 }
 
 void XmlNode::AppendComment(std::string_view text)
 {
-    if (node_) Node(node_).append_child(pugi::node_comment).set_value(std::string(text).c_str());
+    if (node_) Node(node_).append_child(pugi::node_comment).set_value(Escape(text, ValueKind::Name).c_str());
 }
 
 void XmlNode::AppendTextNode(std::string_view text)
 {
-    if (node_) Node(node_).append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
+    if (node_) Node(node_).append_child(pugi::node_pcdata).set_value(Escape(text, ValueKind::Text).c_str());
 }
 
 // ---- XmlDocument
@@ -354,8 +409,10 @@ void XmlDocument::Load(std::string bytes)
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
     Prepare(bytes);
     impl_->buffer = std::move(bytes);
-    // No line-end or attribute-whitespace normalisation: texts come back exactly as written.
-    const unsigned options = pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments;
+    // No line-end or attribute-whitespace normalisation: texts come back exactly as written, a text
+    // of blanks alone too (the only child of its element, unlike the indentation between elements).
+    const unsigned options =
+        pugi::parse_escapes | pugi::parse_cdata | pugi::parse_comments | pugi::parse_ws_pcdata_single;
     pugi::xml_parse_result result =
         impl_->doc.load_buffer_inplace(impl_->buffer.data(), impl_->buffer.size(), options, pugi::encoding_utf8);
     if (!result)
@@ -368,7 +425,21 @@ std::string XmlDocument::Save() const
 {
     StringWriter writer;
     impl_->doc.save(writer, "  ", pugi::format_indent, pugi::encoding_utf8);
-    return std::move(writer.out);
+    const std::string& out = writer.out;
+    if (out.find(kEscape) == std::string::npos) return std::move(writer.out);
+    std::string result;
+    result.reserve(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != kEscape || i + 1 == out.size()) {
+            result += out[i];
+            continue;
+        }
+        const char kind = out[++i];
+        result += kind == kEscape ? std::string_view(&kEscape, 1)
+                  : kind == kNulInCdata ? std::string_view("]]>&#0;<![CDATA[")
+                                        : std::string_view("&#0;");
+    }
+    return result;
 }
 
 XmlNode XmlDocument::DocumentNode() const { return XmlNode(impl_->doc.internal_object()); }
@@ -386,7 +457,7 @@ std::vector<std::string> XmlDocument::TopLevelComments() const
 {
     std::vector<std::string> comments;
     for (pugi::xml_node n = impl_->doc.first_child(); n; n = n.next_sibling())
-        if (n.type() == pugi::node_comment) comments.emplace_back(n.value());
+        if (n.type() == pugi::node_comment) comments.push_back(UnmapText(n.value()));
     return comments;
 }
 

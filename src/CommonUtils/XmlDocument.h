@@ -3,8 +3,9 @@
 // Besides well-formed XML the reader accepts what stored documents of this system contain and
 // strict parsers reject: element names that begin with a digit ("0", "1" ...), element names with
 // "+" and "/" in them (obscured names are Base64), and the character U+0000 in text (the decimal
-// separator of older documents), raw or as a character reference. Names and texts read back
-// exactly as they were written.
+// separator of older documents), raw or as a character reference. The writer writes U+0000 in a
+// text or attribute as "&#0;" (also where the text is a CDATA section), so texts read back exactly
+// as they were written, whatever bytes they hold.
 #pragma once
 
 #include "platform/Exception.h"

@@ -42,6 +42,44 @@ TEST(XmlDocumentTest, WritesDigitNamesAndReadsThemBack)
     EXPECT_EQ(back.Root().Child("c").Text(), "x]]>y");
 }
 
+// U+0000 is written as "&#0;" (a CDATA section is closed around it), and 0xFF and 0xFE are ordinary
+// bytes both ways: every text reads back as it was written, whatever bytes it holds.
+TEST(XmlDocumentTest, NulAndBytesThatAreNotUtf8ReadBackAsWritten)
+{
+    using namespace std::string_literals;
+    for (const std::string& text : {"A\0B"s, "\0"s, "A\xFF\xFEZ"s, "\xFF\0\xFF"s, "\xFF" "0"s, "x]]>\0y"s, " "s, "\t\r\n"s}) {
+        XmlDocument doc;
+        XmlNode root = doc.DocumentNode().AppendChild("r");
+        root.AppendTextChild("t", text);
+        root.AppendTextChild("c", text, true);
+        root.SetAttribute("a", text);
+        const std::string saved = doc.Save();
+        EXPECT_EQ(saved.find('\0'), std::string::npos);
+        XmlDocument back;
+        back.Load(saved);
+        EXPECT_EQ(back.Root().Child("t").Text(), text) << saved;
+        EXPECT_EQ(back.Root().Child("c").Text(), text) << saved;
+        EXPECT_EQ(back.Root().Attribute("a"), text) << saved;
+    }
+    XmlDocument doc;
+    XmlNode root = doc.DocumentNode().AppendChild("r");
+    root.AppendTextChild("t", "A\0B"s);
+    root.AppendTextChild("c", "A\0B"s, true);
+    const std::string saved = doc.Save();
+    EXPECT_NE(saved.find("<t>A&#0;B</t>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<c><![CDATA[A]]>&#0;<![CDATA[B]]></c>"), std::string::npos) << saved;
+
+    // Documents with raw 0xFF bytes, with and without U+0000 beside them.
+    XmlDocument raw;
+    raw.Load("<r><a>A\xFF\xFEZ</a><b>\xFF&#0;\xFE</b><c>"s + '\0' + "\xFF</c></r>");
+    EXPECT_EQ(raw.Root().Child("a").Text(), "A\xFF\xFEZ");
+    EXPECT_EQ(raw.Root().Child("b").Text(), "\xFF\0\xFE"s);
+    EXPECT_EQ(raw.Root().Child("c").Text(), "\0\xFF"s);
+    XmlDocument plain;
+    plain.Load("<r>A\xFF\xFEZ</r>");
+    EXPECT_EQ(plain.Root().Text(), "A\xFF\xFEZ");
+}
+
 TEST(XmlDocumentTest, BrokenDocumentsTellWhereAndWhat)
 {
     for (const char* broken : {"", "<r>", "<r></s>", "plain text", "<r><0></r>", "<!-- only a comment -->"}) {
