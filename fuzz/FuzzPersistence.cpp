@@ -1,21 +1,55 @@
 #include "FuzzPersistence.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
 
-#include "CommonUtils/MemoryStream.h"
 #include "CommonUtils/SerializableObject.h"
 #include "PersistenceClasses.h"
+#include "PersistenceRoundTrip.h"
 
 using namespace kelvara;
 
-// Registers the classes and sends the trace and log files to a throw-away folder.
+namespace {
+
+std::filesystem::path fuzzRoot;
+
+void RemoveFuzzRoot()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(fuzzRoot, ignored);
+}
+
+// A fresh folder of this run for the trace, the logs and anything else the code writes: the
+// temporary, home, XDG and Windows-named folders all point into it.
+void UseFreshRoot()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("kelvara fuzz: cannot create a temporary folder");
+        std::abort();
+    }
+    fuzzRoot = pattern;
+    std::atexit(RemoveFuzzRoot);
+    const std::pair<const char*, const char*> folders[] = {
+        {"TEMP", "temp"},         {"TMP", "temp"},          {"HOME", "home"},
+        {"XDG_DATA_HOME", "home/.local/share"}, {"XDG_CONFIG_HOME", "home/.config"},
+        {"XDG_CACHE_HOME", "home/.cache"},      {"XDG_STATE_HOME", "home/.local/state"},
+        {"LOCALAPPDATA", "home/.local/share"},  {"APPDATA", "home/.config"}};
+    for (const auto& [name, relative] : folders) {
+        const auto folder = fuzzRoot / relative;
+        std::filesystem::create_directories(folder);
+        setenv(name, folder.c_str(), 1);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const auto temp = std::filesystem::temp_directory_path() / "kelvara-fuzz";
-    std::filesystem::create_directories(temp);
-    setenv("TEMP", temp.c_str(), 1);
+    UseFreshRoot();
     InitializeSerializableUnit();
     test::RegisterFixtureClasses();
     return 0;
@@ -23,19 +57,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 namespace kelvara::fuzz {
 
-void LoadStreamBothWays(const std::string& bytes, TSerializationMode mode)
+void CheckDocument(const std::string& bytes)
 {
-    try {
-        MemoryStream stream(bytes);
-        if (auto obj = TSerializableObject::LoadFromStream(stream)) obj->ToString(mode);
-    } catch (const std::exception&) {
-    }
-    try {
-        MemoryStream stream(bytes);
-        auto target = New<test::TFixture>();
-        target->LoadObjectFromStream(stream);
-        target->ToString(mode);
-    } catch (const std::exception&) {
+    for (const auto into : {test::LoadInto::NamedClass, test::LoadInto::Fixture}) {
+        std::unique_ptr<TSerializableObject> loaded;
+        try {
+            loaded = test::LoadDocument(bytes, into);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!loaded) continue;
+        const std::string difference = test::RoundTripDifference(*loaded, into);
+        if (!difference.empty()) {
+            std::fprintf(stderr, "round trip broken (%s): %s\n",
+                         into == test::LoadInto::NamedClass ? "as the class named" : "into the fixture",
+                         difference.c_str());
+            std::abort();
+        }
     }
 }
 

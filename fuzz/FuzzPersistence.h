@@ -1,15 +1,15 @@
 // What the persistence fuzz targets share: the tests' persistent classes (every kind of property,
-// and the class the seed documents hold), set up once by LLVMFuzzerInitialize in FuzzPersistence.cpp.
+// and the class the seed documents hold), set up once by LLVMFuzzerInitialize in FuzzPersistence.cpp
+// with every folder the code may write to in a fresh temporary root.
 #pragma once
 
 #include <string>
 
-#include "CommonUtils/SerializationTypes.h"
-
 namespace kelvara::fuzz {
 
-// Loads the bytes as a stream of any kind and into an existing fixture object, then writes each
-// result back in the given mode. A failure must be an exception, never a crash.
-void LoadStreamBothWays(const std::string& bytes, TSerializationMode mode);
+// Loads the bytes as a stream of any kind and into an existing fixture object. A failure must be
+// an exception, never a crash; a document that loads must save as XML and binary and load back
+// equal (the round-trip property), else the target aborts with the difference.
+void CheckDocument(const std::string& bytes);
 
 }  // namespace kelvara::fuzz

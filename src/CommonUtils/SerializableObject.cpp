@@ -10,14 +10,15 @@
 #include "CommonUtils/StringList.h"
 #include "CommonUtils/VersionedSerializableObject.h"
 #include "platform/Exception.h"
+#include "platform/FileStream.h"
 #include "platform/Format.h"
+#include "platform/PrivateFile.h"
 #include "platform/TextCase.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -434,6 +435,10 @@ std::unique_ptr<TSerializableObject> LoadObject(MemoryStream& stream, const TCla
     info.LoadingFromFileRegistry = target && !target->RegistryFileName().empty() &&
                                    std::filesystem::exists(target->RegistryFileName(), ec);
     if (first >= 1 && first <= 3) return Serializer::ReadBinary(stream, cls, target, info);
+    // With or without a byte-order mark ("<" is the first character of every document).
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || head.starts_with(std::string_view("<\0", 2)) ||
+        head.starts_with(std::string_view("\0<", 2)))
+        throw EPersistenceError("UTF-16 documents are not supported");
     if (head[0] == '<' || head == "\xEF\xBB\xBF<") return Serializer::ReadXml(stream, cls, target, info);
     if (head[0] == ';') RaiseNotImplemented();
     const auto byte = static_cast<unsigned char>(head[0]);
@@ -476,21 +481,17 @@ void TSerializableObject::SaveToFile(const std::string& fileName, TSerialization
 {
     detail::PersistenceLogDebug([&] { return Format("saving %s to file %s", {ClassName(), fileName}); });
     KELVARA_ASSERT(!fileName.empty(), "No file name");
-    const std::filesystem::path path(fileName);
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    // Documents carry obscured values: folders made for them are the user's alone (0700).
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    errno = 0;
+    if (!folder.empty() && !platform::ForceDirectories(folder.string()))
+        throw EPersistenceError(Format("Cannot create the folder of file %s: %s",
+                                       {fileName, SysErrorMessage(errno ? errno : ENOTDIR)}));
 
     MemoryStream buffer;
     SaveToStream(buffer, mode, flags, enforceVersion);
-
-    // A temporary file beside the old one, renamed over it once complete: the old file stays intact
-    // until the new one is whole on disk.
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly))
-        throw EPersistenceError(Format("Cannot write file %s: %s", {fileName, file.errorString().toStdString()}));
-    const std::string& bytes = buffer.Bytes();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
-        !file.commit())
-        throw EPersistenceError(Format("Cannot write file %s: %s", {fileName, file.errorString().toStdString()}));
+    // The old file stays intact until the new one is whole on disk.
+    platform::SaveFileAtomically(fileName, buffer.Bytes());
 }
 
 void TSerializableObject::LoadFromFile(const std::string& fileName)
@@ -499,16 +500,16 @@ void TSerializableObject::LoadFromFile(const std::string& fileName)
     std::error_code ec;
     if (fileName.empty() || !std::filesystem::exists(fileName, ec)) return;
     try {
-        QFile file(QString::fromStdString(fileName));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EPersistenceError(Format("Cannot read file: %s", {file.errorString().toStdString()}));
-        QByteArray bytes = file.readAll();
-        if (bytes.isEmpty()) return;
-        MemoryStream stream(bytes.toStdString());
+        // Only a regular file, opened without blocking, and refused above the size limit unread.
+        std::string bytes = platform::ReadRegularFile(fileName);
+        if (bytes.empty()) return;
+        MemoryStream stream(std::move(bytes));
         LoadObjectFromStream(stream);
     } catch (const std::exception& e) {
         detail::PersistenceLog(llError, [&] { return "Error loading file: " + fileName; }, &e);
-        throw EPersistenceError(std::string(e.what()) + " in file " + fileName);
+        // The file stream's errors name the file already.
+        if (dynamic_cast<const platform::EFileStreamError*>(&e)) throw EPersistenceError(e.what());
+        throw EPersistenceError(detail::UserReason(e) + " in file " + fileName);
     }
 }
 
@@ -732,7 +733,8 @@ void Serializer::LoadStoredProperty(TSerializableObject& o, std::string_view nam
 void Serializer::CheckDepth(int depth)
 {
     if (depth > MaxPersistenceDepth)
-        throw EPersistenceError(Format("Document nested too deeply (more than %d objects)", {MaxPersistenceDepth}));
+        throw EPersistenceNestingError(
+            Format("The document is nested too deeply (more than %d objects).", {MaxPersistenceDepth}));
 }
 
 void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile)
@@ -787,6 +789,12 @@ std::unique_ptr<TSerializableObject> Serializer::RequirePersistent(std::unique_p
     if (!obj->InheritsFrom(TSerializableObject::StaticClass()))
         throw EPersistenceError("Found class \"" + std::string(className) + "\" where a persistent object is expected");
     return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
+}
+
+std::string UserReason(const std::exception& e)
+{
+    if (const auto* assertion = dynamic_cast<const EAssertionFailed*>(&e)) return assertion->Reason();
+    return e.what();
 }
 
 // The texts are built only when the calling thread's level (its own, else the process's) lets them through.

@@ -236,7 +236,10 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
     }
 
     TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
-    if (ReadBool(in)) return;  // stored nil
+    if (ReadBool(in)) {
+        if (obj) SetEntryObject(p, nullptr);  // a managed object where nil was saved
+        return;
+    }
     info.SetCurrentProperty(&p);
     if (type == svtSerializableObject) {
         const std::size_t before = in.Position();

@@ -104,7 +104,7 @@ void LoadElement(TSerializableObject& o, TSerializableObjectProperty* p, XmlNode
                               {name, name, position, e.what(), c.Text()});
             });
             throw EPersistenceError(Format("Cannot process unknown property value for: %s (xml: %s, %d): %s",
-                                           {name, name, position, e.what()}));
+                                           {name, name, position, UserReason(e)}));
         }
         return;
     }
@@ -183,10 +183,12 @@ void Serializer::LoadFlat(TSerializableObject& o, XmlNode element, int depth)
             TSerializableObjectProperty* p = o.FindProp(c.Name());
             try {
                 LoadElement(o, p, c, depth);
+            } catch (const EPersistenceNestingError&) {
+                throw;
             } catch (const std::exception& e) {
                 const std::string name = p ? p->Name : c.Name();
                 PersistenceLogError([&] { return Format("Cannot set property value for: %s (%d): %s", {name, k, e.what()}); });
-                throw EPersistenceError(Format("Cannot set property value for: %s (%d): %s", {name, k, e.what()}));
+                throw EPersistenceError(Format("Cannot set property value for: %s (%d): %s", {name, k, UserReason(e)}));
             }
         }
         PersistenceLogDebug([] { return std::string("  ----"); });

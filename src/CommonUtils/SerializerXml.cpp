@@ -500,7 +500,7 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     KELVARA_ASSERT(v.NameIs("IsNil"), "IsNil");
     TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
     if (ReadBoolean(info, v.Text())) {
-        KELVARA_ASSERT(obj == nullptr, "Stored nil, but the property holds an object");
+        if (obj) SetEntryObject(p, nullptr);  // a managed object where nil was saved
         return;
     }
     info.SetCurrentProperty(&p);

@@ -12,6 +12,13 @@
 
 namespace kelvara::detail {
 
+// A document nested beyond MaxPersistenceDepth: one sentence, passed up through every level of
+// nesting as it is (the levels add nothing to it).
+KELVARA_EXCEPTION(EPersistenceNestingError, EPersistenceError);
+
+// An exception's message for a text a user sees: without the source position of an assertion.
+std::string UserReason(const std::exception& e);
+
 struct Serializer {
     // ---- declared property values (SerializableObject.cpp)
     static PropertyValue DeclaredValue(const TObject& obj, const TPropInfo& prop);

@@ -56,8 +56,8 @@ void RaiseAssertionFailed(std::string_view message, const char* file, int line)
 {
     const std::string_view path(file ? file : "");
     const std::string_view name = path.substr(path.rfind('/') + 1);  // npos + 1 is 0
-    throw EAssertionFailed(std::string(message.empty() ? "Assertion failure" : message) + " (" + std::string(name) +
-                           ", line " + std::to_string(line) + ")");
+    throw EAssertionFailed(std::string(message.empty() ? "Assertion failure" : message),
+                           std::string(name) + ", line " + std::to_string(line));
 }
 
 std::string SysErrorMessage(int errorCode)

@@ -35,7 +35,21 @@ private:
 KELVARA_EXCEPTION(EConvertError, Exception);
 KELVARA_EXCEPTION(EProgrammingError, Exception);
 KELVARA_EXCEPTION(ENotImplemented, Exception);
-KELVARA_EXCEPTION(EAssertionFailed, Exception);
+
+// A failed assertion. Its message ends in the source position, which belongs in the log entry;
+// Reason() is the message without it, for texts a user sees.
+class EAssertionFailed : public Exception {
+public:
+    EAssertionFailed(std::string reason, std::string_view position)
+        : Exception(reason + " (" + std::string(position) + ")"), reason_(std::move(reason))
+    {
+    }
+    const char* ClassName() const override { return "EAssertionFailed"; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
 
 // Raises EProgrammingError with "PROGRAMMING ERROR: " + message.
 [[noreturn]] void RaiseProgrammingError(std::string_view message);

@@ -181,18 +181,30 @@ std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes)
 
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
 {
+    struct stat st {};
+    const bool existed = ::stat(fileName.c_str(), &st) == 0;
     QSaveFile file(QString::fromStdString(fileName));
-    auto fail = [&](int error) {
-        std::string reason = file.errorString().toStdString();
+    // The reason is the system's where there is one: Qt's own text for a failed write is "Unknown error".
+    auto fail = [&] {
+        const int error = errno;
+        const std::string reason = error ? SysErrorMessage(error) : file.errorString().toStdString();
         file.cancelWriting();
-        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, reason}), error);
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, reason}), error ? error : EIO);
     };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(errno ? errno : EIO);
+    errno = 0;
+    // Unbuffered: a buffered QSaveFile that cannot write out its buffer (a full disk) still commits
+    // the cut file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        fail();
+    // A new file is the user's alone; an existing one keeps the mode it has.
+    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fail();
+    errno = 0;
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        fail(errno ? errno : EIO);
+        fail();
+    errno = 0;
     if (!file.commit())
-        fail(errno ? errno : EIO);
+        fail();
 }
 
 }  // namespace kelvara::platform

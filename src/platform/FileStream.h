@@ -81,8 +81,9 @@ void SetMaxInputFileSize(std::int64_t bytes);
 std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes = MaxInputFileSize());
 
 // Writes bytes as the whole new content of fileName through a temporary file in the same folder
-// that replaces the old file only when complete, so a failed write leaves the old file intact.
-// Raises EFCreateError.
+// that replaces the old file only when complete, so a failed write leaves the old file intact. A new
+// file is created 0600; an existing one keeps its mode. Raises EFCreateError naming the file and the
+// system's reason.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
 
 }  // namespace kelvara::platform

@@ -3,6 +3,7 @@
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/PersistenceText.h"
 #include "PersistenceFixtures.h"
+#include "PersistenceRoundTrip.h"
 #include "platform/Exception.h"
 #include "support/TestFiles.h"
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -393,13 +395,145 @@ TEST(DamagedInput, CountsLengthsAndDepthAreChecked)
         outer->AddProperty("Inner", svtSerializableObject, {}, std::move(deep));
         deep = std::move(outer);
     }
+    const std::string tooDeep = "The document is nested too deeply (more than 200 objects).";
     for (auto mode : {smXML, smBinary}) {
         MemoryStream d;
         deep->SaveToStream(d, mode);
         d.SetPosition(0);
-        EXPECT_TRUE(Message([&] { TSerializableObject::LoadFromStream(d); }).starts_with("Document nested too deeply"));
+        EXPECT_EQ(Message([&] { TSerializableObject::LoadFromStream(d); }), tooDeep);
+    }
+    // Flat XML nests through list entries; the error is still the one sentence, not one per level.
+    std::string flat = "<settings>";
+    for (int i = 0; i < MaxPersistenceDepth + 5; ++i) flat += "<Rows><item classname=\"TFlatFixture\">";
+    for (int i = 0; i < MaxPersistenceDepth + 5; ++i) flat += "</item></Rows>";
+    flat += "</settings>";
+    XmlDocument doc;
+    doc.Load(flat);
+    EXPECT_EQ(Message([&] { New<TFlatFixture>()->LoadFromXML(doc.Root()); }), tooDeep);
+}
+
+// A stream in UTF-16, with or without a byte-order mark, is named as such.
+TEST(StreamRecognition, Utf16DocumentsAreNamed)
+{
+    using namespace std::string_literals;
+    for (const std::string& head : {"\xFF\xFE<\0?\0"s, "\xFE\xFF\0<\0?"s, "<\0?\0"s, "\0<\0?"s}) {
+        MemoryStream s(head + "x\0m\0l\0"s);
+        EXPECT_EQ(Message([&] { TSerializableObject::LoadFromStream(s); }), "UTF-16 documents are not supported");
     }
 }
+
+// ---- the round-trip property: a document that loads saves as XML and binary and loads back equal
+
+TEST(RoundTripProperty, TheSeedDocuments)
+{
+    RegisterFixtureClasses();
+    int loaded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVARA_TEST_DATA_DIR) + "/persistence")) {
+        if (entry.path().extension() == ".py") continue;
+        const std::string bytes = ReadFile(entry.path());
+        for (const auto into : {LoadInto::NamedClass, LoadInto::Fixture}) {
+            std::unique_ptr<TSerializableObject> obj;
+            try {
+                obj = LoadDocument(bytes, into);
+            } catch (const std::exception& e) {
+                EXPECT_EQ(into, LoadInto::Fixture) << entry.path() << ": " << e.what();
+                continue;
+            }
+            ASSERT_NE(obj, nullptr) << entry.path();
+            ++loaded;
+            EXPECT_EQ(RoundTripDifference(*obj, into), "") << entry.path();
+        }
+    }
+    EXPECT_GE(loaded, 7);
+}
+
+struct TrickyValues {
+    const char* name;
+    std::function<void(TFixture&)> set;
+};
+
+class RoundTripOfTrickyValues : public ::testing::TestWithParam<TrickyValues> {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+};
+
+// Each value is saved in every form, must load back equal, and the loaded object must round-trip.
+TEST_P(RoundTripOfTrickyValues, LoadBackEqualInEveryForm)
+{
+    auto f = New<TFixture>();
+    FillFixture(*f);
+    GetParam().set(*f);
+    for (const auto& [mode, flags] : {std::pair{smXML, TSerializationFlags{}}, std::pair{smXML, TSerializationFlags{sfObscured}},
+                                      std::pair{smBinary, TSerializationFlags{}}, std::pair{smBinary, TSerializationFlags{sfObscured}}}) {
+        MemoryStream saved;
+        f->SaveToStream(saved, mode, flags);
+        std::unique_ptr<TSerializableObject> back;
+        ASSERT_NO_THROW(back = LoadDocument(saved.Bytes(), LoadInto::NamedClass)) << mode << " " << flags.Bits();
+        EXPECT_EQ(ObjectDifference(*f, *back), "") << mode << " " << flags.Bits();
+        EXPECT_EQ(RoundTripDifference(*back, LoadInto::NamedClass), "") << mode << " " << flags.Bits();
+    }
+}
+
+const TrickyValues kTrickyValues[] = {
+    {"nul_in_every_text",
+     [](TFixture& f) {
+         using namespace std::string_literals;
+         f.Str = "A\0B"s;  // written as CDATA
+         f.Child->Text = "\0lead"s;
+         f.SetSecret("x\0"s);
+         f.Lines->Add("\0"s);
+         f.AddProperty("Dyn\0Name"s, svtString, "\0"s);
+     }},
+    {"bytes_that_are_not_utf8",
+     [](TFixture& f) {
+         f.Str = "A\xFF\xFEZ";
+         f.Child->Text = "\xFF" "0\xC3";
+         f.Lines->Add("\xFE\xFF");
+         f.AddProperty("Dyn\xFF", svtString, "\xED\xA0\x80");
+     }},
+    {"blanks_and_markup",
+     [](TFixture& f) {
+         f.Str = " ";
+         f.Child->Text = "\t\r\n ";
+         f.Lines->Add("]]>");
+         f.Lines->Add("<a>&amp;</a>");
+         f.SetSecret("&#0;");
+         f.AddProperty("Blank", svtString, "  ");
+     }},
+    {"class_names_with_nul",
+     [](TFixture& f) {
+         using namespace std::string_literals;
+         f.AddProperty("Lead", svtSerializableObject, {}, TSerializableObject::CreateAnonymous("\0Gone"s));
+         f.AddProperty("Inner", svtSerializableObject, {}, TSerializableObject::CreateAnonymous("Gone\0X"s));
+     }},
+    {"nil_objects_and_lists",
+     [](TFixture& f) {
+         f.Child.reset();
+         f.Lines.reset();
+         f.Items.reset();
+     }},
+    {"extreme_numbers",
+     [](TFixture& f) {
+         f.Float = std::numeric_limits<double>::quiet_NaN();
+         f.When = -0.0;
+         f.Int = std::numeric_limits<std::int32_t>::max();
+         f.UInt = std::numeric_limits<std::uint32_t>::max();
+         f.Big = std::numeric_limits<std::int64_t>::max();
+         f.Word = 0;
+         f.AddProperty("Tiny", svtFloat, std::numeric_limits<double>::denorm_min());
+         f.AddProperty("Huge", svtFloat, -std::numeric_limits<double>::infinity());
+     }},
+    {"empty_texts",
+     [](TFixture& f) {
+         f.Str.clear();
+         f.Child->Text.clear();
+         f.SetSecret("");
+         f.Lines->Add("");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, RoundTripOfTrickyValues, ::testing::ValuesIn(kTrickyValues),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An enumeration stored as a number (another stored type) takes only the numbers of its values.
 TEST(StoredFormsXml, EnumerationStoredAsNumber)

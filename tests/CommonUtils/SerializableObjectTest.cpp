@@ -2,13 +2,19 @@
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
+#include "PersistenceRoundTrip.h"
 #include "platform/Exception.h"
+#include "platform/FileStream.h"
 #include "platform/TextCase.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 #include <filesystem>
 
 namespace kelvara::test {
@@ -187,6 +193,134 @@ TEST_F(SerializableObjectTest, MissingEmptyAndDamagedFiles)
     EXPECT_TRUE(entry.starts_with("Error [")) << entry;
     EXPECT_NE(entry.find(") Error loading file: " + damaged.string() + " E"), std::string::npos) << entry;
     EXPECT_NE(entry.find("\r\nStack trace follows:\r\n"), std::string::npos) << entry;
+}
+
+// What a user sees names the file and the reason in words; source positions are for the log only.
+TEST_F(SerializableObjectTest, LoadErrorsNameTheFileAndTheReasonWithoutSourcePositions)
+{
+    using namespace std::string_literals;
+    TempRoot root;
+    MemoryStream s;
+    New<TFixtureChild>()->SaveToStream(s, smXML);
+    std::string doc = s.Bytes();
+    doc.replace(doc.find(PersistenceCommentUrl()), PersistenceCommentUrl().size(), "example.org");
+    const std::string noUrl = root.writeFile("nourl.xml", doc).string();
+    const std::filesystem::path log = TLogger::GetLogger()->LogFile();
+    const auto logged = std::filesystem::file_size(log);
+    auto f = New<TFixtureChild>();
+    EXPECT_EQ(Message([&] { f->LoadFromFile(noUrl); }), "No maker's web address in the document in file " + noUrl);
+    EXPECT_NE(ReadFile(log).substr(logged).find("(SerializerXml.cpp, line "), std::string::npos);
+
+    const std::string utf16 = root.writeFile("utf16.xml", "\xFF\xFE<\0?\0x\0m\0l\0"s).string();
+    EXPECT_EQ(Message([&] { f->LoadFromFile(utf16); }), "UTF-16 documents are not supported in file " + utf16);
+}
+
+// Only regular files are read: a FIFO (which would block), a device (which never ends), a folder and
+// a file above the size limit are refused at once, naming the file and the reason.
+TEST_F(SerializableObjectTest, NonFilesAndOversizedFilesAreRefused)
+{
+    TempRoot root;
+    const std::string fifo = (root / "fifo.xml").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = (root / "folder.xml").string();
+    std::filesystem::create_directory(folder);
+    const std::string big = root.writeFile("big.xml", std::string(2000, '<')).string();
+    const std::int64_t limit = platform::MaxInputFileSize();
+    platform::SetMaxInputFileSize(1000);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "It is not a regular file"},
+        {"/dev/zero", "It is not a regular file"},
+        {folder, "It is a folder"},
+        {big, "It is larger than the limit of 1000 bytes."},
+    };
+    auto f = New<TFixture>();
+    for (const auto& [path, reason] : cases) {
+        const std::string message = Message([&] { f->LoadFromFile(path); });
+        EXPECT_TRUE(message.starts_with("Cannot open file \"" + path + "\". " + reason)) << message;
+    }
+    platform::SetMaxInputFileSize(limit);
+}
+
+// Documents this program saved load back and save to the very same bytes: texts with U+0000 and
+// bytes that are not UTF-8, an object saved as nil, and a class name that begins with U+0000.
+TEST_F(SerializableObjectTest, SavedDocumentsLoadAndSaveBackUnchangedOnDisk)
+{
+    using namespace std::string_literals;
+    TempRoot root;
+    auto fixture = New<TFixture>();
+    fixture->Str = "A\0B"s;
+    fixture->Child.reset();
+    fixture->Lines->Add("A\xFF\xFEZ");
+    auto gone = TSerializableObject::CreateAnonymous("\0Gone"s);
+    gone->AddProperty("Text", svtString, "\0"s);
+    for (const auto mode : {smXML, smBinary}) {
+        for (TSerializableObject* saved : {static_cast<TSerializableObject*>(fixture.get()), gone.get()}) {
+            const std::string path = (root / (saved == gone.get() ? "gone" : "fixture")).string() + std::to_string(mode);
+            saved->SaveToFile(path, mode);
+            const std::string before = ReadFile(path);
+            // Loaded into an object of the same class (the base class takes the stored class name).
+            std::unique_ptr<TSerializableObject> back = saved == gone.get() ? TSerializableObject::CreateAnonymous("TPlaceholder")
+                                                                            : std::unique_ptr<TSerializableObject>(New<TFixture>());
+            back->LoadFromFile(path);
+            EXPECT_EQ(ObjectDifference(*saved, *back), "") << path;
+            back->SaveToFile(path, mode);
+            EXPECT_EQ(ReadFile(path), before) << path;
+            if (mode == smXML && saved == fixture.get()) {
+                EXPECT_NE(before.find("<![CDATA[A]]>&#0;<![CDATA[B]]>"), std::string::npos) << before;
+                EXPECT_NE(before.find("<Str>A\xFF\xFEZ</Str>"), std::string::npos) << before;
+                EXPECT_NE(before.find("<IsNil>True</IsNil>"), std::string::npos) << before;
+            } else if (mode == smXML) {
+                EXPECT_NE(before.find("<ClassName>&#0;Gone</ClassName>"), std::string::npos) << before;
+            }
+        }
+    }
+}
+
+// A write that fails (here at the file-size limit, as it fails on a full disk) names the file and
+// the system's reason, and leaves the old file as it was with no temporary file beside it.
+TEST_F(SerializableObjectTest, AFailedWriteNamesTheReasonAndKeepsTheOldFile)
+{
+    TempRoot root;
+    const std::string path = (root / "docs/doc.xml").string();
+    auto f = New<TFixture>();
+    f->SaveToFile(path, smXML);
+    const std::string before = ReadFile(path);
+    f->Str = std::string(256 * 1024, 'x');
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = Message([&] { f->SaveToFile(path, smXML); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(message, "Cannot create file \"" + path + "\". " + SysErrorMessage(EFBIG));
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root / "docs"), {}), 1) << "no temporary left";
+}
+
+// Documents carry obscured values: new ones and the folders made for them are the user's alone; a
+// file that exists keeps the mode it has.
+TEST_F(SerializableObjectTest, NewDocumentsAndTheirFoldersAreOwnerOnly)
+{
+    TempRoot root;
+    const auto mode = [](const std::filesystem::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 07777;
+    };
+    const auto path = root / "new/folder/doc.xml";
+    auto f = New<TFixture>();
+    f->SaveToFile(path.string(), smXML);
+    EXPECT_EQ(mode(root / "new"), 0700u);
+    EXPECT_EQ(mode(root / "new/folder"), 0700u);
+    EXPECT_EQ(mode(path), 0600u);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    f->SaveToFile(path.string(), smXML);
+    EXPECT_EQ(mode(path), 0640u);
 }
 
 TEST_F(SerializableObjectTest, VersionFollowsTheObjectsOwnFile)

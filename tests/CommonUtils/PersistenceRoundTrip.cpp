@@ -1,0 +1,113 @@
+#include "PersistenceRoundTrip.h"
+
+#include "CommonUtils/ObjectList.h"
+#include "CommonUtils/StringList.h"
+#include "PersistenceClasses.h"
+
+#include <bit>
+#include <cmath>
+#include <variant>
+
+namespace kelvara::test {
+
+namespace {
+
+bool SameValue(const PropertyValue& a, const PropertyValue& b)
+{
+    const auto* da = std::get_if<double>(&a.storage());
+    const auto* db = std::get_if<double>(&b.storage());
+    if (da && db)
+        return std::isnan(*da) ? std::isnan(*db) : std::bit_cast<std::uint64_t>(*da) == std::bit_cast<std::uint64_t>(*db);
+    return a == b;
+}
+
+std::string Difference(const TObject* a, const TObject* b, const std::string& path);
+
+std::string Difference(const TSerializableObject& a, const TSerializableObject& b, const std::string& path)
+{
+    if (a.ActualClassName() != b.ActualClassName())
+        return path + ": class " + a.ActualClassName() + " against " + b.ActualClassName();
+    if (a.AllPropertyCount() != b.AllPropertyCount())
+        return path + ": " + std::to_string(a.AllPropertyCount()) + " properties against " +
+               std::to_string(b.AllPropertyCount());
+    for (int i = 0; i < a.AllPropertyCount(); ++i) {
+        const TSerializableObjectProperty& pa = a.GetAllProperty(i);
+        const TSerializableObjectProperty& pb = b.GetAllProperty(i);
+        const std::string where = path + "/" + pa.Name;
+        if (pa.Name != pb.Name) return where + ": against property " + pb.Name;
+        if (!pa.IsDeclared() && pa.ValueType != pb.ValueType) return where + ": another value type";
+        if (IsSimpleValueType(pa.ValueType) || (pa.IsDeclared() && !IsObjectValueType(pa.ValueType))) {
+            if (!SameValue(pa.CurrentValue(), pb.CurrentValue()))
+                return where + ": \"" + pa.CurrentValue().AsString() + "\" against \"" + pb.CurrentValue().AsString() + "\"";
+        } else if (std::string d = Difference(pa.CurrentObjectValue(), pb.CurrentObjectValue(), where); !d.empty()) {
+            return d;
+        }
+    }
+    return {};
+}
+
+std::string Difference(const TObject* a, const TObject* b, const std::string& path)
+{
+    if (!a || !b) return (a == nullptr) == (b == nullptr) ? std::string() : path + ": nil against an object";
+    if (auto* sa = dynamic_cast<const TSerializableObject*>(a)) {
+        auto* sb = dynamic_cast<const TSerializableObject*>(b);
+        return sb ? Difference(*sa, *sb, path) : path + ": another kind of object";
+    }
+    if (auto* la = dynamic_cast<const TStringList*>(a)) {
+        auto* lb = dynamic_cast<const TStringList*>(b);
+        if (!lb || la->Count() != lb->Count()) return path + ": another string list";
+        for (int i = 0; i < la->Count(); ++i) {
+            const std::string item = path + "[" + std::to_string(i) + "]";
+            if (la->Strings(i) != lb->Strings(i)) return item + ": \"" + la->Strings(i) + "\" against \"" + lb->Strings(i) + "\"";
+            if (std::string d = Difference(la->Objects(i), lb->Objects(i), item); !d.empty()) return d;
+        }
+        return {};
+    }
+    if (auto* oa = dynamic_cast<const TObjectList*>(a)) {
+        auto* ob = dynamic_cast<const TObjectList*>(b);
+        if (!ob || oa->Count() != ob->Count()) return path + ": another object list";
+        for (int i = 0; i < oa->Count(); ++i)
+            if (std::string d = Difference(oa->Items(i), ob->Items(i), path + "[" + std::to_string(i) + "]"); !d.empty())
+                return d;
+        return {};
+    }
+    return path + ": an object of class " + a->ClassName();
+}
+
+}  // namespace
+
+std::unique_ptr<TSerializableObject> LoadDocument(const std::string& bytes, LoadInto into)
+{
+    MemoryStream stream(bytes);
+    if (into == LoadInto::NamedClass) return TSerializableObject::LoadFromStream(stream);
+    auto fixture = New<TFixture>();
+    if (!fixture->LoadObjectFromStream(stream)) return nullptr;
+    return fixture;
+}
+
+std::string ObjectDifference(const TSerializableObject& expected, const TSerializableObject& actual)
+{
+    return Difference(expected, actual, "");
+}
+
+std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into)
+{
+    for (const TSerializationMode mode : {smXML, smBinary}) {
+        const std::string form = mode == smXML ? "XML" : "binary";
+        std::string stage = "save";
+        try {
+            const std::string first = loaded.ToString(mode);
+            stage = "load of the save";
+            const auto back = LoadDocument(first, into);
+            if (!back) return form + ": the save loads as nothing";
+            if (std::string d = ObjectDifference(loaded, *back); !d.empty()) return form + ": loaded back " + d;
+            stage = "second save";
+            if (back->ToString(mode) != first) return form + ": the second save differs from the first";
+        } catch (const std::exception& e) {
+            return form + ": the " + stage + " failed: " + e.what();
+        }
+    }
+    return {};
+}
+
+}  // namespace kelvara::test
