@@ -88,8 +88,23 @@ struct HourCells {
     std::int64_t end;
 };
 
+// The hover titles of business-hour cells by day class, worked out once a build.
+struct DayTitles {
+    explicit DayTitles(std::string_view refName)
+        : same(CellTitle(DayClass::Same, refName)),
+          previous(CellTitle(DayClass::Previous, refName)),
+          next(CellTitle(DayClass::Next, refName))
+    {
+    }
+    const std::string& operator[](DayClass dayClass) const
+    {
+        return dayClass == DayClass::Previous ? previous : dayClass == DayClass::Next ? next : same;
+    }
+    std::string same, previous, next;
+};
+
 void AppendHourCell(std::string& out, const HourCells& row, int hour, const std::string& font,
-                    std::string_view refName)
+                    const DayTitles& titles)
 {
     const std::int64_t x = hour * MSecsPerHour + row.rowOffset;
     const DayClass dayClass = x < 0 ? DayClass::Previous : x < MSecsPerDayInt ? DayClass::Same : DayClass::Next;
@@ -100,7 +115,7 @@ void AppendHourCell(std::string& out, const HourCells& row, int hour, const std:
         out += CellColour(dayClass);
         out += "\" width=\"4%\">";
         out += font;
-        out += "<a title=\"" + CellTitle(dayClass, refName) + "\">" + text + "</a></font></td>";
+        out += "<a title=\"" + titles[dayClass] + "\">" + text + "</a></font></td>";
     } else {
         out += "<td align=\"center\" width=\"4%\">" + font + text + "</font></td>";
     }
@@ -170,6 +185,7 @@ TChartBuild BuildChartPage(const TChartInputs& inputs, const TZoneRules& zoneRul
     const std::int64_t refBias = RowBias(reference, zoneRules);
     const std::string refName = HtmlText(reference.name);
     const std::string font = chartFontTag(inputs.fontSize);
+    const DayTitles titles(refName);
 
     // Reserved once: a page for many participants runs to hundreds of kilobytes, and growing it
     // step by step costs a fresh allocation and a copy at each doubling.
@@ -209,7 +225,7 @@ TChartBuild BuildChartPage(const TChartInputs& inputs, const TZoneRules& zoneRul
         body += font + "<a title=\"" + title + "\">" + name + " " + offset + "</a></font></td>\r\n";
         body += "    <td>   <table height=\"20\" cellpadding=\"0\" cellspacing=\"0\" width=\"96%\" border=\"0\"><tr>\r\n";
         for (int hour = 0; hour < 24; ++hour) {
-            AppendHourCell(body, cells, hour, font, refName);
+            AppendHourCell(body, cells, hour, font, titles);
         }
         body += "<td width=\"2%\"></td></tr></table>       \r\n       </td>\r\n  </tr>\r\n";
     }

@@ -55,6 +55,14 @@ test::ChartFixture Fixture(const std::string& name)
     return {};
 }
 
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 // Runs the event loop until done() holds or the time is up.
 template <typename Done>
 bool WaitFor(Done done, int milliseconds = 5000)
@@ -201,15 +209,41 @@ TEST_F(ChartViewTest, FailedBuildIsLoggedOncePerMessageAndTheTimerGoesOn)
     EXPECT_EQ(refresh.refreshTimer().interval(), TChartRefresh::PeriodicInterval);
     EXPECT_TRUE(dialogs.shown.empty());
     const std::string log = test::ReadFile(defaultLog());
-    auto count = [&](const std::string& text) {
-        int n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
-            ++n;
-        return n;
-    };
-    EXPECT_EQ(count("zone table broken"), 1) << log;
-    EXPECT_EQ(count("another fault"), 1) << log;
-    EXPECT_EQ(count("row 2 unreadable"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "zone table broken"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "another fault"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "row 2 unreadable"), 1) << log;
+}
+
+// Rows the page cannot read fully (a zone whose offset is no time, a rule nobody knows, a
+// business day that is no time): the chart is built on every tick, nothing is shown to the user,
+// and each problem is logged once however often the timer runs.
+TEST_F(ChartViewTest, BadRowsStillBuildAndEachProblemIsLoggedOnce)
+{
+    TChartView view(shellOpen);
+    TChartInputs in = Fixture("three-rows").inputs();
+    in.rows[0].timeZone = "(GMT+05:99) Nowhere";
+    in.rows[0].dstRule = "No such rule";
+    in.rows[2].businessEnd = "half past five";
+    int builds = 0;
+    TChartRefresh* refreshing = nullptr;
+    TChartRefresh refresh([&] {
+        const TChartBuild build = BuildChartPage(in, zones);
+        for (const std::string& problem : build.problems)
+            refreshing->logOnce(problem);
+        view.showChartPage(build.page);
+        ++builds;
+    });
+    refreshing = &refresh;
+    refresh.start();
+    for (int i = 0; i < 3; ++i)
+        refresh.refreshTimerTimer();
+
+    EXPECT_EQ(builds, 3);
+    EXPECT_NE(view.toPlainText().indexOf("Leilani GMT+05:99"), -1);
+    EXPECT_TRUE(dialogs.shown.empty());
+    const std::string log = test::ReadFile(defaultLog());
+    EXPECT_EQ(Occurrences(log, "(GMT+05:99) Nowhere"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "half past five"), 1) << log;
 }
 
 }  // namespace
