@@ -1,5 +1,5 @@
-// E-mail dates parsed per second in both layouts, the time to refuse a hostile 100 KB header block,
-// and numbered-text lookups per second.
+// E-mail dates parsed per second in both layouts, the time to refuse a hostile 100 KB header block
+// (also with bytes in it that are not UTF-8), and numbered-text lookups per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -87,6 +87,30 @@ void BM_RejectHostileDate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RejectHostileDate)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The same hostile blocks with every 16th byte replaced: by a byte that is not UTF-8 (range 1 = 1)
+// or by a plain letter (0). Invalid bytes should cost no more than twice what valid text does.
+void BM_RejectHostileWithBytes(benchmark::State& state)
+{
+    std::string text = HostileBlock(static_cast<int>(state.range(0)));
+    for (std::size_t i = 20; i < text.size(); i += 16)
+        text[i] = state.range(1) ? '\xE9' : 'x';
+    state.SetLabel(state.range(1) ? "invalid bytes" : "valid text");
+    std::string offset;
+    for (auto _ : state) {
+        try {
+            GetDateTimeFromReceived(text, offset);
+            state.SkipWithError("accepted");
+        } catch (const EConvertError&) {
+        }
+        try {
+            LongDateStrToDateTime(text, ldttOutlook, offset);
+            state.SkipWithError("accepted");
+        } catch (const EConvertError&) {
+        }
+    }
+}
+BENCHMARK(BM_RejectHostileWithBytes)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // A language file of 2000 numbered texts, as large as real ones get; lookups of present and of
 // missing texts (the English default).

@@ -24,36 +24,6 @@ std::string ErrorText(int code)
     return n < 0 ? "unknown regular expression error" : std::string(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n));
 }
 
-bool IsValidUtf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t n;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
-        else return false;
-        if (i + n >= s.size())
-            return false;
-        for (size_t k = 1; k <= n; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 struct RegularExpression::Impl {
@@ -98,7 +68,7 @@ std::optional<RegularExpression::Match> RegularExpression::Search(std::string_vi
 {
     lastSearchHitLimit = false;
     Match match;
-    match.subject_ = IsValidUtf8(subject) ? std::string(subject) : platform::TEncoding::UTF8().GetString(subject);
+    match.subject_ = platform::IsValidUtf8(subject) ? std::string(subject) : platform::TEncoding::UTF8().GetString(subject);
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(impl_->code, nullptr);
     int rc = pcre2_match(impl_->code, reinterpret_cast<PCRE2_SPTR>(match.subject_.data()), match.subject_.size(), 0,
                          PCRE2_NOTEMPTY | PCRE2_NO_UTF_CHECK, data, impl_->context);

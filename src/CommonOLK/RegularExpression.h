@@ -2,7 +2,9 @@
 // and a bounded stack (the depth and heap limits of the interpreter, the fixed stack of the
 // compiled form): a subject that would take the engine too long answers "no match" instead of
 // hanging the caller. Subjects with invalid UTF-8 are matched on a copy whose bad bytes are
-// replaced by U+FFFD, so the engine never sees invalid UTF-8.
+// replaced by U+FFFD, so the engine never sees invalid UTF-8 and "." still matches where a bad
+// byte stood (the engine's own invalid-UTF mode would instead end every match at such a byte, and
+// a header with one stray byte would no longer give its date).
 #pragma once
 
 #include <memory>

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CommonUtils/SimpleLogging.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "platform/Exception.h"
+#include "platform/KnownFolders.h"
 #include "platform/ModulePath.h"
 #include "platform/Paths.h"
+#include "platform/TempFolder.h"
 
 namespace kelvara {
 
@@ -42,11 +45,20 @@ bool IsProductNameOverridden()
 
 std::string GetDataFileFolder()
 {
-    std::string base = GetEnvVar("LOCALAPPDATA");
+    std::string base = GetEnvVar(platform::kLocalAppDataVar);
     if (base.empty()) {
-        base = GetEnvVar("APPDATA");
+        base = GetEnvVar(platform::kAppDataVar);
     }
-    // With neither variable set this starts at the root, as the platform does with the drive root.
+    if (base.empty()) {
+        // Without our main (a library user, a fuzz target) nothing fills the variables; the drive
+        // root of the other platform would be the file system root here, where nothing of ours
+        // belongs.
+        base = platform::XdgDataHome();
+        if (base.empty()) {
+            base = platform::PrivateTempFolder();
+        }
+        WriteSimpleLog("GetDataFileFolder: LOCALAPPDATA and APPDATA are not set; using " + base);
+    }
     return IncludeTrailingPathDelimiter(base) + GetCompanyNameProc() + PathDelim + GetProductNameProc() + PathDelim;
 }
 

@@ -19,7 +19,8 @@ extern TGetNameProc GetProductNameProc;
 bool IsCompanyNameOverridden();
 bool IsProductNameOverridden();
 
-// The per-user data folder with a trailing delimiter; the folder is not created.
+// The per-user data folder with a trailing delimiter; the folder is not created. With neither
+// LOCALAPPDATA nor APPDATA set it lies in the XDG data folder (a line in the trace file says so).
 std::string GetDataFileFolder();
 // The running module's path (program or library), canonical.
 std::string GetModuleLongName();

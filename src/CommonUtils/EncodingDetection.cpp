@@ -77,9 +77,7 @@ const TEncoding* DetectCharacterEncoding(const std::string& fileName, bool force
         log->log("  loading from file " + fileName, llInfo);
         if (!std::filesystem::exists(fileName))
             return nullptr;
-        std::string bytes = platform::TFileStream(fileName, platform::TFileStream::fmOpenRead |
-                                                                platform::TFileStream::fmShareDenyWrite)
-                                .ReadToEnd();
+        std::string bytes = platform::ReadRegularFile(fileName);
         log->log("  loaded %d characters", {bytes.size()}, llInfo);
         TCharsetDetection detected = DetectCharset(bytes);
         log->log("  handled", llInfo);

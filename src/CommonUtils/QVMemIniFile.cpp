@@ -1,10 +1,12 @@
 #include "CommonUtils/QVMemIniFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <unordered_map>
 
 #include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/Logger.h"
 #include "platform/Conversions.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
@@ -133,18 +135,15 @@ TQVMemIniFile::Section& TQVMemIniFile::AddSection(std::string name)
 
 void TQVMemIniFile::LoadValues()
 {
+    lossy_ = false;
     if (fileName_.empty() || !std::filesystem::exists(fileName_)) {
         Clear();
         return;
     }
-    std::string bytes;
-    {
-        platform::TFileStream stream(fileName_, platform::TFileStream::fmOpenRead | platform::TFileStream::fmShareDenyWrite);
-        bytes = stream.ReadToEnd();
-    }
+    const std::string bytes = platform::ReadRegularFile(fileName_);
     std::string_view data = bytes;
     if (!encoding_) {
-        encoding_ = &TEncoding::ANSI();
+        encoding_ = platform::IsValidUtf8(data) ? &TEncoding::ANSI() : &TEncoding::GetEncoding(1252);
         for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()}) {
             if (StartsWith(data, candidate->GetPreamble())) {
                 encoding_ = candidate;
@@ -155,7 +154,7 @@ void TQVMemIniFile::LoadValues()
     std::string_view preamble = encoding_->GetPreamble();
     if (!preamble.empty() && StartsWith(data, preamble))
         data.remove_prefix(preamble.size());
-    SetStrings(SplitLines(encoding_->GetString(data)));
+    SetStrings(SplitLines(encoding_->GetString(data, lossy_)));
 }
 
 void TQVMemIniFile::Clear()
@@ -193,15 +192,26 @@ void TQVMemIniFile::GetStrings(TStrings& list) const
 {
     list.clear();
     for (const auto& section : sections_) {
-        if (!section->name.empty())
+        // Only comments can stand before the first header; any other unnamed section ("[]" in the
+        // file) keeps its header, or its lines would be dropped when the file is read again.
+        const bool headerless = section->name.empty() && section == sections_.front() && !section->lines.empty() &&
+                                std::all_of(section->lines.begin(), section->lines.end(),
+                                            [](const std::string& line) { return StartsWith(Trim(line), ";"); });
+        if (!headerless)
             list.push_back("[" + section->name + "]");
         list.insert(list.end(), section->lines.begin(), section->lines.end());
         list.emplace_back();
     }
 }
 
-void TQVMemIniFile::UpdateFile() const
+bool TQVMemIniFile::UpdateFile() const
 {
+    if (lossy_) {
+        TLogger::GetLogger()->logWarning(
+            "Not writing back \"%s\": some of its bytes are not valid %s, and saving would replace them for good",
+            {fileName_, Encoding().Name()});
+        return false;
+    }
     TStrings lines;
     GetStrings(lines);
     std::string text;
@@ -212,6 +222,7 @@ void TQVMemIniFile::UpdateFile() const
     std::string bytes(Encoding().GetPreamble());
     bytes += Encoding().GetBytes(text);
     platform::SaveFileAtomically(fileName_, bytes);
+    return true;
 }
 
 void TQVMemIniFile::Rename(const std::string& fileName, bool reload)

@@ -1,11 +1,14 @@
 // The INI reader and writer of language files. The whole file is held in memory and written back
 // only by UpdateFile. Unlike a plain INI reader it keeps what translators rely on:
-// - the encoding chosen by the byte-order mark (or given) is used again when writing back;
+// - the encoding chosen by the byte-order mark (or given) is used again when writing back; a file
+//   without a mark is UTF-8 when it is valid UTF-8 and Windows-1252 (as such files come) otherwise;
 // - ";" comment lines stay in their section, also before the first section (an unnamed section);
 // - a value keeps the blanks around it ("2040= (modified)" reads " (modified)");
 // - integers may be written with a "0x" prefix.
 // Sections and lines keep file order; duplicates are kept and every lookup finds the first.
 // Names match without regard to case unless CaseSensitive is set.
+// A file whose bytes did not all decode is lossy: it reads as usual (bad bytes as U+FFFD), but it is
+// never written back, since that would replace the user's bytes by U+FFFD for good.
 #pragma once
 
 #include <memory>
@@ -26,8 +29,9 @@ class TQVMemIniFile {
 public:
     using TStrings = std::vector<std::string>;
 
-    // Loads fileName (nothing when empty or missing). encoding nullptr: chosen by the
-    // byte-order mark, else ANSI. File errors propagate as EFOpenError and the like.
+    // Loads fileName (nothing when empty or missing) through the bounded reader of outside files.
+    // encoding nullptr: chosen by the byte-order mark, else as above. File errors (also a FIFO,
+    // device or folder, or a file above the size limit) propagate as EFOpenError.
     explicit TQVMemIniFile(const std::string& fileName, const platform::TEncoding* encoding = nullptr);
     ~TQVMemIniFile();
     TQVMemIniFile(const TQVMemIniFile&) = delete;
@@ -36,6 +40,8 @@ public:
     const std::string& FileName() const { return fileName_; }
     // The encoding given or chosen at the first load; ANSI while none is.
     const platform::TEncoding& Encoding() const;
+    // Whether decoding the file replaced anything; UpdateFile then refuses.
+    bool Lossy() const { return lossy_; }
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool value);
 
@@ -64,8 +70,9 @@ public:
     void DeleteKey(std::string_view section, std::string_view ident);
 
     // Writes the whole content in Encoding(), with its byte-order mark, lines ended by CR LF. The
-    // old file is replaced only once the new one is complete. Raises EFCreateError.
-    void UpdateFile() const;
+    // old file is replaced only once the new one is complete. Raises EFCreateError. A lossy file is
+    // left as it is, with a warning in the log: the answer is then false.
+    bool UpdateFile() const;
     void Clear();
     // The content as the lines of the file text, and back (parsing as when loading).
     void GetStrings(TStrings& list) const;
@@ -88,6 +95,7 @@ private:
 
     std::string fileName_;
     const platform::TEncoding* encoding_;
+    bool lossy_ = false;
     bool caseSensitive_ = false;
     std::vector<std::unique_ptr<Section>> sections_;
     struct Index;

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -103,31 +105,43 @@ public:
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
     // Converts all of input. onInvalid is called with the remaining input at an undecodable or
-    // unrepresentable sequence; it appends a substitute to out and answers how many bytes to skip.
+    // unrepresentable sequence; it answers the substitute to write and how many bytes to skip.
+    // The output grows by doubling and is never shrunk in between, and iconv is handed the input in
+    // windows of a few kilobytes (a sanitizer checks the whole range it is given on every call), so
+    // the cost stays linear however many sequences are invalid.
     template <typename OnInvalid>
     std::string run(std::string_view input, OnInvalid onInvalid)
     {
-        std::string out;
-        out.resize(input.size() * 2 + 16);
+        std::string out(input.size() + input.size() / 2 + 16, '\0');
+        size_t used = 0;
+        auto reserve = [&](size_t more) {
+            if (out.size() - used < more)
+                out.resize(std::max(out.size() * 2, used + more));
+        };
         char* in = const_cast<char*>(input.data());
         size_t inLeft = input.size();
-        size_t used = 0;
+        constexpr size_t Window = 4096;
         while (inLeft > 0) {
             char* dst = out.data() + used;
             size_t dstLeft = out.size() - used;
-            size_t r = iconv(cd_, &in, &inLeft, &dst, &dstLeft);
+            const size_t window = std::min(inLeft, Window);
+            size_t windowLeft = window;
+            size_t r = iconv(cd_, &in, &windowLeft, &dst, &dstLeft);
+            inLeft -= window - windowLeft;
             used = out.size() - dstLeft;
             if (r != static_cast<size_t>(-1))
-                break;
+                continue;
             if (errno == E2BIG) {
                 out.resize(out.size() * 2);
                 continue;
             }
-            // EILSEQ or EINVAL (a sequence cut off at the end).
-            out.resize(used);
-            size_t skip = onInvalid(std::string_view(in, inLeft), out);
-            used = out.size();
-            out.resize(used + inLeft * 2 + 16);
+            if (errno == EINVAL && windowLeft < inLeft)
+                continue;  // a sequence cut by the window's end: the next window starts with it
+            // EILSEQ, or EINVAL for a sequence cut off at the end of the input.
+            auto [substitute, skip] = onInvalid(std::string_view(in, inLeft));
+            reserve(substitute.size());
+            substitute.copy(out.data() + used, substitute.size());
+            used += substitute.size();
             skip = std::max<size_t>(1, std::min(skip, inLeft));
             in += skip;
             inLeft -= skip;
@@ -175,12 +189,23 @@ TEncoding::TEncoding(int codePage, std::string name, std::string preamble)
 
 std::string TEncoding::GetString(std::string_view bytes) const
 {
+    bool replaced = false;
+    return GetString(bytes, replaced);
+}
+
+std::string TEncoding::GetString(std::string_view bytes, bool& replaced) const
+{
     Converter cv("UTF-8", name_.c_str());
     if (!cv.ok())
         throw EEncodingError(Format("No converter for the encoding %s", {name_}));
-    return cv.run(bytes, [](std::string_view, std::string& out) {
-        out.append(ReplacementCharacter);
-        return size_t{1};
+    // A bad UTF-16 or UTF-32 code unit is skipped whole, so the text after it stays aligned.
+    const size_t unit = codePage_ == CP_UTF16LE || codePage_ == CP_UTF16BE ? 2
+                        : codePage_ == 12000 || codePage_ == 12001       ? 4
+                                                                         : 1;
+    replaced = false;
+    return cv.run(bytes, [&](std::string_view) {
+        replaced = true;
+        return std::pair{ReplacementCharacter, unit};
     });
 }
 
@@ -190,14 +215,43 @@ std::string TEncoding::GetBytes(std::string_view utf8) const
     if (!cv.ok())
         throw EEncodingError(Format("No converter for the encoding %s", {name_}));
     std::string question;  // "?" in this encoding, made once on the first unmappable character
-    return cv.run(utf8, [&](std::string_view rest, std::string& out) {
+    return cv.run(utf8, [&](std::string_view rest) {
         if (question.empty()) {
             Converter q(name_.c_str(), "UTF-8");
-            question = q.run("?", [](std::string_view, std::string&) { return size_t{1}; });
+            question = q.run("?", [](std::string_view) { return std::pair{std::string_view(), size_t{1}}; });
         }
-        out.append(question);
-        return Utf8SequenceLength(rest);
+        return std::pair{std::string_view(question), Utf8SequenceLength(rest)};
     });
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t n;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
+        else return false;
+        if (i + n >= s.size())
+            return false;
+        for (size_t k = 1; k <= n; ++k) {
+            unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n + 1;
+    }
+    return true;
 }
 
 const TEncoding& TEncoding::UTF8()

@@ -1,8 +1,9 @@
 // Text encodings of files we read and write (language files, INI files), in the shape the rest of
 // the system expects: an object per code page with its byte-order mark. Text in memory is UTF-8;
-// an encoding converts bytes to UTF-8 and back. Conversion never fails on bad input: bytes that do
-// not decode become U+FFFD; when encoding, characters the target cannot hold and bytes that are
-// not UTF-8 become "?".
+// an encoding converts bytes to UTF-8 and back, in time linear in the input whatever it holds.
+// Conversion never fails on bad input: bytes that do not decode become U+FFFD (in UTF-16 a lone
+// surrogate is one such code unit, and an odd last byte another); when encoding, characters the
+// target cannot hold and bytes that are not UTF-8 become "?".
 #pragma once
 
 #include <string>
@@ -33,6 +34,9 @@ public:
     std::string_view GetPreamble() const { return preamble_; }
 
     std::string GetString(std::string_view bytes) const;  // bytes in this encoding -> UTF-8
+    // The same; replaced tells whether any bytes did not decode (and so became U+FFFD), that is
+    // whether the text would not give the same bytes back.
+    std::string GetString(std::string_view bytes, bool& replaced) const;
     std::string GetBytes(std::string_view utf8) const;    // UTF-8 -> bytes, without preamble
 
     // The shared encoding objects; they live until the process ends.
@@ -56,5 +60,8 @@ private:
     std::string name_;
     std::string preamble_;
 };
+
+// Whether s is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
+bool IsValidUtf8(std::string_view s);
 
 }  // namespace kelvara::platform

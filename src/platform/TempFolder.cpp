@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/KnownFolders.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 
 namespace kelvara::platform {
 
@@ -26,8 +27,8 @@ namespace {
 
 std::string MakePrivate(const fs::path& folder)
 {
-    std::error_code ignored;
-    fs::create_directories(folder.parent_path(), ignored);
+    // Parents we create under the home folder (~/.cache itself, often) are private too.
+    ForceDirectories(folder.parent_path().string());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw Exception("Cannot create the temporary folder " + folder.string() + ": " + SysErrorMessage(errno));
     }

@@ -8,6 +8,7 @@
 #include "CommonUtils/QVMemIniFile.h"
 #include "platform/ModulePath.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/TextCase.h"
 
 namespace kelvara {
@@ -61,13 +62,10 @@ TStringLoader::TStringLoader(const std::string& fileName)
             FMemIniFile = std::make_unique<TQVMemIniFile>("");
             return;
         }
+        // Language files live under the user's data folder: what we create there is private.
         std::string folder = ExtractFileDir(fileName);
-        std::error_code error;
-        if (!folder.empty() && !std::filesystem::is_directory(folder)) {
-            std::filesystem::create_directories(folder, error);
-            if (error || !std::filesystem::is_directory(folder))
-                throw Exception("Unable to create directory " + folder);
-        }
+        if (!folder.empty() && !platform::ForceDirectories(folder))
+            throw Exception("Unable to create directory " + folder);
         bool exists = std::filesystem::exists(fileName);
         FMemIniFile = std::make_unique<TQVMemIniFile>(fileName, DetectCharacterEncoding(fileName, false));
         if (!exists) {
@@ -130,8 +128,10 @@ void TStringLoader::writeBackValue(std::string_view section, std::string_view na
 {
     try {
         FMemIniFile->WriteString(section, name, EscapeText(value));
-        if (!FMemIniFile->FileName().empty())
-            FMemIniFile->UpdateFile();
+        // A file that did not decode cleanly is refused (and the refusal logged) by UpdateFile;
+        // the translations it holds still serve, only adding to it stops.
+        if (!FMemIniFile->FileName().empty() && !FMemIniFile->UpdateFile())
+            writeBack = false;
     } catch (const std::exception& e) {
         LogError(lvWarning, "Error writing back value: ", &e);
         writeBack = false;

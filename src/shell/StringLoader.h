@@ -61,7 +61,7 @@ public:
                                     std::string_view property, std::string_view current);
 
     // Adds or replaces the key and saves the file; a failure is logged and switches the loader to
-    // pass-through mode.
+    // pass-through mode. A lossy file (see TQVMemIniFile) is not saved: write-back stops instead.
     void writeBackValue(std::string_view section, std::string_view name, std::string_view value);
 
 private:

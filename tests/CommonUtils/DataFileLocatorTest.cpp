@@ -3,14 +3,17 @@
 #include <filesystem>
 #include <optional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
+#include "CommonUtils/SimpleLogging.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "platform/Exception.h"
 #include "platform/ModulePath.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace kelvara {
 namespace {
@@ -34,7 +37,7 @@ protected:
 struct FolderCase {
     const char* name;
     std::optional<const char*> localAppData, appData;  // nullopt: not set
-    const char* expected;
+    const char* expected;  // nullptr: the XDG data folder (never the file system root)
 };
 
 class DataFileFolderTable : public DataFileLocatorTest, public ::testing::WithParamInterface<FolderCase> {};
@@ -51,7 +54,14 @@ TEST_P(DataFileFolderTable, ComposesBaseCompanyAndProduct)
     }
     GetCompanyNameProc = [] { return std::string("Quorvane"); };
     DataFileLocator_KVRInitialization();
-    EXPECT_EQ(GetDataFileFolder(), c.expected);
+    if (c.expected) {
+        EXPECT_EQ(GetDataFileFolder(), c.expected);
+    } else {
+        EXPECT_EQ(GetDataFileFolder(), root().path().string() + "/home/.local/share/Quorvane/Kelvara/");
+        EXPECT_THAT(test::ReadFile(SimpleLogFileName()),
+                    testing::HasSubstr("GetDataFileFolder: LOCALAPPDATA and APPDATA are not set; using " +
+                                       root().path().string() + "/home/.local/share"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"LocalWithDelimiter", "/l/", "/a", "/l/Quorvane/Kelvara/"},
                       FolderCase{"LocalEmpty", "", "/home/u/.config", "/home/u/.config/Quorvane/Kelvara/"},
                       FolderCase{"LocalMissing", std::nullopt, "/a/", "/a/Quorvane/Kelvara/"},
-                      FolderCase{"BothEmpty", "", "", "/Quorvane/Kelvara/"},
-                      FolderCase{"BothMissing", std::nullopt, std::nullopt, "/Quorvane/Kelvara/"},
-                      FolderCase{"LocalMissingAppEmpty", std::nullopt, "", "/Quorvane/Kelvara/"}),
+                      FolderCase{"BothEmpty", "", "", nullptr},
+                      FolderCase{"BothMissing", std::nullopt, std::nullopt, nullptr},
+                      FolderCase{"LocalMissingAppEmpty", std::nullopt, "", nullptr}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DataFileLocatorTest, HooksAndTheirOverriddenFlags)

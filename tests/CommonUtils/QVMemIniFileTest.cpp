@@ -1,6 +1,7 @@
 #include "CommonUtils/QVMemIniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -124,15 +125,68 @@ TEST(QVMemIniFile, GivenEncodingSkipsItsOwnMark)
     EXPECT_EQ(ini.ReadString("a", "k", ""), "v");
 }
 
-TEST(QVMemIniFile, InvalidBytesInAnAnsiFileDoNotStopTheReading)
+// Language files without a mark come from Windows in its 8-bit code page; read as UTF-8, every
+// accented letter became U+FFFD on the first write-back.
+TEST(QVMemIniFile, AFileWithoutMarkThatIsNotUtf8IsWindows1252BothWays)
 {
     test::TempRoot temp;
     fs::path file = temp.path() / "lang.ini";
-    WriteBytes(file, "[a]\nk=caf\xE9\nnext=ok\n");
+    WriteBytes(file, "[global]\r\n2011=Gr\xF6\xDF" "e \x80 caf\xE9\r\n");
     TQVMemIniFile ini(file.string());
-    EXPECT_EQ(ini.ReadString("a", "k", ""), "caf\xEF\xBF\xBD");
-    EXPECT_EQ(ini.ReadString("a", "next", ""), "ok");
+    EXPECT_EQ(ini.Encoding().CodePage(), 1252);
+    EXPECT_FALSE(ini.Lossy());
+    EXPECT_EQ(ini.ReadString("global", "2011", ""), "Größe € café");
+    ini.WriteString("global", "2012", "Übersicht");
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(test::ReadFile(file), "[global]\r\n2011=Gr\xF6\xDF" "e \x80 caf\xE9\r\n2012=\xDC" "bersicht\r\n\r\n");
 }
+
+// Files whose bytes do not all decode: they read (later sections included, so the decoder kept its
+// place), but writing back would replace the user's bytes, so the file on disk is left unchanged.
+struct LossyFile {
+    const char* name;
+    std::string bytes;
+    const TEncoding* encoding;  // nullptr: chosen by the reader
+    std::string_view afterTheFault;  // the value of [b] k
+};
+
+std::string Utf16(const TEncoding& encoding, std::string_view text)
+{
+    return std::string(encoding.GetPreamble()) + encoding.GetBytes(text);
+}
+
+class LossyIniTest : public testing::TestWithParam<LossyFile> {
+protected:
+    test::TempRoot temp;
+};
+
+TEST_P(LossyIniTest, ReadsButIsNeverWrittenBack)
+{
+    const LossyFile& p = GetParam();
+    fs::path file = temp.path() / "lang.ini";
+    WriteBytes(file, p.bytes);
+    TQVMemIniFile ini(file.string(), p.encoding);
+    EXPECT_TRUE(ini.Lossy());
+    EXPECT_EQ(ini.ReadString("b", "k", "-"), p.afterTheFault);
+    ini.WriteString("b", "new", "value");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(test::ReadFile(file), p.bytes);
+    EXPECT_EQ(ini.ReadString("b", "new", "-"), "value");  // still usable in memory
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LossyIniTest,
+    testing::Values(
+        LossyFile{"Utf16LoneSurrogate",
+                  Utf16(TEncoding::Unicode(), "[a]\r\nk=x") + std::string("\x00\xD8", 2) +
+                      TEncoding::Unicode().GetBytes("y\r\n[b]\r\nk=after\r\n"),
+                  nullptr, "after"},
+        LossyFile{"Utf16BigEndianOddLastByte", Utf16(TEncoding::BigEndianUnicode(), "[b]\r\nk=after\r\n") + "Z",
+                  nullptr, "after"},
+        LossyFile{"Utf8MarkWithLatin1Byte", "\xEF\xBB\xBF[a]\r\nk=caf\xE9\r\n[b]\r\nk=after\r\n", nullptr, "after"},
+        LossyFile{"Windows1252UndefinedByte", "[a]\r\nk=\x81\xE9\r\n[b]\r\nk=after\r\n", nullptr, "after"},
+        LossyFile{"GivenEncoding", "[a]\r\nk=\xFF\r\n[b]\r\nk=after\r\n", &TEncoding::ASCII(), "after"}),
+    [](const testing::TestParamInfo<LossyFile>& info) { return std::string(info.param.name); });
 
 // ---- Parsing and writing rules ----
 
@@ -270,10 +324,42 @@ TEST(QVMemIniFile, RenameWithReloadReadsTheNewFile)
     EXPECT_EQ(ini.ReadString("s", "k", ""), "b");
 }
 
-TEST(QVMemIniFile, ADirectoryCannotBeRead)
+// Only regular files within the size limit are read; a FIFO without a writer must not stall.
+TEST(QVMemIniFile, WhatIsNoRegularFileOrTooLargeIsRefusedNamingIt)
 {
     test::TempRoot temp;
-    EXPECT_THROW(TQVMemIniFile(temp.path().string()), platform::EFOpenError);
+    const fs::path fifo = temp.path() / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path large = temp.path() / "large.ini";
+    WriteBytes(large, "[a]\r\nk=" + std::string(100, 'x'));
+    const std::int64_t limit = platform::MaxInputFileSize();
+    platform::SetMaxInputFileSize(64);
+    for (const fs::path& path : {temp.path(), fifo, large}) {
+        try {
+            TQVMemIniFile ini(path.string());
+            ADD_FAILURE() << path;
+        } catch (const platform::EFOpenError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"" + path.string() + "\""), std::string::npos) << e.what();
+        }
+    }
+    platform::SetMaxInputFileSize(limit);
+}
+
+// An unnamed section that is not a leading block of comments ("[]" in the file) keeps its header;
+// without it the lines would fall before the first header and be dropped on the next read.
+TEST(QVMemIniFile, AnUnnamedSectionWithKeysKeepsItsHeader)
+{
+    test::TempRoot temp;
+    fs::path file = temp.path() / "lang.ini";
+    WriteBytes(file, "; top\r\n[a]\r\nk=1\r\n[]\r\nk=2\r\n");
+    TQVMemIniFile ini(file.string());
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(test::ReadFile(file), "; top\r\n\r\n[a]\r\nk=1\r\n\r\n[]\r\nk=2\r\n\r\n");
+    WriteBytes(file, "[]\r\nk=2\r\n");
+    ini.Rename(file.string(), true);
+    EXPECT_TRUE(ini.UpdateFile());
+    TQVMemIniFile again(file.string());
+    EXPECT_EQ(again.ReadString("", "k", "-"), "2");
 }
 
 }  // namespace

@@ -96,6 +96,22 @@ TEST_F(KnownFoldersTest, PrivateTempFolderIsCreatedClosedAndChecked)
     EXPECT_FALSE(IsPrivateFolder(folder));
 }
 
+// ~/.cache and whatever else we create on the way to the private folder are private as well.
+TEST_F(KnownFoldersTest, PrivateTempFolderCreatesItsParentsPrivate)
+{
+    const fs::path cache = root().path() / "home/new-cache/deeper";
+    env().set("XDG_CACHE_HOME", cache.string());
+    const mode_t old = ::umask(022);
+    const std::string folder = PrivateTempFolder();
+    ::umask(old);
+    EXPECT_EQ(folder, (cache / "kelvara-temp").string());
+    for (const fs::path& created : {cache.parent_path(), cache, fs::path(folder)}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(created.c_str(), &st), 0) << created;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << created;
+    }
+}
+
 TEST_F(KnownFoldersTest, TempPathPrefersTmpThenTemp)
 {
     env().set(kTmpVar, "/t1");

@@ -7,6 +7,7 @@
 
 #include "Common/Logging.h"
 #include "CommonUtils/QVMemIniFile.h"
+#include "platform/Encoding.h"
 #include "support/LoggingFixture.h"
 
 namespace kelvara {
@@ -126,6 +127,26 @@ TEST_F(StringLoaderTest, AFailedWriteBackSwitchesToPassThrough)
     EXPECT_TRUE(loader.myIsLibrary);
     EXPECT_FALSE(loader.writeBack);
     EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("Error writing back value: "));
+}
+
+// A UTF-16 file with one lone surrogate: the texts after it still translate, and the automatic
+// write-back of a missing text leaves the user's file byte for byte as it was.
+TEST_F(StringLoaderTest, ALossyFileTranslatesButIsNeverWrittenBack)
+{
+    const platform::TEncoding& utf16 = platform::TEncoding::Unicode();
+    const std::string bytes = std::string(utf16.GetPreamble()) + utf16.GetBytes("[global]\r\n2011=Hallo") +
+                              std::string("\x00\xD8", 2) + utf16.GetBytes("\r\n2012=Welt\r\n");
+    const fs::path file = root().writeFile("Documents/Quorvane/Kelvara/Languages/de.ini", bytes);
+    SetStringLoader(std::make_unique<TStringLoader>(file.string()));
+    TStringLoader& loader = GetStringLoader();
+    loader.writeBack = true;
+    EXPECT_EQ(LoadStr(2012, "World"), "Welt");
+    EXPECT_EQ(LoadStr(3000, "English"), "English");
+    EXPECT_EQ(test::ReadFile(file), bytes);
+    EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("Not writing back \"" + file.string() + "\""));
+    EXPECT_FALSE(loader.writeBack);
+    EXPECT_FALSE(loader.myIsLibrary);  // still translating
+    EXPECT_EQ(LoadStr(2011, "Hello"), "Hallo\xEF\xBF\xBD");
 }
 
 TEST_F(StringLoaderTest, Untranslatables)
