@@ -49,20 +49,26 @@ void BM_ReceivedBlock(benchmark::State& state)
 }
 BENCHMARK(BM_ReceivedBlock);
 
-// 100 KB blocks shaped to make a backtracking engine work hard; each must be refused.
-std::string HostileBlock(int kind)
+// 100 KB blocks shaped to make a backtracking engine work hard; each must be refused. The second
+// argument replaces every 16th byte: 1 by a letter, 2 by a byte that is not UTF-8. Invalid bytes
+// should cost no more than twice what the same amount of valid text does.
+std::string HostileBlock(const benchmark::State& state)
 {
+    const auto kind = state.range(0);
     std::string text;
     const char* unit = kind == 0 ? " " : kind == 1 ? "Received: from by ; 1 Nov " : ";  3 Nov 2015 10:20";
     text = kind == 2 ? "Received: from a by b " : "Received: from ";
     while (text.size() < 100 * 1024)
         text += unit;
+    if (state.range(1) != 0)
+        for (std::size_t i = 20; i < text.size(); i += 16)
+            text[i] = state.range(1) == 2 ? '\xE9' : 'x';
     return text;
 }
 
 void BM_RejectHostileReceived(benchmark::State& state)
 {
-    const std::string text = HostileBlock(static_cast<int>(state.range(0)));
+    const std::string text = HostileBlock(state);
     std::string offset;
     for (auto _ : state) {
         try {
@@ -72,11 +78,11 @@ void BM_RejectHostileReceived(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_RejectHostileReceived)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RejectHostileReceived)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 void BM_RejectHostileDate(benchmark::State& state)
 {
-    const std::string text = HostileBlock(static_cast<int>(state.range(0)));
+    const std::string text = HostileBlock(state);
     std::string offset;
     for (auto _ : state) {
         try {
@@ -86,31 +92,7 @@ void BM_RejectHostileDate(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_RejectHostileDate)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-
-// The same hostile blocks with every 16th byte replaced: by a byte that is not UTF-8 (range 1 = 1)
-// or by a plain letter (0). Invalid bytes should cost no more than twice what valid text does.
-void BM_RejectHostileWithBytes(benchmark::State& state)
-{
-    std::string text = HostileBlock(static_cast<int>(state.range(0)));
-    for (std::size_t i = 20; i < text.size(); i += 16)
-        text[i] = state.range(1) ? '\xE9' : 'x';
-    state.SetLabel(state.range(1) ? "invalid bytes" : "valid text");
-    std::string offset;
-    for (auto _ : state) {
-        try {
-            GetDateTimeFromReceived(text, offset);
-            state.SkipWithError("accepted");
-        } catch (const EConvertError&) {
-        }
-        try {
-            LongDateStrToDateTime(text, ldttOutlook, offset);
-            state.SkipWithError("accepted");
-        } catch (const EConvertError&) {
-        }
-    }
-}
-BENCHMARK(BM_RejectHostileWithBytes)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RejectHostileDate)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
 
 // A language file of 2000 numbered texts, as large as real ones get; lookups of present and of
 // missing texts (the English default).

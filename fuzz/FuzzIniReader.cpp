@@ -33,7 +33,7 @@ void RemoveRoot()
 
 }  // namespace
 
-// Every file (the language file, the log of a refused write-back, the trace file) goes into a fresh
+// Every file (the language file, and whatever the units log) goes into a fresh
 // private folder that is removed at exit.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -94,7 +94,10 @@ const CodePageName* FindCodePage(int codePage)
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    Converter(const char* to, const char* from)
+        : cd_(iconv_open(to, from)), stateful_(IsStateful(to) || IsStateful(from))
+    {
+    }
     ~Converter()
     {
         if (ok())
@@ -106,13 +109,13 @@ public:
 
     // Converts all of input. onInvalid is called with the remaining input at an undecodable or
     // unrepresentable sequence; it answers the substitute to write and how many bytes to skip.
-    // The output grows by doubling and is never shrunk in between, and iconv is handed the input in
+    // The output starts at outSize bytes and grows by doubling and is never shrunk in between, and iconv is handed the input in
     // windows of a few kilobytes (a sanitizer checks the whole range it is given on every call), so
     // the cost stays linear however many sequences are invalid.
     template <typename OnInvalid>
-    std::string run(std::string_view input, OnInvalid onInvalid)
+    std::string run(std::string_view input, OnInvalid onInvalid, size_t outSize)
     {
-        std::string out(input.size() + input.size() / 2 + 16, '\0');
+        std::string out(outSize, '\0');
         size_t used = 0;
         auto reserve = [&](size_t more) {
             if (out.size() - used < more)
@@ -145,7 +148,8 @@ public:
             skip = std::max<size_t>(1, std::min(skip, inLeft));
             in += skip;
             inLeft -= skip;
-            iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+            if (stateful_)
+                iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
         }
         // Flush a stateful encoding's closing sequence.
         for (;;) {
@@ -160,11 +164,18 @@ public:
             break;
         }
         out.resize(used);
+        if (out.capacity() > 2 * used + 64)
+            out.shrink_to_fit();  // the text may be kept; its spare room need not be
         return out;
     }
 
 private:
+    // The ISO-2022 encodings are the only ones in the table with a shift state; a reset after each
+    // invalid sequence would cost every other encoding a second call per bad byte.
+    static bool IsStateful(std::string_view name) { return name.substr(0, 8) == "ISO-2022"; }
+
     iconv_t cd_;
+    bool stateful_;
 };
 
 // The length of the UTF-8 sequence that starts s, or 1 for a byte that starts none.
@@ -203,10 +214,15 @@ std::string TEncoding::GetString(std::string_view bytes, bool& replaced) const
                         : codePage_ == 12000 || codePage_ == 12001       ? 4
                                                                          : 1;
     replaced = false;
-    return cv.run(bytes, [&](std::string_view) {
-        replaced = true;
-        return std::pair{ReplacementCharacter, unit};
-    });
+    // No byte gives more than three bytes of UTF-8 (a U+FFFD, or a character of the BMP), so the
+    // first buffer is the last.
+    return cv.run(
+        bytes,
+        [&](std::string_view) {
+            replaced = true;
+            return std::pair{ReplacementCharacter, unit};
+        },
+        bytes.size() * 3 + 16);
 }
 
 std::string TEncoding::GetBytes(std::string_view utf8) const
@@ -218,10 +234,10 @@ std::string TEncoding::GetBytes(std::string_view utf8) const
     return cv.run(utf8, [&](std::string_view rest) {
         if (question.empty()) {
             Converter q(name_.c_str(), "UTF-8");
-            question = q.run("?", [](std::string_view) { return std::pair{std::string_view(), size_t{1}}; });
+            question = q.run("?", [](std::string_view) { return std::pair{std::string_view(), size_t{1}}; }, 16);
         }
         return std::pair{std::string_view(question), Utf8SequenceLength(rest)};
-    });
+    }, utf8.size() + utf8.size() / 2 + 16);
 }
 
 bool IsValidUtf8(std::string_view s)
