@@ -111,6 +111,26 @@ std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view tex
 
 // ---- writer
 
+// Whether a property's name can stand as an element name that reads back as itself (the reader
+// takes digits, "+" and "/" in names; see XmlDocument). Where it cannot, versions 1 and 2 write
+// the names the reader also takes: "PropValue" for the value, "Elements" for a list's container.
+bool IsElementName(std::string_view name)
+{
+    auto nameByte = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
+               c >= 0x80;
+    };
+    if (name.empty() || !nameByte(static_cast<unsigned char>(name.front())) || name.back() == '/') return false;
+    for (const char c : name.substr(1))
+        if (!nameByte(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != ':' && c != '/') return false;
+    return true;
+}
+
+std::string ElementNameOr(std::string name, const char* other)
+{
+    return IsElementName(name) ? std::move(name) : other;
+}
+
 void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info);
 
 void WriteNested(std::string_view name, TObject* obj, TSaveSerializationInfo& info)
@@ -132,7 +152,7 @@ std::string ContainerName(const TSerializationInfo& info, const TSerializableObj
 {
     if (info.Version == 1) return "Elements";
     if (info.Version == 3) return "PropValue";
-    return info.Obscured() ? ObscuredNameV2(p.Name, false) : p.Name;
+    return ElementNameOr(info.Obscured() ? ObscuredNameV2(p.Name, false) : p.Name, "Elements");
 }
 
 void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info)
@@ -252,6 +272,7 @@ void CheckValueName(XmlNode v, const TSerializableObjectProperty& p, const TSeri
 {
     if (info.Version == 3) return;
     const std::string read = v.Name();
+    if (read == "PropValue") return;  // written for a name that cannot be an element name
     const std::string mapped = DecodeElementName(read, p.Name, p.Obscured(), info.Version, info.Obscured());
     if (!AnsiSameText(mapped, p.Name) && mapped != "PropValue")
         RaiseAssertionFailed(mapped + " <> " + p.Name + " from " + read, __FILE__, __LINE__);
@@ -374,9 +395,9 @@ void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProp
         valueName = "PropValue";
     } else if (info.Version == 2 && (info.Obscured() || p.Obscured())) {
         if (p.Obscured()) KELVARA_ASSERT(o.GetVersion() == 3, "Obscured names in version 2 need a version-3 object");
-        valueName = ObscuredNameV2(p.Name, !info.Obscured());
+        valueName = ElementNameOr(ObscuredNameV2(p.Name, !info.Obscured()), "PropValue");
     } else {
-        valueName = p.Name;
+        valueName = ElementNameOr(p.Name, "PropValue");
     }
 
     XmlNode e = info.CurrentXmlNode();

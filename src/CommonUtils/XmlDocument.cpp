@@ -34,6 +34,9 @@ constexpr unsigned char kSlash = 0x8B;
 constexpr char kEscape = '\xFF';
 constexpr char kNulInText = '0';
 constexpr char kNulInCdata = '1';
+// Deeper than any document of persistent objects nests (their own bound is far below): refused
+// before the parser builds a node for every level.
+constexpr int kMaxDepth = 4096;
 
 pugi::xml_node Node(void* p) { return pugi::xml_node(static_cast<pugi::xml_node_struct*>(p)); }
 pugi::xml_attribute Attr(void* p) { return pugi::xml_attribute(static_cast<pugi::xml_attribute_struct*>(p)); }
@@ -77,7 +80,7 @@ std::string Escape(std::string_view value, ValueKind kind)
     return out;
 }
 
-// Rewrites the document in place. Each 0xFF and U+0000 grows by one byte, so the document is first
+// Rewrites the document in place, and refuses one nested deeper than kMaxDepth. Each 0xFF and U+0000 grows by one byte, so the document is first
 // moved up by their number: the write position then never passes the read position ("&#0;" and the
 // name mapping never grow). Without any of them, nor a character reference, only the markup is
 // visited, from one "<" to the next.
@@ -90,6 +93,7 @@ void Prepare(std::string& doc)
     char* p = doc.data();
     const std::string_view all(p, doc.size());
     std::size_t r = growth, w = 0;
+    int depth = 0;
     // p[r, end) to w, with 0xFF and U+0000 as their pairs.
     auto copy = [&](std::size_t end) {
         if (growth == 0) {
@@ -126,7 +130,8 @@ void Prepare(std::string& doc)
             return;
         }
         p[w++] = p[r++];  // "<"
-        if (r < all.size() && p[r] == '/') p[w++] = p[r++];
+        const bool endTag = r < all.size() && p[r] == '/';
+        if (endTag) p[w++] = p[r++];
         if (r < all.size() && p[r] >= '0' && p[r] <= '9') {
             p[w++] = static_cast<char>(kDigit0 + (p[r] - '0'));
             ++r;
@@ -142,6 +147,19 @@ void Prepare(std::string& doc)
                 break;
             }
         }
+        if (endTag) {
+            --depth;
+            return;
+        }
+        // A start tag opens a level unless it ends in "/>". The look for its end stops at the next
+        // "<" (which no attribute value may hold), so no byte is looked at more than twice.
+        std::size_t end = r;
+        for (char quote = 0; end < all.size() && p[end] != '<' && (quote || p[end] != '>'); ++end) {
+            if (quote ? p[end] == quote : p[end] == '"' || p[end] == '\'') quote = quote ? 0 : p[end];
+        }
+        const bool selfClosing = end < all.size() && p[end] == '>' && p[end - 1] == '/';
+        if (!selfClosing && ++depth > kMaxDepth)
+            throw EXmlParseError(Format("XML parse error: elements nested deeper than %d levels", {kMaxDepth}));
     };
 
     if (growth == 0 && all.find("&#") == std::string_view::npos) {

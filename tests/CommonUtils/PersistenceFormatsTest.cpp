@@ -532,6 +532,31 @@ const TrickyValues kTrickyValues[] = {
      }},
 };
 
+// Versions 1 and 2 name value elements and list containers after the property; a name that cannot
+// be an element name (a dynamic property's, from a document) is written as the reader's other name.
+TEST(RoundTripProperty, OlderVersionsWithNamesThatAreNoElementNames)
+{
+    using namespace std::string_literals;
+    RegisterFixtureClasses();
+    auto f = New<TFixture>();
+    FillFixture(*f);
+    for (const std::string& name : {"a b"s, ""s, "ends/"s, "1st"s, "-x"s, "a\0b"s, "<&>"s})
+        f->AddProperty(name, svtString, "value of " + name);
+    auto list = std::make_unique<TStringList>();
+    list->Add("entry");
+    f->AddProperty("my list", svtStringList, {}, std::move(list));
+    // (Version 1 obscured keeps names in its records, read back as identifiers only: not tried here.)
+    for (const int version : {1, 2})
+        for (const auto flags : {TSerializationFlags{}, TSerializationFlags{sfObscured}}) {
+            if (version == 1 && !flags.Empty()) continue;
+            MemoryStream saved;
+            f->SaveToStream(saved, smXML, flags, version);
+            std::unique_ptr<TSerializableObject> back;
+            ASSERT_NO_THROW(back = LoadDocument(saved.Bytes(), LoadInto::NamedClass)) << version << saved.Bytes();
+            EXPECT_EQ(ObjectDifference(*f, *back), "") << version << " " << flags.Bits();
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Values, RoundTripOfTrickyValues, ::testing::ValuesIn(kTrickyValues),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -80,6 +80,23 @@ TEST(XmlDocumentTest, NulAndBytesThatAreNotUtf8ReadBackAsWritten)
     EXPECT_EQ(plain.Root().Text(), "A\xFF\xFEZ");
 }
 
+// Elements nested beyond any document's depth are refused before they are parsed; elements closed
+// at once ("/>", also after attributes holding ">" and "/") open no level.
+TEST(XmlDocumentTest, NestingIsBounded)
+{
+    std::string unclosed;
+    for (int i = 0; i < 100000; ++i) unclosed += "<a>";
+    XmlDocument doc;
+    EXPECT_THROW(doc.Load(unclosed), EXmlParseError);
+
+    std::string deep = "<r>";
+    for (int i = 0; i < 4000; ++i) deep += "<a x=\"/>\" y='>/'><b/><c z=\"1\" />";
+    for (int i = 0; i < 4000; ++i) deep += "</a>";
+    deep += "</r>";
+    doc.Load(deep);
+    EXPECT_EQ(doc.Root().FirstChild().Attribute("x"), "/>");
+}
+
 TEST(XmlDocumentTest, BrokenDocumentsTellWhereAndWhat)
 {
     for (const char* broken : {"", "<r>", "<r></s>", "plain text", "<r><0></r>", "<!-- only a comment -->"}) {
