@@ -7,6 +7,7 @@
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
+#include "Common/InstallFolder.h"
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "shell/LangUtils.h"
@@ -25,6 +26,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
     units.add("Registration", InitializeRegistrationUnit, FinalizeRegistrationUnit);
+    units.add("InstallFolder", InitializeInstallFolderUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }

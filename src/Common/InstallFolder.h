@@ -1,0 +1,56 @@
+// Names, module files and install folders of the maker's applications. The install folder of an
+// application is looked up once per process: the running program's own folder, the folder recorded
+// in the machine-wide file registry, the registry values older installers wrote, the program-files
+// folders, and last the user, who is asked to browse for it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "CommonUtils/QuorvaneApplication.h"
+#include "CommonUtils/SerializableObject.h"
+
+namespace kelvara {
+
+enum TArchitecture { arIntelX86, arIntelX64 };
+
+// The install folder of one application, kept in its file registry of the folder type frftAdmin.
+class TSettingsRegistryData : public TSerializableObject {
+    KELVARA_CLASS(TSettingsRegistryData, TSerializableObject)
+
+public:
+    std::int32_t GetDefaultVersion() const override { return 1; }
+    std::string RootDir;
+
+protected:
+    TSettingsRegistryData() = default;
+};
+
+// "Kelvara" for qvaKelvara and qvaKelvaraAddin, "Lintrove" for qvaLintrove; qvaCurrent stands for
+// the running program. Others raise "Not implemented: ".
+std::string GetAppNameFor(TQuorvaneApplication application);
+// The main module's file name on Linux: "kelvapp" for the chart program, "KvrOutlook64.so" or
+// "KvrOutlook32.so" for the add-in ("KvrOutlook.so" while debugged). Others raise "Not implemented: ".
+std::string GetAppModuleNameFor(TQuorvaneApplication application, TArchitecture architecture);
+// Whether folder holds the application's module (also in its "x64" subfolder).
+bool IsInstallFolder(TQuorvaneApplication application, const std::string& folder);
+
+// The application's install folder with a trailing delimiter (see above). A folder found elsewhere
+// than in the file registry is recorded there; a failure to save that is logged and the folder is
+// still answered. When nothing is found and the user cancels the browser, EAbort is raised.
+std::string getAppPathRegistry(TQuorvaneApplication application);
+
+// The last resort of the lookup: asks the user for a folder with the caption, starting at
+// startFolder (may be empty); nothing when cancelled. The GUI installs the platform's folder
+// browser; without one, and in service mode, the lookup ends as if cancelled.
+using TBrowseForFolderProc = std::function<std::optional<std::string>(const std::string& caption,
+                                                                      const std::string& startFolder)>;
+void SetBrowseForFolderProc(TBrowseForFolderProc browse);
+
+// Forgets the looked-up folders (tests: a new process).
+void ClearInstallFolderCache();
+
+void InitializeInstallFolderUnit();  // registers TSettingsRegistryData
+
+}  // namespace kelvara

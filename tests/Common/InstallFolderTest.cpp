@@ -1,0 +1,158 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "Common/InstallFolder.h"
+#include "Common/Registration.h"
+#include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/MessageDialogs.h"
+#include "platform/KnownFolders.h"
+#include "platform/Registry.h"
+#include "support/LoggingFixture.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallFolderTest : public test::LoggingTestBase {
+protected:
+    void SetUp() override
+    {
+        LoggingTestBase::SetUp();
+        InitializeSerializableUnit();
+        InitializeFileRegistryUnit();
+        InitializeInstallFolderUnit();
+        // The add-in runs, so the chart program is another application whose folder is looked up.
+        GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
+        TMessageDialogs::setCurrent(&dialogs_);
+    }
+    void TearDown() override
+    {
+        TMessageDialogs::setCurrent(nullptr);
+        SetBrowseForFolderProc({});
+        ClearInstallFolderCache();
+        FinalizeFileRegistryUnit();
+        GetCurrentApplicationIDProc = nullptr;
+        LoggingTestBase::TearDown();
+    }
+
+    // An install folder of the chart program below the root; answers it with a trailing delimiter.
+    std::string installFolder(const std::string& relative)
+    {
+        root().writeFile(relative + "/kelvapp", "program");
+        return (root() / relative).string() + "/";
+    }
+    void setUserRootDir(const std::string& value)
+    {
+        platform::TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvane\\Kelvara", true));
+        reg.WriteString("rootDir", value);
+    }
+    fs::path adminFile() { return root() / "ProgramData/Quorvane/Kelvara/application.info"; }
+
+    class Dialogs final : public TMessageDialogs {
+    public:
+        int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+        {
+            texts.push_back(text);
+            return mrOk;
+        }
+        std::vector<std::string> texts;
+    } dialogs_;
+};
+
+TEST_F(InstallFolderTest, RecordedFoldersLoseOnlyAWholeX64Folder)
+{
+    const struct {
+        const char* name;
+        std::string install;   // the folder that holds the program
+        std::string recorded;  // what an installer wrote into the registry
+    } cases[] = {
+        {"x64", "opt/A/Kelvara", "opt/A/Kelvara/x64/"},
+        {"X64", "opt/B/Kelvara", "opt/B/Kelvara/X64"},
+        {"Appx64 stays", "opt/C/Appx64", "opt/C/Appx64/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearInstallFolderCache();
+        FinalizeFileRegistryUnit();
+        fs::remove(adminFile());
+        const std::string folder = installFolder(c.install);
+        setUserRootDir((root() / c.recorded).string());
+        EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+        platform::TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists("SOFTWARE\\Quorvane\\Kelvara"));  // taken over: value and emptied key gone
+        EXPECT_NE(test::ReadFile(adminFile()).find(folder), std::string::npos);
+    }
+}
+
+TEST_F(InstallFolderTest, TheFolderIsCachedAndRecorded)
+{
+    const std::string folder = installFolder("opt/Quorvane/Kelvara");  // the program-files folder
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+    fs::remove_all(folder);
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);  // the process keeps its answer
+
+    // A new process takes the recorded folder while it holds the program.
+    ClearInstallFolderCache();
+    FinalizeFileRegistryUnit();
+    const std::string moved = installFolder("elsewhere/Kelvara");
+    TFileRegistry& admin = GetAppRegistry(qvaKelvara, frftAdmin);
+    admin.GetOrCreate<TSettingsRegistryData>().RootDir = moved + "x64/";
+    SaveAppRegistry(qvaKelvara, frftAdmin);
+    FinalizeFileRegistryUnit();
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), moved);
+}
+
+TEST_F(InstallFolderTest, AFailedRecordIsLoggedAndTheFolderStillAnswered)
+{
+    env().set(platform::kAllUsersProfileVar, root().unwritablePath().string());
+    const std::string folder = installFolder("opt/Quorvane/Kelvara");
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+    EXPECT_NE(test::ReadFile(defaultLog()).find("Cannot record the install folder of Kelvara"), std::string::npos);
+    fs::remove_all(folder);
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+}
+
+TEST_F(InstallFolderTest, TheUserBrowsesWhenNothingIsFoundAndMayCancel)
+{
+    const std::string folder = installFolder("chosen/Kelvara");
+    std::vector<std::string> offered = {(root() / "wrong").string(), folder + "x64"};
+    std::vector<std::string> captions;
+    SetBrowseForFolderProc([&](const std::string& caption, const std::string&) -> std::optional<std::string> {
+        captions.push_back(caption);
+        if (offered.empty()) return std::nullopt;
+        std::string next = offered.front();
+        offered.erase(offered.begin());
+        return next;
+    });
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+    EXPECT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "Browse for Kelvara's installation folder");
+    ASSERT_EQ(dialogs_.texts.size(), 1u);
+    EXPECT_EQ(dialogs_.texts[0].rfind("Error - could not locate Kelvara's install path in the registry under\r\n", 0), 0u);
+
+    ClearInstallFolderCache();
+    FinalizeFileRegistryUnit();
+    fs::remove_all(folder);
+    fs::remove(adminFile());
+    EXPECT_THROW(getAppPathRegistry(qvaKelvara), EAbort);
+    EXPECT_EQ(dialogs_.texts.back(), "Cannot set the application path for Kelvara. Aborting.");
+}
+
+TEST_F(InstallFolderTest, NamesAndModules)
+{
+    EXPECT_EQ(GetAppNameFor(qvaCurrent), "Kelvara");
+    EXPECT_EQ(GetAppNameFor(qvaLintrove), "Lintrove");
+    EXPECT_THROW(GetAppNameFor(TQuorvaneApplication(12)), ENotImplemented);
+    EXPECT_EQ(GetAppModuleNameFor(qvaKelvara, arIntelX64), "kelvapp");
+    EXPECT_THROW(GetAppModuleNameFor(qvaLintrove, arIntelX64), ENotImplemented);
+    EXPECT_FALSE(IsInstallFolder(qvaKelvara, (root() / "missing").string()));
+    root().writeFile("split/x64/kelvapp", "program");
+    EXPECT_TRUE(IsInstallFolder(qvaKelvara, (root() / "split").string()));
+}
+
+}  // namespace
+}  // namespace kelvara
