@@ -400,6 +400,9 @@ TEST_F(RegistrationTest, AnotherHolderOfTheLockFileMeansAlreadyRunning)
     EXPECT_TRUE(AppAlreadyRunning);
     holder.stop();
     ReleaseInstanceMutexes();
+    // The killed holder's command lets go of the lock when the kernel has ended it, a moment later.
+    for (int i = 0; i < 500 && platform::NamedMutex("Kelvapp").AlreadyExisted(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     AppAlreadyRunning = false;
     CreateInstanceMutex("Kelvapp");
     EXPECT_FALSE(AppAlreadyRunning);
