@@ -22,7 +22,10 @@ function(kelvara_add_test NAME)
   if(T_XVFB)
     list(APPEND labels xvfb)
     set(env "QT_QPA_PLATFORM=xcb")
-    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE 77)
+    # libxkbcommon, which Qt's X11 platform loads, passes counted strings to strndup; AddressSanitizer's
+    # strict string checks take that for an overflow.
+    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE 77
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
   endif()
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 600)
 endfunction()

@@ -392,7 +392,9 @@ TEST_F(CopyInstallFilesTest, FailuresAreLoggedNotRaised)
 TEST_F(RegistrationTest, AnotherHolderOfTheLockFileMeansAlreadyRunning)
 {
     const std::string lockFile = platform::NamedMutex::LockFileName("Kelvapp");
-    test::ChildProcess holder({"flock", "-s", lockFile, "sleep", "30"});
+    // -o: flock itself holds the lock, so it is gone as soon as flock is reaped (its command does
+    // not inherit the descriptor and cannot outlive it holding the lock).
+    test::ChildProcess holder({"flock", "-o", "-s", lockFile, "sleep", "30"});
     ASSERT_TRUE(holder.started());
     for (int i = 0; i < 500 && !platform::NamedMutex("Kelvapp").AlreadyExisted(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
