@@ -1,5 +1,7 @@
 #include "shell/StringLoader.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -97,6 +99,19 @@ TEST_F(StringLoaderTest, AFolderThatCannotBeCreatedLeavesEnglish)
     EXPECT_THAT(test::ReadFile(defaultLog()),
                 HasSubstr("Error creating string loader:  Exception Unable to create directory " +
                           (root() / "blocker/Languages").string()));
+}
+
+// A FIFO in place of the language file once stalled start-up in the open; it is refused by name.
+TEST_F(StringLoaderTest, ALanguageFileThatIsNoRegularFileLeavesEnglish)
+{
+    const fs::path fifo = languages_ / "de.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    SetStringLoader(std::make_unique<TStringLoader>(fifo.string()));
+    EXPECT_TRUE(GetStringLoader().myIsLibrary);
+    EXPECT_EQ(LoadStr(2012, "English"), "English");
+    EXPECT_THAT(test::ReadFile(defaultLog()),
+                HasSubstr("Error creating string loader:  EFOpenError Cannot open file \"" + fifo.string() +
+                          "\". It is not a regular file"));
 }
 
 TEST_F(StringLoaderTest, WriteBackAddsMissingTextsEscaped)
