@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -106,19 +107,35 @@ bool CyclingLogFile::Open(std::string& failure)
     return true;
 }
 
-// Leaves the file open and locked, with size_ the size of the file at the path, which is the one
-// open: a file moved away (by a cycle of another process, or by the user) or deleted is let go.
+bool CyclingLogFile::StillAtPath()
+{
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
+        return false;
+    }
+    size_ = st.st_size;
+    return true;
+}
+
+// Leaves the file open, with size_ the size of the file at the path, which is the one open: a file
+// moved away (by a cycle of another process, or by the user) or deleted is let go. Near the limit
+// the file is also locked, so that of several processes only one cycles it and none takes it
+// further past the limit; far from it, as most entries are, the lock is not worth its two calls.
 bool CyclingLogFile::Attach(std::string& failure)
 {
+    const std::int64_t lockedZone = std::min<std::int64_t>(maxSize_ / 4, 16 * 1024);
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (fd_ < 0 && !OpenDescriptor(failure)) {
             return false;
         }
-        locked_ = LockBriefly(fd_);
-        struct stat st {};
-        if (::lstat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_) {
-            size_ = st.st_size;
-            return true;
+        if (StillAtPath()) {
+            if (size_ + lockedZone < maxSize_) {
+                return true;
+            }
+            locked_ = LockBriefly(fd_);
+            if (StillAtPath()) {  // as it is now that no other process changes it
+                return true;
+            }
         }
         Detach();
     }

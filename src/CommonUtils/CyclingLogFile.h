@@ -5,8 +5,8 @@
 // nothing, and other programs (and other processes logging into the same file) see whole entries
 // only. Before each entry one lstat of the path, compared with the descriptor's device and inode,
 // tells whether the file is still the one at the path; when it is not, the file is opened again.
-// Processes sharing the file take an advisory lock around the size test, cycle and write, waited
-// for only briefly: a stuck process can make the limit inexact, never stall this one.
+// Near its limit, processes sharing the file take an advisory lock around the size test, cycle and
+// write, waited for only briefly: a stuck process can make the limit inexact, never stall this one.
 //
 // Not thread-safe: its owner serialises calls.
 #pragma once
@@ -43,6 +43,8 @@ public:
 
 private:
     bool Attach(std::string& failure);
+    // Whether the path still names the open file; reads its size.
+    bool StillAtPath();
     bool OpenDescriptor(std::string& failure);
     void Detach();
     // Moves the file to a free archive name and lets it go; false when the move failed.

@@ -151,10 +151,29 @@ void AppendShowingControls(std::string& out, std::string_view text)
     out.append(text.substr(done));
 }
 
+// Entries come many to a millisecond: the text of the last one is kept per thread and formatted
+// again only when the time or the date and time settings differ.
 std::string TimeStamp()
 {
+    struct Last {
+        TDateTime time = -1;
+        std::string dateFormat;
+        char dateSeparator = 0;
+        char timeSeparator = 0;
+        std::string text;
+    };
+    thread_local Last last;
     const auto& settings = FormatSettings();
-    return FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", platform::LocalNow(), settings);
+    const TDateTime now = platform::LocalNow();
+    if (now != last.time || settings.DateSeparator != last.dateSeparator ||
+        settings.TimeSeparator != last.timeSeparator || settings.ShortDateFormat != last.dateFormat) {
+        last.text = FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", now, settings);
+        last.time = now;
+        last.dateFormat = settings.ShortDateFormat;
+        last.dateSeparator = settings.DateSeparator;
+        last.timeSeparator = settings.TimeSeparator;
+    }
+    return last.text;
 }
 
 // " " + class + " " + message (the message may quote outside input), and for an automation error its source, code and help file.
