@@ -2,32 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <istream>
-#include <iterator>
 #include <memory>
-#include <optional>
-#include <thread>
 #include <vector>
-
-#include <QString>
 
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/LogText.h"
 #include "CommonUtils/qvSysUtils.h"
 #include "CommonUtils/SimpleLogging.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
-#include "platform/FileDetails.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
-#include "platform/MachineTimeZone.h"
 #include "platform/ModulePath.h"
 #include "platform/OleException.h"
-#include "platform/PrivateFile.h"
 #include "platform/StackTrace.h"
 #include "platform/ThreadId.h"
 
@@ -112,45 +103,6 @@ TLogger* ClosedLogger(Registry& r)
     return r.closedLogger;
 }
 
-void AppendCharacterCode(std::string& out, unsigned code)
-{
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    const char text[] = {'[', 'x', Hex[(code >> 12) & 15], Hex[(code >> 8) & 15], Hex[(code >> 4) & 15],
-                         Hex[code & 15], ']'};
-    out.append(text, sizeof text);
-}
-
-// Appends text with every character that would end or garble a line (C0 and C1 controls but tab,
-// DEL, and the line and paragraph separators U+2028 and U+2029) shown as "[xHHHH]", the form of
-// the stream dump. Linear, and a plain copy when there is nothing to show.
-void AppendShowingControls(std::string& out, std::string_view text)
-{
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        unsigned code;
-        std::size_t length = 1;
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
-            code = c;
-        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            code = static_cast<unsigned char>(text[i + 1]);
-            length = 2;
-        } else if (c == 0xE2 && text.substr(i + 1, 1) == "\x80" && i + 2 < text.size() &&
-                   (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-            code = 0x2000 + (static_cast<unsigned char>(text[i + 2]) - 0x80);
-            length = 3;
-        } else {
-            continue;
-        }
-        out.append(text.substr(done, i - done));
-        AppendCharacterCode(out, code);
-        i += length - 1;
-        done = i + 1;
-    }
-    out.append(text.substr(done));
-}
-
 // Entries come many to a millisecond: the text of the last one is kept per thread and formatted
 // again only when the time or the date and time settings differ.
 std::string TimeStamp()
@@ -193,92 +145,6 @@ std::string ExceptionPart(const std::exception* e)
         AppendShowingControls(part, details);
     }
     return part;
-}
-
-std::string WithCrLf(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            out += '\r';
-        }
-        out += text[i];
-    }
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) {
-        out.pop_back();
-    }
-    return out;
-}
-
-
-std::string BoolText(bool value)
-{
-    return value ? "True" : "False";
-}
-
-std::string JoinTexts(const std::vector<std::string>& texts, std::string_view separator)
-{
-    std::string result;
-    for (const auto& text : texts) {
-        if (!result.empty()) {
-            result += separator;
-        }
-        result += text;
-    }
-    return result;
-}
-
-// Printable: letters but modifier letters, marks, numbers, punctuation, currency and math symbols,
-// line and space separators, and the white-space controls.
-bool IsPrintable(QChar c)
-{
-    switch (c.category()) {
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Other:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Uppercase:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing:
-    case QChar::Mark_NonSpacing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Math:
-    case QChar::Separator_Line:
-    case QChar::Separator_Space:
-        return true;
-    default: {
-        const char16_t u = c.unicode();
-        return u == 0x09 || u == 0x0A || u == 0x0B || u == 0x0C || u == 0x0D || u == 0x85;
-    }
-    }
-}
-
-// Each UTF-16 unit that is not printable becomes "[x" + four upper-case hex digits + "]".
-std::string ShowUnprintable(const std::string& bytes)
-{
-    const QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (IsPrintable(c)) {
-            out += c;
-        } else {
-            out += QStringLiteral("[x") +
-                   QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
-                   QLatin1Char(']');
-        }
-    }
-    return out.toStdString();
 }
 
 }  // namespace
@@ -813,159 +679,6 @@ KELVARA_LOGGER_LEVEL_WRAPPERS(logDebug, llDebug)
 KELVARA_LOGGER_LEVEL_WRAPPERS(logFullDebug, llFullDebug)
 
 #undef KELVARA_LOGGER_LEVEL_WRAPPERS
-
-// ---------------------------------------------------------------------------------------------
-// Stack traces, calling place, file details, streams
-
-std::string TLogger::getCallingPlace(int depth, bool includeMethod)
-{
-    try {
-        // Frame 0: this function.
-        const auto frame = platform::CurrentStackFrame(static_cast<std::size_t>(std::max(depth, 0)));
-        if (!frame || frame->file.empty()) {
-            return "unkown:? ";
-        }
-        std::string place = ChangeFileExt(ExtractFileName(frame->file), "") + ":" + std::to_string(frame->line);
-        if (includeMethod) {
-            place += "[" + frame->function + "]";
-        }
-        return place;
-    } catch (...) {
-        return "unkown:? ";
-    }
-}
-
-void TLogger::printStackTrace(TLogLevel logLevel) noexcept
-{
-    if (!IsEnabled(logLevel)) {
-        return;
-    }
-    log("printing stacktrace", logLevel);
-    try {
-        logWithDetails({}, WithCrLf(platform::CurrentStackTrace(1)), logLevel);
-    } catch (...) {
-    }
-    log("done with stacktrace.", logLevel);
-}
-
-void TLogger::printThreadStackTrace(std::uint32_t threadID, TLogLevel logLevel) noexcept
-{
-    if (!IsEnabled(logLevel)) {
-        return;
-    }
-    // Linux lets a thread read only its own stack.
-    if (threadID != platform::GetCurrentThreadId()) {
-        log("<COULD NOT GET THREAD INFO>", logLevel);
-        return;
-    }
-    try {
-        log("Thread with ID " + std::to_string(threadID) + " has priority " +
-                std::to_string(platform::GetCurrentThreadPriority()) + ". Is it suspended? " + BoolText(false),
-            logLevel);
-        logWithDetails({}, WithCrLf(platform::CurrentStackTrace(1)), logLevel);
-    } catch (...) {
-    }
-}
-
-void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
-{
-    if (!IsEnabled(level)) {
-        return;
-    }
-    try {
-        std::error_code ec;
-        std::uint32_t attributes = 0;
-        const bool haveAttributes = platform::GetFileAttributes(fn, attributes);
-        std::string text = Format("  File Exists? %s", {BoolText(std::filesystem::is_regular_file(fn, ec))}) + CRLF;
-        text += Format("  Dir Exists? %s", {BoolText(std::filesystem::is_directory(ExtractFileDir(fn), ec))}) +
-                CRLF;
-        text += Format("  Is readonly? %s", {BoolText(haveAttributes && (attributes & platform::faReadOnly))}) +
-                CRLF;
-
-        platform::FileSystemFlags fs;
-        std::string fsText;
-        if (platform::GetFileSystemFlags(fn, fs, fsText)) {
-            std::vector<std::string> names;
-            const std::pair<bool, const char*> table[] = {
-                {fs.caseSensitive, "fsCaseSensitive"}, {fs.casePreserving, "fsCasePreserving"},
-                {fs.local, "fsLocal"},                 {fs.network, "fsNetwork"},
-                {fs.removable, "fsRemovable"},         {fs.symLinks, "fsSymLink"}};
-            for (const auto& [present, name] : table) {
-                if (present) {
-                    names.emplace_back(name);
-                }
-            }
-            fsText = '[' + JoinTexts(names, ", ") + ']';
-        }
-        text += Format("  File System Attributes: %s", {fsText}) + CRLF;
-
-        platform::FileTimes times;
-        std::string timesText;
-        if (platform::GetFileTimes(fn, times)) {
-            const auto& zone = platform::MachineTimeZone::current();
-            const auto stampOf = [&zone](TDateTime utc) {
-                return FormatDateTime("yyyy-mm-dd hh:nn:ss:zzz", zone.utcToLocal(utc));
-            };
-            timesText = Format("Created: %s | Last Access: %s | Time Stamp: %s",
-                               {stampOf(times.created), stampOf(times.lastAccess), stampOf(times.lastWrite)});
-        } else {
-            timesText = SysErrorMessage(errno);
-        }
-        text += Format("  File DateTime Info: %s", {timesText}) + CRLF;
-
-        std::string attributeText = "faInvalid";
-        if (haveAttributes) {
-            std::vector<std::string> names;
-            const std::pair<std::uint32_t, const char*> table[] = {
-                {platform::faReadOnly, "faReadOnly"},     {platform::faHidden, "faHidden"},
-                {platform::faSysFile, "faSysFile"},       {platform::faVolumeID, "faVolumeID"},
-                {platform::faDirectory, "faDirectory"},   {platform::faArchive, "faArchive"},
-                {platform::faNormal, "faNormal"},         {platform::faTemporary, "faTemporary"},
-                {platform::faSymLink, "faSymLink"},       {platform::faCompressed, "faCompressed"},
-                {platform::faEncrypted, "faEncrypted"},   {platform::faVirtual, "faVirtual"}};
-            for (const auto& [bit, name] : table) {
-                if (attributes & bit) {
-                    names.emplace_back(name);
-                }
-            }
-            if ((attributes & 0x1FF) == 0x1FF) {
-                names.emplace_back("faAnyFile");
-            }
-            attributeText = JoinTexts(names, ", ");
-        }
-        text += Format("  File Attributes: %s", {attributeText}) + CRLF;
-        logWithDetails("File details on \"" + fn + "\"", text, level);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "logging: file details lost: %s\n", e.what());
-    }
-}
-
-void TLogger::logStream(std::istream& AStream, std::string_view s, TLogLevel level, std::uint8_t callDepth) noexcept
-{
-    if (!IsEnabled(level)) {
-        return;
-    }
-    try {
-        AStream.clear();
-        const auto position = AStream.tellg();
-        AStream.seekg(0, std::ios::beg);
-        const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
-        AStream.clear();
-        AStream.seekg(position);
-        log(std::string(s) + ShowUnprintable(bytes), level, nullptr, callDepth + 1);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "logging: stream dump lost: %s\n", e.what());
-    }
-}
-
-void TLogger::logStream(std::istream& AStream, std::string_view format, std::initializer_list<FormatArg> args,
-                        TLogLevel level, std::uint8_t callDepth) noexcept
-{
-    if (!IsEnabled(level)) {
-        return;
-    }
-    logStream(AStream, SafeFormat(format, args), level, callDepth + 1);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Unit routines

@@ -20,6 +20,7 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunThreads;
 
 class LoggerConcurrencyTest : public test::TempEnvironmentTest {
 protected:
@@ -42,18 +43,6 @@ protected:
     }
 
     fs::path logsFolder() { return fs::path(TLogger::GetLogDir()); }
-
-    template <class F>
-    static void RunThreads(int count, F body)
-    {
-        std::vector<std::thread> threads;
-        for (int i = 0; i < count; ++i) {
-            threads.emplace_back(body, i);
-        }
-        for (auto& t : threads) {
-            t.join();
-        }
-    }
 };
 
 // Every entry of every thread arrives whole, in the live file or one of its archives, while the

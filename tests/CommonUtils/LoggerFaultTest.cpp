@@ -25,6 +25,7 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
+using test::RunThreads;
 using test::ReadFile;
 using test::ReadLines;
 using ::testing::Contains;
@@ -43,18 +44,6 @@ public:
 
 class LoggerFaultTest : public test::LoggingTestBase {
 protected:
-    template <class F>
-    static void RunThreads(int count, F body)
-    {
-        std::vector<std::thread> threads;
-        for (int i = 0; i < count; ++i) {
-            threads.emplace_back(body, i);
-        }
-        for (auto& t : threads) {
-            t.join();
-        }
-    }
-
     // What the files of a cycling log hold: every " entry <key>" line counted by key, anything
     // else that is not a cycling note, and the largest file.
     struct Census {

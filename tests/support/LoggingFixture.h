@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/Logger.h"
@@ -19,6 +21,19 @@ namespace kelvara::test {
 inline std::string Tid()
 {
     return std::to_string(platform::GetCurrentThreadId());
+}
+
+// Runs body(i) for i from 0 to count - 1, each on a thread of its own, all at once; waits for all.
+template <class F>
+void RunThreads(int count, F body)
+{
+    std::vector<std::thread> threads;
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back(body, i);
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
 }
 
 class LoggingTestBase : public TempEnvironmentTest {
