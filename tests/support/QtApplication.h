@@ -1,5 +1,5 @@
 // The Qt application object a test suite needs (QCoreApplication, QGuiApplication or QApplication),
-// created once per test program and kept until it ends.
+// created once per test program and kept until its last test has run.
 #pragma once
 
 #include <QCoreApplication>
@@ -14,7 +14,9 @@ void EnsureQtApplication()
     static int argc = 1;
     static char name[] = "kelvara-test";
     static char* argv[] = {name, nullptr};
-    static Application app(argc, argv);
+    // Freed by the test main after the last test: Qt's own globals made after it (the font cache's
+    // thread storage) are gone by the time a static application object would be destroyed.
+    new Application(argc, argv);
 }
 
 }  // namespace kelvara::test

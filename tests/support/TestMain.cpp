@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+
 #include <clocale>
 #include <memory>
 
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     // critical logs, caches) lands in a temporary root of the whole run, never in the user's folders.
     auto runRoot = std::make_unique<kelvara::test::TempRoot>();
     const int result = RUN_ALL_TESTS();
+    delete QCoreApplication::instance();  // made by EnsureQtApplication, if at all
     runRoot.reset();
     return result;
 }
