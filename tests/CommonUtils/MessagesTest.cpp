@@ -17,6 +17,7 @@
 #include "platform/ModulePath.h"
 #include "support/LoggingFixture.h"
 #include "support/QtApplication.h"
+#include "support/RecordingDialogs.h"
 
 namespace kelvara {
 namespace {
@@ -24,24 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct Shown {
-    std::string caption, text;
-    TMsgDlgType type;
-};
-
-// Answers every box with OK and remembers it; onShow runs while the "box" is open.
-class RecordingDialogs final : public TMessageDialogs {
-public:
-    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned) override
-    {
-        shown.push_back({caption, text, type});
-        if (onShow)
-            onShow();
-        return mrOk;
-    }
-    std::vector<Shown> shown;
-    std::function<void()> onShow;
-};
+using test::RecordingDialogs;
+using test::Shown;
 
 class MessagesTest : public test::LoggingTestBase {
 protected:

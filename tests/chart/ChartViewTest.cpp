@@ -63,16 +63,7 @@ int Occurrences(const std::string& text, const std::string& part)
     return n;
 }
 
-// Runs the event loop until done() holds or the time is up.
-template <typename Done>
-bool WaitFor(Done done, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::WaitFor;
 
 class ChartViewTest : public test::LoggingTestBase {
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace kelvara::test {
 
@@ -17,6 +18,17 @@ void EnsureQtApplication()
     // Freed by the test main after the last test: Qt's own globals made after it (the font cache's
     // thread storage) are gone by the time a static application object would be destroyed.
     new Application(argc, argv);
+}
+
+// Runs the event loop until done() holds or the time is up; answers done().
+template <typename Done>
+bool WaitFor(Done done, int milliseconds = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 }  // namespace kelvara::test
