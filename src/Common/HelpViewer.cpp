@@ -1,12 +1,12 @@
 #include "Common/HelpViewer.h"
 
-#include <QProcess>
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include "platform/Exception.h"
+#include "platform/Format.h"
 #include "platform/Paths.h"
+#include "platform/ShellExecute.h"
 #include "platform/TextCase.h"
 
 namespace kelvara {
@@ -49,11 +49,9 @@ std::string HelpPageUrl(const std::string& helpFile, THelpCommand command)
 
 std::intptr_t TXdgHelpViewer::Display(const std::string& helpFile, THelpCommand command)
 {
-    qint64 pid = 0;
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(HelpPageUrl(helpFile, command))},
-                                 QString(), &pid))
-        throw Exception("Cannot start xdg-open for " + helpFile);
-    return static_cast<std::intptr_t>(pid);
+    const int result = platform::ShellOpen(HelpPageUrl(helpFile, command));
+    if (result <= 32) throw Exception(Format("Cannot open the help file %s (shell result %d)", {helpFile, result}));
+    return result;
 }
 
 const std::string& ApplicationHelpFile()

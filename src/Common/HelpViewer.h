@@ -27,7 +27,8 @@ std::string HelpPageUrl(const std::string& helpFile, THelpCommand command);
 
 class TXdgHelpViewer final : public THelpViewer {
 public:
-    // Starts xdg-open on HelpPageUrl and answers its process id. Raises Exception when it cannot start.
+    // Opens HelpPageUrl with the desktop's opener and answers the shell's result (above 32).
+    // Raises Exception naming the help file when the opener fails.
     std::intptr_t Display(const std::string& helpFile, THelpCommand command) override;
 };
 

@@ -140,21 +140,26 @@ void TQVMemIniFile::LoadValues()
         Clear();
         return;
     }
-    const std::string bytes = platform::ReadRegularFile(fileName_);
+    SetStrings(ReadTextFileLines(fileName_, encoding_, lossy_));
+}
+
+TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const TEncoding*& encoding, bool& lossy)
+{
+    const std::string bytes = platform::ReadRegularFile(fileName);
     std::string_view data = bytes;
-    if (!encoding_) {
-        encoding_ = platform::IsValidUtf8(data) ? &TEncoding::ANSI() : &TEncoding::GetEncoding(1252);
+    if (!encoding) {
+        encoding = platform::IsValidUtf8(data) ? &TEncoding::ANSI() : &TEncoding::GetEncoding(1252);
         for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()}) {
             if (StartsWith(data, candidate->GetPreamble())) {
-                encoding_ = candidate;
+                encoding = candidate;
                 break;
             }
         }
     }
-    std::string_view preamble = encoding_->GetPreamble();
+    std::string_view preamble = encoding->GetPreamble();
     if (!preamble.empty() && StartsWith(data, preamble))
         data.remove_prefix(preamble.size());
-    SetStrings(SplitLines(encoding_->GetString(data, lossy_)));
+    return SplitLines(encoding->GetString(data, lossy));
 }
 
 void TQVMemIniFile::Clear()

@@ -102,4 +102,11 @@ private:
     std::unique_ptr<Index> index_;  // first section of each name
 };
 
+// The lines of a text file (at CR LF, LF or CR) read through the bounded reader of outside files,
+// decoded as language files are: from encoding when given, else from the encoding its byte-order
+// mark names, else UTF-8 when valid and Windows-1252 otherwise; encoding is set to the one used and
+// lossy tells whether bytes did not decode. Raises EFOpenError naming the file.
+TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const platform::TEncoding*& encoding,
+                                          bool& lossy);
+
 }  // namespace kelvara

@@ -1,17 +1,14 @@
 #include "chart/gui/ShellOpen.h"
 
 #include "Common/Logging.h"
-
-#include <QDesktopServices>
-#include <QUrl>
+#include "shell/ShellExc.h"
 
 namespace kelvara {
 
 void TDesktopShellOpen::ShellOpen(const std::string& url)
 {
-    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url)))) {
-        LogFmt("Cannot open \"%s\"", {url}, lvWarning);
-    }
+    if (const int result = ShellExecOpen(url); result <= 32)
+        LogFmt("Cannot open \"%s\" (shell result %d)", {url, result}, lvWarning);
 }
 
 }  // namespace kelvara

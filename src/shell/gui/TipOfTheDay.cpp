@@ -1,0 +1,166 @@
+#include "shell/gui/TipOfTheDay.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kelvara {
+
+namespace {
+
+constexpr int StripHeight = 29;
+constexpr int TextTop = 6;
+
+QToolButton* StripButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setFixedSize(19, 18);
+    button->setAutoRaise(true);
+    return button;
+}
+
+}  // namespace
+
+TfTipOfTheDay::TfTipOfTheDay(const std::string& programFolder, QWidget* parent)
+    : QWidget(parent), Tips_(programFolder)
+{
+    setObjectName(QStringLiteral("fTipOfTheDay"));
+    setWindowTitle(QStringLiteral("Tip of the day"));
+    setFixedHeight(StripHeight);
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+
+    ScrollPanel = new QWidget(this);
+    ScrollPanel->setObjectName(QStringLiteral("ScrollPanel"));
+    ScrollTxt = new QWidget(ScrollPanel);
+    ScrollTxt->setObjectName(QStringLiteral("ScrollTxt"));
+    ScrollTxt->installEventFilter(this);
+    auto* scrollLayout = new QHBoxLayout(ScrollPanel);
+    scrollLayout->setContentsMargins(0, 0, 0, 0);
+    scrollLayout->addWidget(ScrollTxt);
+
+    auto* rightPanel = new QWidget(this);
+    rightPanel->setObjectName(QStringLiteral("TipsRightPanel"));
+    rightPanel->setFixedWidth(66);
+    bPrevious = StripButton(rightPanel, "bPrevious", QStringLiteral("Previous Tip"), QStyle::SP_ArrowLeft);
+    bNext = StripButton(rightPanel, "bNext", QStringLiteral("Next Tip"), QStyle::SP_ArrowRight);
+    bClose = StripButton(rightPanel, "bClose", QStringLiteral("Close Tips Panel"), QStyle::SP_TitleBarCloseButton);
+    bPrevious->move(1, 4);
+    bNext->move(22, 4);
+    bClose->move(43, 4);
+    connect(bPrevious, &QToolButton::clicked, this, [this] { bPreviousClick(bPrevious); });
+    connect(bNext, &QToolButton::clicked, this, [this] { bPreviousClick(bNext); });
+    connect(bClose, &QToolButton::clicked, this, [this] { hide(); });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ScrollPanel, 1);
+    layout->addWidget(rightPanel);
+
+    ScrollTimer = new QTimer(this);
+    ScrollTimer->setObjectName(QStringLiteral("ScrollTimer"));
+    ScrollTimer->setInterval(30);
+    connect(ScrollTimer, &QTimer::timeout, this, &TfTipOfTheDay::ScrollTimerTimer);
+
+    bNext->setEnabled(Tips_.ArrowsEnabled());
+    bPrevious->setEnabled(Tips_.ArrowsEnabled());
+    QWidget::hide();
+}
+
+void TfTipOfTheDay::turnOn(int& CurrentTip, bool& showTips)
+{
+    CurrentTip_ = &CurrentTip;
+    showTips_ = &showTips;
+    if (Tips_.Empty()) return;  // nothing to scroll: stay hidden and idle
+    show();
+    showTip();
+}
+
+void TfTipOfTheDay::showTip()
+{
+    if (CurrentTip_ && !Tips_.Empty()) startTip(Tips_.ShowTip(*CurrentTip_));
+}
+
+void TfTipOfTheDay::GetTip(bool Next)
+{
+    if (CurrentTip_ && !Tips_.Empty()) startTip(Tips_.GetTip(Next, *CurrentTip_));
+}
+
+void TfTipOfTheDay::startTip(const std::string& tip)
+{
+    StopScroll();
+    cTip_ = QString::fromStdString(tip);
+    ScrollTxt->setToolTip(cTip_);
+    scrollPosition_ = ScrollTxt->width();  // just beyond the right edge
+    ScrollTimer->start();
+}
+
+void TfTipOfTheDay::bPreviousClick(QObject* Sender)
+{
+    GetTip(Sender == bNext);
+}
+
+void TfTipOfTheDay::hide()
+{
+    if (showTips_) *showTips_ = false;
+    const bool wasVisible = isVisible();
+    QWidget::hide();
+    StopScroll();
+    if (wasVisible && parentWidget()) parentWidget()->setFixedHeight(std::max(0, parentWidget()->height() - height()));
+}
+
+void TfTipOfTheDay::StopScroll()
+{
+    ScrollTimer->stop();
+    ScrollTxt->update();
+}
+
+void TfTipOfTheDay::ScrollTimerTimer()
+{
+    --scrollPosition_;
+    if (scrollPosition_ <= -ScrollTxt->fontMetrics().horizontalAdvance(cTip_)) {
+        ScrollTimer->stop();
+        GetTip(true);
+        return;
+    }
+    ScrollTxt->update();
+}
+
+void TfTipOfTheDay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Only a strip that is on and showing scrolls: before turnOn there is no tip number to use.
+    if (!CurrentTip_ || !isVisible() || Tips_.Empty()) return;
+    StopScroll();
+    scrollPosition_ = ScrollPanel->width();
+    ScrollTimer->start();
+}
+
+bool TfTipOfTheDay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ScrollTxt && event->type() == QEvent::Paint) {
+        paintTip();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfTipOfTheDay::paintTip()
+{
+    QPainter painter(ScrollTxt);
+    painter.fillRect(ScrollTxt->rect(), Qt::white);
+    if (!ScrollTimer->isActive()) return;  // stopped: the tip is erased
+    painter.setPen(Qt::black);
+    painter.drawText(scrollPosition_, TextTop + painter.fontMetrics().ascent(), cTip_);
+}
+
+}  // namespace kelvara
