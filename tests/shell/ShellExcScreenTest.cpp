@@ -1,0 +1,63 @@
+// The clipboard fallback as another program sees it on a real X display: after a failed open,
+// xclip reads exactly the address from the clipboard.
+#include "shell/ShellExc.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/Exception.h"
+#include "support/TempEnvironment.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShellExcOnScreen : public test::TempEnvironmentTest {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) GTEST_SKIP() << "no X display";
+        test::TempEnvironmentTest::SetUp();
+        // Never destroyed: destroying an X11 application from the exit handlers crashes inside
+        // Qt's own clean-up routines.
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "kelvara-test";
+            static char* argv[] = {name, nullptr};
+            static QGuiApplication* application = new QGuiApplication(argc, argv);
+            (void)application;
+        }
+    }
+};
+
+TEST_F(ShellExcOnScreen, XclipReadsExactlyTheAddressAfterAFailedOpen)
+{
+    // An opener that finds no program for anything.
+    root().writeFile("bin/xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(root() / "bin/xdg-open", fs::perms::owner_all);
+    env().set("PATH", (root() / "bin").string() + ":/usr/bin:/bin");
+    const std::string address = "https://example.com/whats new?name=O'Brien&x=$(id);y";
+    EXPECT_THROW(ShellExecOrClipboard(address), Exception);
+
+    // This process owns the clipboard, so it must keep serving its events while xclip asks.
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+    QElapsedTimer timer;
+    timer.start();
+    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(xclip.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(xclip.readAllStandardOutput().toStdString(), address);
+}
+
+}  // namespace
+}  // namespace kelvara
