@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Exception.h"
+#include "support/QtApplication.h"
 #include "support/TempEnvironment.h"
 
 namespace kelvara {
@@ -27,15 +28,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         test::TempEnvironmentTest::SetUp();
-        // Never destroyed: destroying an X11 application from the exit handlers crashes inside
-        // Qt's own clean-up routines.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kelvara-test";
-            static char* argv[] = {name, nullptr};
-            static QGuiApplication* application = new QGuiApplication(argc, argv);
-            (void)application;
-        }
+        test::EnsureLastingQtApplication<QGuiApplication>();
     }
 };
 

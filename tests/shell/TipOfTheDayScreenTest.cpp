@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/QtApplication.h"
 #include "support/TempEnvironment.h"
 
 namespace kelvara {
@@ -56,15 +57,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         test::TempEnvironmentTest::SetUp();
-        // Kept to the end and never destroyed: destroying an X11 application from the exit
-        // handlers, after the screen grabs, crashes inside Qt's own clean-up routines.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "kelvara-test";
-            static char* argv[] = {name, nullptr};
-            static QApplication* application = new QApplication(argc, argv);
-            (void)application;
-        }
+        test::EnsureLastingQtApplication<QApplication>();
     }
 };
 
