@@ -2,7 +2,6 @@
 // xclip reads exactly the address from the clipboard.
 #include "shell/ShellExc.h"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -28,7 +27,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         test::TempEnvironmentTest::SetUp();
-        test::EnsureLastingQtApplication<QGuiApplication>();
+        test::EnsureQtApplication<QGuiApplication>();
     }
 };
 
@@ -44,10 +43,7 @@ TEST_F(ShellExcOnScreen, XclipReadsExactlyTheAddressAfterAFailedOpen)
     // This process owns the clipboard, so it must keep serving its events while xclip asks.
     QProcess xclip;
     xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    QElapsedTimer timer;
-    timer.start();
-    while (xclip.state() != QProcess::NotRunning && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::WaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 10000);
     ASSERT_EQ(xclip.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(xclip.readAllStandardOutput().toStdString(), address);
 }

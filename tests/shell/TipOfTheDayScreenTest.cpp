@@ -3,7 +3,6 @@
 #include "shell/gui/TipOfTheDay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>
@@ -20,11 +19,10 @@
 namespace kelvara {
 namespace {
 
-void Settle(int milliseconds = 150)
+// Lets the window system show what was asked.
+void Settle()
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    test::WaitFor([] { return false; }, 150);
 }
 
 // The text area as the screen shows it.
@@ -57,7 +55,7 @@ protected:
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
         test::TempEnvironmentTest::SetUp();
-        test::EnsureLastingQtApplication<QApplication>();
+        test::EnsureQtApplication<QApplication>();
     }
 };
 

@@ -31,18 +31,4 @@ bool WaitFor(Done done, int milliseconds = 5000)
     return done();
 }
 
-// The same for tests on a real X display, and never destroyed: destroying an X11 application from
-// the exit handlers, after windows were shown or grabbed, crashes inside Qt's own clean-up routines.
-template <typename Application>
-void EnsureLastingQtApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "kelvara-test";
-    static char* argv[] = {name, nullptr};
-    static Application* app = new Application(argc, argv);
-    (void)app;
-}
-
 }  // namespace kelvara::test
