@@ -1,5 +1,6 @@
 // Save and load of a document with 1,000 objects, as an XML document and in the binary form, and a
 // bare pugixml parse and walk of the same XML text: our XML load should stay within 3x of it.
+// Clone and Equals of the same document, with debug logging off as in use.
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/SerializableObject.h"
@@ -137,6 +138,28 @@ void BM_PugixmlParseAndWalk(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_Clone(benchmark::State& state)
+{
+    auto doc = MakeDocument();
+    for (auto _ : state) {
+        auto copy = doc->Clone();
+        benchmark::DoNotOptimize(copy.get());
+        state.PauseTiming();
+        copy.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_Equals(benchmark::State& state)
+{
+    auto doc = MakeDocument();
+    auto copy = doc->Clone();
+    if (!doc->Equals(copy.get())) state.SkipWithError("the clone is not equal");
+    for (auto _ : state) benchmark::DoNotOptimize(doc->Equals(copy.get()));
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
 // A document is outside input: one whose list items are stored in reverse order ("n-1" first) must
 // not make loading quadratic in the number of items.
 void BM_LoadXmlItemsOutOfOrder(benchmark::State& state)
@@ -197,6 +220,8 @@ BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Equals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinaryManyUnknownProperties)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXmlItemsOutOfOrder)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 

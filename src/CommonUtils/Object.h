@@ -21,6 +21,8 @@ public:
     virtual const TClassInfo& ClassType() const { return StaticClass(); }
     const std::string& ClassName() const;
     bool InheritsFrom(const TClassInfo& cls) const;
+    // Identity; persistent objects compare their properties instead.
+    virtual bool Equals(const TObject* obj) const { return obj == this; }
 
 protected:
     TObject() = default;

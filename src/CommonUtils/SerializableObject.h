@@ -52,6 +52,19 @@ public:
     // Stored under one of the base class names.
     bool IsUnknown() const;
 
+    // ---- copying and comparing (each step traced at debug level; obscured values print as "***")
+    // A new object of the same class with this object's values; an anonymous object is cloned as an
+    // anonymous object of the same actual class name with copies of its dynamic entries.
+    virtual std::unique_ptr<TSerializableObject> Clone() const;
+    // Deep copy of the values of the entries this object has; nothing for an absent source.
+    virtual void CopyFrom(const TSerializableObject* source);
+    static bool SameClass(const TObject* obj1, const TObject* obj2);
+    // Whether Equals compares the two property by property.
+    static bool AreComparable(const TObject* obj1, const TObject* obj2);
+    // Deep and exact (texts case-sensitive, no tolerance for doubles; NaN equals NaN, so that an
+    // object always equals itself); dynamic entries are matched by name, in any order.
+    bool Equals(const TObject* obj) const override;
+
     // ---- property list
     int AllPropertyCount() const { return static_cast<int>(allProperties_.size()); }
     TSerializableObjectProperty& GetAllProperty(int index) const;

@@ -138,20 +138,6 @@ TEST_F(FlatXmlTest, UnknownElementsAreSkippedAndBadValuesNamed)
     EXPECT_THROW(unmanaged->LoadFromXML(nonNil.Root()), Exception);
 }
 
-// Texts of the default log written after `from` bytes, as "Level text" without time and thread.
-std::vector<std::string> LogLinesSince(const std::filesystem::path& log, std::uintmax_t from)
-{
-    std::ifstream in(log, std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(from));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto text = line.find(") ");
-        if (text != std::string::npos) lines.push_back(line.substr(0, line.find(' ')) + " " + line.substr(text + 2));
-    }
-    return lines;
-}
-
 // The list readers report each item (the clearing of an object list at every level) and the writer
 // each value, following the calling thread's own level.
 TEST_F(FlatXmlTest, ReadersAndWriterLogAtTheCallingThreadsLevel)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -114,6 +115,19 @@ void ExpectSameFixture(const TFixture& e, const TFixture& a)
     }
     ASSERT_EQ(e.Items->Count(), a.Items->Count());
     for (int i = 0; i < e.Items->Count(); ++i) ExpectSameChild(e.Items->Items(i), a.Items->Items(i));
+}
+
+std::vector<std::string> LogLinesSince(const std::filesystem::path& log, std::uintmax_t from)
+{
+    std::ifstream in(log, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto text = line.find(") ");
+        if (text != std::string::npos) lines.push_back(line.substr(0, line.find(' ')) + " " + line.substr(text + 2));
+    }
+    return lines;
 }
 
 std::string Message(const std::function<void()>& f)

@@ -3,8 +3,11 @@
 
 #include "PersistenceClasses.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelvara::test {
 
@@ -14,5 +17,8 @@ void ExpectSameFixture(const TFixture& expected, const TFixture& actual);
 
 // The message of the exception f raises; "no exception" when it raises none.
 std::string Message(const std::function<void()>& f);
+
+// Texts of the default log written after `from` bytes, as "Level text" without time and thread.
+std::vector<std::string> LogLinesSince(const std::filesystem::path& log, std::uintmax_t from);
 
 }  // namespace kelvara::test

@@ -95,6 +95,11 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
     auto back = Load(saved);
     ASSERT_NE(back, nullptr);
     ExpectSameFixture(*f, *back);
+    // Flat XML loads no dynamic entries back: compared with the declared ones alone (a clone's).
+    const auto declaredOnly = f->Clone();
+    const TSerializableObject& expected = GetParam().flat ? *declaredOnly : *f;
+    EXPECT_TRUE(expected.Equals(back.get()));
+    EXPECT_TRUE(back->Equals(&expected));
     if (!GetParam().flat) {
         EXPECT_EQ(back->GetPropertyValue("DynStr"), PropertyValue("dynamic ✓"));
         EXPECT_EQ(back->GetPropertyValue("DynInt"), PropertyValue(-5));
@@ -470,6 +475,7 @@ TEST_P(RoundTripOfTrickyValues, LoadBackEqualInEveryForm)
         std::unique_ptr<TSerializableObject> back;
         ASSERT_NO_THROW(back = LoadDocument(saved.Bytes(), LoadInto::NamedClass)) << mode << " " << flags.Bits();
         EXPECT_EQ(ObjectDifference(*f, *back), "") << mode << " " << flags.Bits();
+        EXPECT_TRUE(f->Equals(back.get())) << mode << " " << flags.Bits();
         EXPECT_EQ(RoundTripDifference(*back, LoadInto::NamedClass), "") << mode << " " << flags.Bits();
     }
 }
@@ -554,6 +560,7 @@ TEST(RoundTripProperty, OlderVersionsWithNamesThatAreNoElementNames)
             std::unique_ptr<TSerializableObject> back;
             ASSERT_NO_THROW(back = LoadDocument(saved.Bytes(), LoadInto::NamedClass)) << version << saved.Bytes();
             EXPECT_EQ(ObjectDifference(*f, *back), "") << version << " " << flags.Bits();
+            EXPECT_TRUE(f->Equals(back.get())) << version << " " << flags.Bits();
         }
 }
 

@@ -101,6 +101,7 @@ std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into)
             const auto back = LoadDocument(first, into);
             if (!back) return form + ": the save loads as nothing";
             if (std::string d = ObjectDifference(loaded, *back); !d.empty()) return form + ": loaded back " + d;
+            if (!loaded.Equals(back.get()) || !back->Equals(&loaded)) return form + ": loaded back not Equals";
             stage = "second save";
             if (back->ToString(mode) != first) return form + ": the second save differs from the first";
         } catch (const std::exception& e) {

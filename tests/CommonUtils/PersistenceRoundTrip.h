@@ -21,7 +21,8 @@ std::unique_ptr<TSerializableObject> LoadDocument(const std::string& bytes, Load
 std::string ObjectDifference(const TSerializableObject& expected, const TSerializableObject& actual);
 
 // Saves loaded in XML and in binary, loads each save back (as loaded was) and saves that again.
-// Empty when every save loads back equal to loaded and saves again to the same bytes; else what
+// Empty when every save loads back equal to loaded (by ObjectDifference and by Equals both ways)
+// and saves again to the same bytes; else what
 // went wrong, a save or load that raises included.
 std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into);
 
