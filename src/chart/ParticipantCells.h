@@ -1,0 +1,34 @@
+// One row of the participant grid: the editor kind and the value of each cell of columns 1 to 9
+// (column 0 is the drawn row indicator and holds nothing).
+#pragma once
+
+#include <QVariant>
+
+#include <array>
+#include <cstdint>
+
+namespace kelvara {
+
+// The in-place editor a cell gets.
+enum TEditorKind : std::uint8_t {
+    ekNone = 0,  // the cell cannot be edited
+    ekEdit = 1,  // single-line edit box
+    ekList = 2,  // drop-down list of zones (column 5) or rules, no free text
+    ekTime = 7,  // time picker
+};
+
+struct TParticipantCells {
+    static constexpr int CellCount = 9;
+
+    std::array<std::uint8_t, CellCount> kinds{};
+    // Column c uses entry c - 1; column 1 holds the row number as an integer, all others text.
+    std::array<QVariant, CellCount> values;
+    // Set by an editor that wrote a new value.
+    bool changed = false;
+
+    QVariant& value(int column) { return values[std::size_t(column - 1)]; }
+    const QVariant& value(int column) const { return values[std::size_t(column - 1)]; }
+    std::uint8_t kind(int column) const { return kinds[std::size_t(column - 1)]; }
+};
+
+}  // namespace kelvara

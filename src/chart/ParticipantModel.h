@@ -1,0 +1,94 @@
+// The participants of the chart as the grid shows them: one TParticipantCells per row, the live
+// local time in column 3, the reference row painted yellow and bold and every second row tinted.
+// All row bookkeeping (adding, deleting, dropping) keeps the reference on its participant.
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include <string>
+#include <vector>
+
+#include "chart/ChartPage.h"
+#include "chart/ParticipantCells.h"
+
+namespace kelvara {
+
+class TZoneRules;
+struct TFormatSettings;
+
+// How the grid reads and writes times: always with "AM" and "PM", whatever the user's settings.
+const TFormatSettings& GridTimeSettings();
+
+class TParticipantModel : public QAbstractTableModel {
+public:
+    enum Column {
+        colIndicator = 0,
+        colNumber = 1,
+        colName = 2,
+        colTime = 3,
+        colLocation = 4,
+        colTimeZone = 5,
+        colDSTRule = 6,
+        colDST = 7,
+        colStart = 8,
+        colEnd = 9,
+        ColumnCount = 10,
+    };
+
+    // zoneRules gives the zone and rule lists and the clock arithmetic; it must outlive the model.
+    explicit TParticipantModel(TZoneRules& zoneRules, QObject* parent = nullptr);
+
+    // The user's name and location: the first new row takes them.
+    std::string userName = "Me";
+    std::string userLocation;
+    int referenceRow = 0;
+    // The row whose "Time" cell is being edited, -1 when none: the clock leaves it alone.
+    int editingTimeRow = -1;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An editor's write-back: text, and only when it differs, except a time cell, which always
+    // takes the text. A written cell sets the row's changed flag.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    const TParticipantCells& cells(int row) const { return rows_.at(std::size_t(row)); }
+    QString text(int row, int column) const;
+    TZoneRules& zoneRules() const { return zoneRules_; }
+
+    // Appends an initialised row; answers its index.
+    int addRow();
+    // Adds or removes rows at the end until there are count.
+    void setRows(int count);
+    // Deletes the rows (any order); the reference row follows its participant.
+    void deleteRows(std::vector<int> rows);
+    // Drops the rows of selection onto target (GridRows' DropOrder), keeping the reference on its
+    // participant, and renumbers the rows.
+    void dropRows(const std::vector<int>& selection, int target);
+    // Writes 1, 2, 3 ... into column 1 in grid order.
+    void renumberRows();
+
+    // A zone picked for a row: its default rule and that rule's state come with it.
+    void setZone(int row, const QString& zone);
+    // A rule picked for a row: its state follows at once.
+    void setRule(int row, const QString& rule);
+    // Sets a cell without the editor's rules (loading a document, the command line).
+    void setText(int row, int column, const QString& text);
+
+    // The clock: column 3 of every row but editingTimeRow := its participant's local time now.
+    void Timer1Timer();
+    void updateClock(int row);
+
+    // What the chart page reads of the rows, in grid order.
+    std::vector<TChartRow> chartRows() const;
+
+private:
+    TParticipantCells newRow(int index) const;
+
+    TZoneRules& zoneRules_;
+    std::vector<TParticipantCells> rows_;
+};
+
+}  // namespace kelvara

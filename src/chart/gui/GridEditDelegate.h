@@ -1,0 +1,47 @@
+// The in-place editors of the participant grid, one per cell kind: an edit box, a list of zones
+// ("TZCombo") or rules ("DSTRuleCombo") that writes on each change, and a time editor "hh:mm AP".
+// The time editor of the "Time" column sets the shared time adjustment as it changes, so every
+// row's clock moves with the edited one, and stops the clock on that row while it is open.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include "platform/DateTime.h"
+
+namespace kelvara {
+
+class TParticipantModel;
+
+class TGridEditDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TGridEditDelegate(TParticipantModel& model, QObject* parent = nullptr);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    // Column 0: a raised button face, with a mark on the focused row.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+signals:
+    // Up or Down in an edit box or time editor: the edit ended and the focus should move a row.
+    void moveRow(int delta);
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    // The time editor of column 3 changed: the adjustment is the one in force when the edit began
+    // plus the picked time less the time the row showed (both in whole minutes).
+    void timeChanged(int row, TDateTime picked) const;
+
+    TParticipantModel& model_;
+    // The time adjustment when the "Time" edit began.
+    mutable TDateTime curSysBias_ = 0;
+};
+
+}  // namespace kelvara

@@ -1,0 +1,327 @@
+#include "chart/gui/ParticipantGrid.h"
+
+#include "chart/GridRows.h"
+#include "chart/ParticipantModel.h"
+#include "chart/gui/GridEditDelegate.h"
+#include "CommonUtils/MessageDialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace kelvara {
+
+namespace {
+
+using Column = TParticipantModel::Column;
+
+const QEvent::Type StartEditEventType = QEvent::Type(QEvent::User + TParticipantGrid::StartEditMessage);
+
+// Posted by a click: the cell to edit once the click has been handled. The persistent index
+// follows its row when rows move or go before the event arrives.
+class TStartEditEvent final : public QEvent {
+public:
+    explicit TStartEditEvent(const QPersistentModelIndex& cell) : QEvent(StartEditEventType), cell(cell) {}
+    QPersistentModelIndex cell;
+};
+
+constexpr int ColumnWidths[TParticipantModel::ColumnCount] = {16, 30, 150, 100, 150, 200, 125, -1, 125, 125};
+
+}  // namespace
+
+const char* const TParticipantGrid::DSTReadOnlyMessage =
+    "The DST? column is read-only and shows if DST is active according to the DST Rule column. To "
+    "change DST to ON or OFF or to change the rule, click in the DST Rule column";
+
+TParticipantGrid::TParticipantGrid(TParticipantModel& model, QWidget* parent)
+    : QTableView(parent), model_(model), delegate_(new TGridEditDelegate(model, this))
+{
+    setObjectName("usersTree");
+    setModel(&model_);
+    setItemDelegate(delegate_);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setShowGrid(true);
+    setTabKeyNavigation(false);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setMouseTracking(true);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(19);
+    horizontalHeader()->setFixedHeight(20);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    for (int column = 0; column < TParticipantModel::ColumnCount; ++column)
+        if (ColumnWidths[column] > 0)
+            setColumnWidth(column, ColumnWidths[column]);
+    horizontalHeader()->setSectionResizeMode(Column::colTime, QHeaderView::Fixed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [](int column) {
+        if (column == Column::colDST)
+            ShowInfoMessage(DSTReadOnlyMessage);
+    });
+    connect(delegate_, &TGridEditDelegate::moveRow, this, [this](int delta) {
+        const int row = currentIndex().row() + delta;
+        if (row >= 0 && row < model_.rowCount())
+            focusCell(row, currentIndex().column());
+    });
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { curRow_ = currentIndex().row(); });
+    hadRows_ = model_.rowCount() > 0;
+}
+
+std::vector<int> TParticipantGrid::selectedRowIndexes() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TParticipantGrid::focusCell(int row, int column)
+{
+    selectionModel()->setCurrentIndex(model_.index(row, column),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void TParticipantGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    curRow_ = current.row();
+    // Repaint the row indicator of both rows.
+    viewport()->update();
+}
+
+void TParticipantGrid::mousePressEvent(QMouseEvent* event)
+{
+    lastClickedColumn_ = columnAt(event->position().toPoint().x());
+    const int row = rowAt(event->position().toPoint().y());
+    QTableView::mousePressEvent(event);
+    // Editing starts once the click is over, or the click would land in the new editor.
+    if (row >= 0 && lastClickedColumn_ > Column::colIndicator && event->button() == Qt::LeftButton &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        QCoreApplication::postEvent(this, new TStartEditEvent(QPersistentModelIndex(
+                                              model_.index(row, lastClickedColumn_))));
+}
+
+bool TParticipantGrid::event(QEvent* event)
+{
+    if (event->type() == StartEditEventType) {
+        startEdit(static_cast<TStartEditEvent*>(event)->cell);
+        return true;
+    }
+    return QTableView::event(event);
+}
+
+void TParticipantGrid::startEdit(const QPersistentModelIndex& cell)
+{
+    if (!cell.isValid() || cell.column() <= Column::colIndicator)
+        return;
+    if (cell.column() == Column::colDST) {
+        ShowInfoMessage(DSTReadOnlyMessage);
+        return;
+    }
+    const QModelIndex index = model_.index(cell.row(), cell.column());
+    if (state() == EditingState && currentIndex() == index)
+        return;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    edit(index);
+}
+
+void TParticipantGrid::endEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TParticipantGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    const bool previous = hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, next || previous ? QAbstractItemDelegate::NoHint : hint);
+    if (hint != QAbstractItemDelegate::RevertModelCache)
+        emit hasChanged();
+    if (next || previous)
+        moveEditorCell(next);
+}
+
+void TParticipantGrid::TabExecute()
+{
+    if (state() != EditingState) {
+        focusNextChild();
+        return;
+    }
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+    }
+}
+
+void TParticipantGrid::BackTabExecute()
+{
+    if (state() != EditingState) {
+        focusPreviousChild();
+        return;
+    }
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::EditPreviousItem);
+    }
+}
+
+void TParticipantGrid::moveEditorCell(bool forward)
+{
+    int row = currentIndex().row();
+    int column = currentIndex().column();
+    if (row < 0)
+        return;
+    if (forward) {
+        if (column == Column::colDSTRule) {
+            column = Column::colStart;  // "DST?" cannot be edited
+        } else if (column == Column::colEnd) {
+            if (row == model_.rowCount() - 1) {
+                AddUserExecute();
+                return;
+            }
+            ++row;
+            column = Column::colName;
+        } else {
+            ++column;
+        }
+    } else {
+        if (column == Column::colStart) {
+            column = Column::colDSTRule;
+        } else if (column == Column::colName) {
+            if (row == 0)
+                return;
+            --row;
+            column = Column::colEnd;
+        } else {
+            column = std::max(column - 1, int(Column::colName));
+        }
+    }
+    focusCell(row, column);
+    edit(model_.index(row, column));
+}
+
+void TParticipantGrid::AddUserExecute()
+{
+    endEdit();
+    const int row = model_.addRow();
+    focusCell(row, Column::colName);
+    edit(model_.index(row, Column::colName));
+    updateActionStates();
+    emit hasChanged();
+}
+
+void TParticipantGrid::DelUserExecute()
+{
+    if (model_.rowCount() == 0) {
+        ShowInformationMessage("No rows. Add a row first.");
+        return;
+    }
+    const std::vector<int> selected = selectedRowIndexes();
+    if (selected.empty()) {
+        ShowWarningMessage("Nothing selected.");
+        return;
+    }
+    if (TMessageDialogs::current().Show(ApplicationTitle(), "Delete row(s)?", mtConfirmation, mbYes | mbNo) !=
+        mrYes)
+        return;
+    endEdit();
+    const int column = std::max(currentIndex().column(), int(Column::colName));
+    const int focus = FocusAfterDelete(model_.rowCount(), selected, curRow_);
+    model_.deleteRows(selected);
+    updateActionStates();
+    emit hasChanged();
+    if (focus >= 0) {
+        model_.renumberRows();
+        focusCell(focus, column);
+    }
+    viewport()->update();
+}
+
+void TParticipantGrid::SetRefExecute()
+{
+    if (curRow_ < 0) {
+        ShowWarningMessage("Please select a row first.");
+        return;
+    }
+    if (selectedRowIndexes().size() != 1) {
+        ShowWarningMessage("Please select only 1 row.");
+        return;
+    }
+    model_.referenceRow = curRow_;
+    viewport()->update();
+    emit hasChanged();
+}
+
+void TParticipantGrid::usersTreeDragDrop(int target)
+{
+    endEdit();
+    const std::vector<int> selection = selectedRowIndexes();
+    if (selection.empty() || target < 0 || target >= model_.rowCount())
+        return;
+    const int column = std::max(currentIndex().column(), int(Column::colName));
+    const std::vector<int> order = DropOrder(model_.rowCount(), selection, target);
+    model_.dropRows(selection, target);
+    // The moved rows stay selected where they landed.
+    QItemSelection moved;
+    for (int row : selection) {
+        const int at = IndexAfterDrop(order, row);
+        moved.select(model_.index(at, 0), model_.index(at, TParticipantModel::ColumnCount - 1));
+    }
+    selectionModel()->setCurrentIndex(model_.index(IndexAfterDrop(order, selection.front()), column),
+                                      QItemSelectionModel::NoUpdate);
+    selectionModel()->select(moved, QItemSelectionModel::ClearAndSelect);
+}
+
+void TParticipantGrid::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TParticipantGrid::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == this)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TParticipantGrid::dropEvent(QDropEvent* event)
+{
+    if (event->source() != this) {
+        event->ignore();
+        return;
+    }
+    usersTreeDragDrop(rowAt(event->position().toPoint().y()));
+    // The rows are moved already: the drag must not remove anything afterwards.
+    event->setDropAction(Qt::IgnoreAction);
+    event->accept();
+}
+
+void TParticipantGrid::updateActionStates()
+{
+    const bool hasRows = model_.rowCount() > 0;
+    if (hasRows != hadRows_) {
+        hadRows_ = hasRows;
+        emit actionStatesChanged(hasRows);
+    }
+}
+
+}  // namespace kelvara

@@ -1,0 +1,461 @@
+// The participant grid headless: new rows, the cell editors, Tab, deleting, dragging and the
+// reference row, on a machine in Los Angeles with the clock standing still.
+#include "chart/gui/ParticipantGrid.h"
+
+#include "chart/ParticipantModel.h"
+#include "chart/ZoneRules.h"
+#include "CommonUtils/MessageDialogs.h"
+#include "support/QtApplication.h"
+#include "support/TempEnvironment.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFont>
+#include <QInputDevice>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelvara {
+namespace {
+
+using Column = TParticipantModel::Column;
+
+const std::string Pacific = "(GMT-08:00) Pacific Time (US & Canada); Tijuana";
+const std::string Greenwich = "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London";
+const std::string Eastern = "(GMT-05:00) Eastern Time (US & Canada)";
+// 12:30 PM in Los Angeles (daylight time), 08:30 PM in London (daylight time).
+const TDateTime July = EncodeDateTime(2026, 7, 15, 19, 30, 0, 0);
+const TDateTime January = EncodeDateTime(2026, 1, 15, 20, 30, 0, 0);
+
+class RecordingDialogs final : public TMessageDialogs {
+public:
+    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+    {
+        shown.push_back(text);
+        return answer;
+    }
+    std::vector<std::string> shown;
+    int answer = mrYes;
+};
+
+class GridTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The input devices QTest's events make are the application's children; their registry
+        // must be made first so that it outlives the application at exit.
+        (void)QInputDevice::devices();
+        test::EnsureQtApplication<QApplication>();
+    }
+
+    explicit GridTest(TDateTime utc = July) : clock(utc)
+    {
+        TMessageDialogs::setCurrent(&dialogs);
+        rules.prZonesRules();
+        model.userName = "Zo\xc3\xab";
+        model.userLocation = "Norway?";
+        grid.resize(1200, 300);
+        grid.show();
+    }
+    ~GridTest() override { TMessageDialogs::setCurrent(nullptr); }
+
+    std::string text(int row, int column) const { return model.text(row, column).toStdString(); }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> result;
+        for (int row = 0; row < model.rowCount(); ++row)
+            result.push_back(text(row, Column::colName));
+        return result;
+    }
+    void addRows(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            grid.AddUserExecute();
+        grid.endEdit();
+    }
+    QWidget* editor() const { return grid.indexWidget(grid.currentIndex()); }
+    QWidget* editCell(int row, int column)
+    {
+        grid.focusCell(row, column);
+        grid.edit(model.index(row, column));
+        return editor();
+    }
+    void selectRows(const std::vector<int>& rows)
+    {
+        grid.focusCell(rows.front(), Column::colName);
+        for (int row : rows)
+            grid.selectionModel()->select(model.index(row, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    test::ScopedMachineZone zone{"America/Los_Angeles"};
+    test::ScopedFixedClock clock;
+    RecordingDialogs dialogs;
+    TZoneRules rules;
+    TParticipantModel model{rules};
+    TParticipantGrid grid{model};
+};
+
+class WinterGridTest : public GridTest {
+protected:
+    WinterGridTest() : GridTest(January) {}
+};
+
+// ---------------------------------------------------------------------------------------------
+// New rows
+
+TEST_F(GridTest, NewRowsCarryTheUserThenFellowsInTheMachinesZone)
+{
+    addRows(3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Zo\xc3\xab", "Fellow 1", "Fellow 2"}));
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(model.cells(row).value(Column::colNumber), QVariant(row + 1));
+        EXPECT_EQ(text(row, Column::colLocation), "Norway?");
+        EXPECT_EQ(text(row, Column::colTimeZone), Pacific);
+        // The machine is in daylight time, so the row's rule says so.
+        EXPECT_EQ(text(row, Column::colDSTRule), "DST ON");
+        EXPECT_EQ(text(row, Column::colDST), "ON");
+        EXPECT_EQ(text(row, Column::colTime), "12:30:00 PM");
+        EXPECT_EQ(text(row, Column::colStart), "09:00 AM");
+        EXPECT_EQ(text(row, Column::colEnd), "05:30 PM");
+    }
+    EXPECT_EQ(grid.objectName(), "usersTree");
+}
+
+TEST_F(WinterGridTest, ANewRowInStandardTimeGetsDSTOff)
+{
+    addRows(1);
+    EXPECT_EQ(text(0, Column::colDSTRule), "DST OFF");
+    EXPECT_EQ(text(0, Column::colDST), "OFF");
+    EXPECT_EQ(text(0, Column::colTime), "12:30:00 PM");
+}
+
+TEST_F(GridTest, AddingARowEditsItsNameAndMarksTheDocument)
+{
+    QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
+    QSignalSpy states(&grid, &TParticipantGrid::actionStatesChanged);
+    grid.AddUserExecute();
+    EXPECT_EQ(grid.currentIndex(), model.index(0, Column::colName));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor()));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor())->text().toStdString(), "Zo\xc3\xab");
+    EXPECT_GE(changed.count(), 1);
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_EQ(states[0][0].toBool(), true);
+}
+
+TEST_F(GridTest, ReferenceRowIsYellowAndBoldOddRowsAreTinted)
+{
+    addRows(3);
+    model.referenceRow = 2;
+    auto background = [&](int row) {
+        return model.data(model.index(row, Column::colName), Qt::BackgroundRole);
+    };
+    EXPECT_FALSE(background(0).isValid());
+    EXPECT_EQ(background(1).value<QBrush>().color(), QColor("#EEEEFF"));
+    EXPECT_EQ(background(2).value<QBrush>().color(), QColor("#FFFF00"));
+    EXPECT_TRUE(model.data(model.index(2, Column::colName), Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model.data(model.index(1, Column::colName), Qt::FontRole).isValid());
+}
+
+TEST_F(GridTest, TheChartReadsTheRowsAsTheGridShowsThem)
+{
+    addRows(2);
+    model.setZone(1, QString::fromStdString(Greenwich));
+    const std::vector<TChartRow> rows = model.chartRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].name, "Fellow 1");
+    EXPECT_EQ(rows[1].location, "Norway?");
+    EXPECT_EQ(rows[1].timeZone, Greenwich);
+    EXPECT_EQ(rows[1].dstRule, "UK");
+    EXPECT_EQ(rows[1].dst, "ON");
+    EXPECT_EQ(rows[1].businessStart, "09:00 AM");
+    EXPECT_EQ(rows[1].businessEnd, "05:30 PM");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Editors
+
+TEST_F(GridTest, ChoosingAZoneBringsItsDefaultRuleAtOnce)
+{
+    addRows(1);
+    auto* combo = qobject_cast<QComboBox*>(editCell(0, Column::colTimeZone));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->objectName(), "TZCombo");
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(combo->count(), 74);
+    EXPECT_EQ(combo->currentText().toStdString(), Pacific);
+
+    struct Pick {
+        std::string zone, rule, dst;
+    } const picks[] = {{Greenwich, "UK", "ON"}, {Eastern, "DST OFF", "OFF"}, {Pacific, "United States", "ON"}};
+    for (const Pick& pick : picks) {
+        combo->setCurrentText(QString::fromStdString(pick.zone));
+        // Written while the list is still open.
+        EXPECT_EQ(text(0, Column::colTimeZone), pick.zone);
+        EXPECT_EQ(text(0, Column::colDSTRule), pick.rule) << pick.zone;
+        EXPECT_EQ(text(0, Column::colDST), pick.dst) << pick.zone;
+    }
+}
+
+TEST_F(GridTest, ChoosingARuleUpdatesDSTAtOnce)
+{
+    addRows(1);
+    auto* combo = qobject_cast<QComboBox*>(editCell(0, Column::colDSTRule));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->objectName(), "DSTRuleCombo");
+    EXPECT_EQ(combo->count(), 31);
+    combo->setCurrentText("DST OFF");
+    EXPECT_EQ(text(0, Column::colDST), "OFF");
+    combo->setCurrentText("Australia:ACT");  // southern winter
+    EXPECT_EQ(text(0, Column::colDST), "OFF");
+    combo->setCurrentText("European Union");
+    EXPECT_EQ(text(0, Column::colDST), "ON");
+}
+
+TEST_F(GridTest, EditingTheTimeMovesEveryClockAndEscapeKeepsTheAdjustment)
+{
+    addRows(2);
+    auto* time = qobject_cast<QTimeEdit*>(editCell(0, Column::colTime));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->displayFormat(), "hh:mm AP");
+    EXPECT_EQ(time->time(), QTime(12, 30));
+    EXPECT_EQ(model.editingTimeRow, 0);
+
+    time->setTime(QTime(13, 30));
+    EXPECT_NEAR(rules.timeAdjustment, OneHour, 1e-9);
+    model.Timer1Timer();
+    EXPECT_EQ(text(1, Column::colTime), "01:30:00 PM");
+    EXPECT_EQ(text(0, Column::colTime), "12:30:00 PM") << "the clock leaves the edited row alone";
+
+    QTest::keyClick(time, Qt::Key_Escape);
+    EXPECT_EQ(model.editingTimeRow, -1);
+    EXPECT_NEAR(rules.timeAdjustment, OneHour, 1e-9);
+    model.Timer1Timer();
+    EXPECT_EQ(text(0, Column::colTime), "01:30:00 PM");
+}
+
+TEST_F(GridTest, ABusinessHourIsWrittenAsAnAMPMTime)
+{
+    addRows(1);
+    auto* time = qobject_cast<QTimeEdit*>(editCell(0, Column::colEnd));
+    ASSERT_TRUE(time);
+    EXPECT_EQ(time->time(), QTime(17, 30));
+    time->setTime(QTime(22, 5));
+    QTest::keyClick(time, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor commits once it has taken the key
+    EXPECT_EQ(text(0, Column::colEnd), "10:05 PM");
+    EXPECT_TRUE(model.cells(0).changed);
+}
+
+TEST_F(GridTest, EscapeInAnEditBoxKeepsTheOldText)
+{
+    addRows(1);
+    auto* edit = qobject_cast<QLineEdit*>(editCell(0, Column::colLocation));
+    ASSERT_TRUE(edit);
+    edit->setText("Oslo");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(text(0, Column::colLocation), "Norway?");
+    EXPECT_FALSE(model.cells(0).changed);
+}
+
+TEST_F(GridTest, AClickEditsTheCellOnceTheClickIsOver)
+{
+    addRows(2);
+    const QRect cell = grid.visualRect(model.index(1, Column::colLocation));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_FALSE(grid.isEditing()) << "editing waits for the posted event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex(), model.index(1, Column::colLocation));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(editor()));
+    EXPECT_EQ(grid.curRow(), 1);
+}
+
+TEST_F(GridTest, AClickOnDSTExplainsThatItIsReadOnly)
+{
+    addRows(1);
+    const QRect cell = grid.visualRect(model.index(0, Column::colDST));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0], TParticipantGrid::DSTReadOnlyMessage);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tab
+
+TEST_F(GridTest, TabAndShiftTabMoveTheEditorFromCellToCell)
+{
+    struct Case {
+        bool forward;
+        int row, column;        // the cell being edited
+        int toRow, toColumn;    // the cell edited next
+    } const cases[] = {
+        {true, 0, Column::colName, 0, Column::colTime},
+        {true, 0, Column::colTimeZone, 0, Column::colDSTRule},
+        {true, 0, Column::colDSTRule, 0, Column::colStart},  // "DST?" is skipped
+        {true, 0, Column::colStart, 0, Column::colEnd},
+        {true, 0, Column::colEnd, 1, Column::colName},
+        {false, 1, Column::colName, 0, Column::colEnd},
+        {false, 0, Column::colStart, 0, Column::colDSTRule},
+        {false, 0, Column::colLocation, 0, Column::colTime},
+        {false, 0, Column::colName, 0, Column::colName},      // the first cell stays
+    };
+    addRows(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.forward ? "Tab" : "Shift+Tab") << " from " << c.row << ","
+                                        << c.column);
+        editCell(c.row, c.column);
+        ASSERT_TRUE(grid.isEditing());
+        c.forward ? grid.TabExecute() : grid.BackTabExecute();
+        EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.toColumn));
+        EXPECT_EQ(grid.selectedRowIndexes(), std::vector<int>{c.toRow});
+        EXPECT_EQ(grid.isEditing(), c.toColumn != c.column || c.toRow != c.row);
+        grid.endEdit();
+    }
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST_F(GridTest, TabFromTheLastCellAddsARow)
+{
+    addRows(2);
+    QTest::keyClick(editCell(1, Column::colEnd), Qt::Key_Tab);
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(text(2, Column::colName), "Fellow 2");
+    EXPECT_EQ(grid.currentIndex(), model.index(2, Column::colName));
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(editor()));
+}
+
+TEST_F(GridTest, TabWithoutAnEditorLeavesTheGrid)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* grid2 = new TParticipantGrid(model, &window);
+    auto* after = new QLineEdit(&window);
+    (void)before;
+    window.show();
+    model.addRow();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid2->setFocus();
+    grid2->TabExecute();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting, dragging and the reference row
+
+TEST_F(GridTest, DeletingTheMiddleRowFocusesTheFormerThirdRenumbered)
+{
+    addRows(3);
+    selectRows({1});
+    grid.DelUserExecute();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"Delete row(s)?"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Zo\xc3\xab", "Fellow 2"}));
+    EXPECT_EQ(grid.curRow(), 1);
+    EXPECT_EQ(grid.selectedRowIndexes(), std::vector<int>{1});
+    EXPECT_EQ(model.cells(1).value(Column::colNumber), QVariant(2));
+}
+
+TEST_F(GridTest, DeletingAllRowsLeavesAnEmptyGrid)
+{
+    addRows(3);
+    selectRows({0, 1, 2});
+    QSignalSpy states(&grid, &TParticipantGrid::actionStatesChanged);
+    grid.DelUserExecute();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.referenceRow, 0);
+    EXPECT_TRUE(model.chartRows().empty());
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_FALSE(states[0][0].toBool());
+    dialogs.shown.clear();
+    grid.DelUserExecute();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No rows. Add a row first."});
+}
+
+TEST_F(GridTest, DeletingIsRefusedWithoutSelectionOrConfirmation)
+{
+    addRows(2);
+    grid.clearSelection();
+    grid.DelUserExecute();
+    selectRows({1});
+    dialogs.answer = mrNo;
+    grid.DelUserExecute();
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Nothing selected.", "Delete row(s)?"}));
+    EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST_F(GridTest, TheReferenceStaysOnItsParticipantWhenRowsGo)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> deleted;
+        std::string reference;  // the reference row's name afterwards
+    } const cases[] = {
+        {"rows above", {0, 1}, "Fellow 3"},
+        {"rows below", {4}, "Fellow 3"},
+        {"the reference itself", {3}, "Zo\xc3\xab"},
+        {"the reference and the first", {0, 3}, "Fellow 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setRows(0);
+        addRows(5);
+        model.referenceRow = 3;
+        selectRows(c.deleted);
+        grid.DelUserExecute();
+        EXPECT_EQ(text(model.referenceRow, Column::colName), c.reference);
+    }
+}
+
+TEST_F(GridTest, DraggingTheReferenceRowToTheEndKeepsItTheReference)
+{
+    addRows(3);
+    model.referenceRow = 0;
+    QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
+    selectRows({0});
+    grid.usersTreeDragDrop(2);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Fellow 1", "Fellow 2", "Zo\xc3\xab"}));
+    EXPECT_EQ(model.referenceRow, 2);
+    EXPECT_EQ(grid.selectedRowIndexes(), std::vector<int>{2});
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(model.cells(row).value(Column::colNumber), QVariant(row + 1));
+    EXPECT_EQ(changed.count(), 0) << "reordering waits for the periodic rebuild";
+}
+
+TEST_F(GridTest, DraggingRowsAcrossTheReferenceMovesItWithItsParticipant)
+{
+    addRows(4);
+    model.referenceRow = 2;  // Fellow 2
+    selectRows({0, 1});
+    grid.usersTreeDragDrop(3);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Fellow 2", "Fellow 3", "Zo\xc3\xab", "Fellow 1"}));
+    EXPECT_EQ(model.referenceRow, 0);
+}
+
+TEST_F(GridTest, SettingTheReferenceNeedsExactlyOneRow)
+{
+    addRows(3);
+    grid.selectionModel()->clear();
+    grid.SetRefExecute();
+    selectRows({0, 2});
+    grid.SetRefExecute();
+    EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Please select a row first.", "Please select only 1 row."}));
+    EXPECT_EQ(model.referenceRow, 0);
+    selectRows({2});
+    grid.SetRefExecute();
+    EXPECT_EQ(model.referenceRow, 2);
+}
+
+}  // namespace
+}  // namespace kelvara
