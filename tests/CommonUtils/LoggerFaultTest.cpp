@@ -149,7 +149,10 @@ TEST_F(LoggerFaultTest, TwoProcessesShareOneCyclingFile)
         ASSERT_EQ(count, 1) << key;
     }
     EXPECT_THAT(census.strays, ElementsAre());
-    EXPECT_LE(census.largest, Limit + LongestEntry);
+    // Far from the limit a process appends without the lock; one whose entry is under way just as
+    // the other cycles the file puts that entry into the new archive, one entry past the bound of a
+    // single writer. Nothing is lost or split, and the live file stays within its bound.
+    EXPECT_LE(census.largest, Limit + 2 * LongestEntry);
     ExpectArchiveNames(census.names, "shared");
 }
 
