@@ -68,6 +68,7 @@ run_fuzzer fuzz_registry_hive tests/data/platform/registry
 run_fuzzer fuzz_command_line tests/data/shell/commandline
 run_fuzzer fuzz_ini_reader tests/data/CommonUtils
 run_fuzzer fuzz_dde_macro tests/data/shell/ddemacro
+run_fuzzer fuzz_chart_document tests/data/KvrCommon -dict=fuzz/chart_document.dict
 
 ctest --test-dir build/tsan -L concurrency --output-on-failure -j "$JOBS" || status=1
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" || status=1

@@ -175,6 +175,19 @@ public:
         return *this;
     }
 
+    // An enumeration read and written through a getter and a setter member function pair.
+    template <class Get, class Set>
+    TClassBuilder& Enum(std::string name, Get get, Set set, std::vector<std::string> names)
+    {
+        using E = std::decay_t<std::invoke_result_t<Get, const C&>>;
+        auto info = NewProp(std::move(name), TTypeKind::tkEnumeration);
+        info->Names = std::move(names);
+        info->GetOrd = [get](const TObject& o) { return static_cast<std::int64_t>(std::invoke(get, Self(o))); };
+        info->SetOrd = [set](TObject& o, std::int64_t v) { std::invoke(set, Self(o), static_cast<E>(v)); };
+        props_.push_back(std::move(info));
+        return *this;
+    }
+
     // A set held as an unsigned bit mask: bit i for the member names[i].
     template <class M>
     TClassBuilder& Set(std::string name, M C::*field, std::vector<std::string> names)

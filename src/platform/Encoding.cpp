@@ -345,4 +345,9 @@ int TEncoding::CodePageOfCharset(std::string_view charset)
     return -1;
 }
 
+std::string AnsiTextToUtf8(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? std::string(bytes) : TEncoding::GetEncoding(1252).GetString(bytes);
+}
+
 }  // namespace kelvara::platform

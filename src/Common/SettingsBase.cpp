@@ -1,0 +1,209 @@
+#include "Common/SettingsBase.h"
+
+#include <filesystem>
+
+#include "Common/Logging.h"
+#include "CommonUtils/ComponentReader.h"
+#include "CommonUtils/Logger.h"
+#include "CommonUtils/XmlDocument.h"
+#include "platform/FileStream.h"
+#include "platform/Format.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFile.h"
+
+namespace kelvara {
+
+KELVARA_DEFINE_CLASS(TSettingsBase, [](auto& c) {
+    c.Property("Version", &TSettingsBase::Version, &TSettingsBase::SetVersion)
+        .Enum("LogLevel", &TSettingsBase::LogLevel, &TSettingsBase::SetLogLevel,
+              {"llNone", "llError", "llWarn", "llInfo", "llDebug", "llFullDebug", "llDisabled", "llAll"});
+})
+
+namespace {
+
+bool ReadRttiFlag(const XmlNode& root)
+{
+    // Read as a Boolean; missing or unreadable counts as false.
+    const std::string text = root.Attribute("UseRTTI");
+    return text == "True" || text == "true" || text == "1";
+}
+
+}  // namespace
+
+TSettingsBase::TSettingsBase()
+{
+    ::kelvara::SetLogLevel(llInfo);
+}
+
+void TSettingsBase::AfterConstruction()
+{
+    SetDefaultPropValue("LogLevel", static_cast<std::int32_t>(GetLogLevel()));
+    TSerializableObject::AfterConstruction();
+}
+
+TQuorvaneApplication TSettingsBase::GetApplicationID() const
+{
+    RaiseAssertionFailed("Must implement this in each TSettings class", __FILE__, __LINE__);
+}
+
+TLogLevel TSettingsBase::LogLevel() const { return GetLogLevel(); }
+
+void TSettingsBase::SetLogLevel(TLogLevel level)
+{
+    if (level != GetLogLevel()) ::kelvara::SetLogLevel(level);
+}
+
+std::string TSettingsBase::str(int index) const
+{
+    switch (index) {
+    case 16: return "RecentFiles";
+    case 17: return "Language";
+    case 19: return "ShowTips";
+    case 20: return "CurrentTip";
+    case 21: return "FileType";
+    case 27: return "BlockId";
+    case 42: return "Version";
+    case 83: return "PasswordEncrypted";
+    default: throw ESettingsError("Invalid str(" + std::to_string(index) + ")");
+    }
+}
+
+std::string TSettingsBase::GetCurrentFileName(const std::string& name)
+{
+    LogFmt("GetCurrentFileName for \"%s\" returning \"%s\"", {name, name});
+    return name;
+}
+
+void TSettingsBase::loadXMLHeader(XmlNode root)
+{
+    const std::string text = root.Child("Version").Text();
+    FVersion = text.empty() ? 0 : PropertyValue(text).AsInteger();
+}
+
+bool TSettingsBase::ReadLegacyProperty(const std::string& name, TComponentReader& reader)
+{
+    (void)name;
+    (void)reader;
+    return false;
+}
+
+void TSettingsBase::TakeLoaded(TSettingsBase& loaded) { FVersion = loaded.FVersion; }
+
+void TSettingsBase::LoadInto(TSettingsBase& fresh, const std::string& bytes, bool& propertiesLoaded)
+{
+    propertiesLoaded = true;
+    if (TComponentReader::IsComponentStream(bytes)) {
+        TComponentReader reader(bytes);
+        reader.ReadSignature();
+        const auto header = reader.ReadComponentHeader();
+        reader.ReadComponentBody(header, [&](const std::string& name) { return fresh.ReadLegacyProperty(name, reader); });
+        return;
+    }
+    XmlDocument doc;
+    doc.Load(bytes);
+    fresh.clearBeforeLoad();
+    if (ReadRttiFlag(doc.Root())) {
+        fresh.LoadFromXML(doc.Root());
+    } else {
+        fresh.loadXMLHeader(doc.Root());
+        propertiesLoaded = false;
+    }
+}
+
+bool TSettingsBase::LoadDocumentBytes(const std::string& bytes)
+{
+    // Creating the fresh document resets the process log level; a failed load restores it.
+    const TLogLevel levelBefore = GetLogLevel();
+    try {
+        auto freshObject = ClassType().CreateInstance();
+        auto& fresh = dynamic_cast<TSettingsBase&>(*freshObject);
+        bool propertiesLoaded = true;
+        LoadInto(fresh, bytes, propertiesLoaded);
+        if (propertiesLoaded) {
+            TakeLoaded(fresh);
+        } else {
+            clearBeforeLoad();
+            FVersion = fresh.FVersion;
+        }
+        return propertiesLoaded;
+    } catch (...) {
+        SetLogLevel(levelBefore);
+        throw;
+    }
+}
+
+void TSettingsBase::LoadDocument(const std::string& bytes) { LoadDocumentBytes(bytes); }
+
+std::string TSettingsBase::SaveDocument()
+{
+    XmlDocument doc;
+    doc.AppendDeclaration();
+    doc.DocumentNode().AppendComment(" " + ApplicationBaseName() + " from " + PersistenceCommentUrl() + " ");
+    XmlNode root = doc.DocumentNode().AppendChild("settings");
+    root.SetAttribute("UseRTTI", "True");
+    SaveToXML(root);
+    return doc.Save();
+}
+
+void TSettingsBase::loadFromFile(const std::string& name)
+{
+    const std::string path = GetCurrentFileName(name);
+    Log(Format("Loading from file \"%s\" as \"%s\"", {name, path}), lvDebug);
+    if (!std::filesystem::exists(path)) {
+        // Only the default document is made on first use; a document asked for by name that is not
+        // there is the user's mistake (a mistyped name, a removed recent file), not an empty document.
+        if (!name.empty()) throw ESettingsError(Format("The document \"%s\" does not exist.", {path}));
+        loadFromRegistry();
+        saveToFile(path);
+        FCurrentFileName = path;
+        return;
+    }
+    try {
+        const std::string bytes = platform::ReadRegularFile(path);
+        if (bytes.empty()) throw ESettingsError("The file is empty.");
+        loadedWithoutProperties_ = LoadDocumentBytes(bytes) ? std::string() : path;
+    } catch (const EReadError& e) {
+        LogError(lvError, Format("Cannot load settings from \"%s\" (at byte %d)", {path, e.Offset()}), e);
+        throw ESettingsError(Format("Cannot load settings from \"%s\": %s", {path, e.what()}));
+    } catch (const std::exception& e) {
+        LogError(lvError, Format("Cannot load settings from \"%s\"", {path}), e);
+        throw ESettingsError(Format("Cannot load settings from \"%s\": %s", {path, e.what()}));
+    }
+    FCurrentFileName = path;
+}
+
+void TSettingsBase::BackUpBeforeFirstSave(const std::string& path)
+{
+    if (loadedWithoutProperties_.empty() || loadedWithoutProperties_ != path) return;
+    if (std::filesystem::exists(path)) {
+        const std::string backup = path + ".bak";
+        platform::SaveFileAtomically(backup, platform::ReadRegularFile(path));
+        LogFmt("Kept \"%s\", loaded without its properties, as \"%s\"", {path, backup});
+    }
+    loadedWithoutProperties_.clear();
+}
+
+void TSettingsBase::saveToFile(const std::string& name)
+{
+    const std::string text = SaveDocument();
+    const std::string path = GetCurrentFileName(name);
+    const std::string folder = ExtractFileDir(path);
+    if (!folder.empty() && !platform::ForceDirectories(folder)) LogError(lvError, "Cannot force directories for: " + folder);
+    try {
+        BackUpBeforeFirstSave(path);
+        platform::SaveFileAtomically(path, text);
+    } catch (const std::exception& e) {
+        LogError(lvError, "Cannot save settings to: " + path, e);
+        TLogger::GetLogger()->logFileDetails(path, llError);
+        throw;
+    }
+    FCurrentFileName = path;
+}
+
+void TSettingsBase::LoadUntitled()
+{
+    loadFromFile("");
+    FCurrentFileName.clear();
+}
+
+}  // namespace kelvara

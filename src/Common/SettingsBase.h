@@ -1,0 +1,88 @@
+// TSettingsBase: the base of every settings document, the document a program's main window opens,
+// saves and keeps as its default between runs. It reads the XML form (with or without its
+// properties) and the legacy component stream, writes XML with the root "settings", and carries the
+// process log level as its property LogLevel.
+//
+// Loading is all or nothing: the file is read and parsed into a fresh document first, and only a
+// complete load replaces this document's values, so a damaged file leaves the open document as it
+// was. Saving goes through a temporary file, so a failed save leaves the previous file as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "CommonUtils/LogLevel.h"
+#include "CommonUtils/QuorvaneApplication.h"
+#include "CommonUtils/SerializableObject.h"
+
+namespace kelvara {
+
+class TComponentReader;
+
+KELVARA_EXCEPTION(ESettingsError, Exception);
+
+class TSettingsBase : public TSerializableObject {
+    KELVARA_CLASS(TSettingsBase, TSerializableObject)
+
+public:
+    virtual TQuorvaneApplication GetApplicationID() const;
+    // The file a load or save of name uses: a non-empty name unchanged.
+    virtual std::string GetCurrentFileName(const std::string& name);
+    // Takes over values older versions kept in the registry; the base has none.
+    virtual void loadFromRegistry() {}
+    // Reads the version of an XML document that carries no properties.
+    virtual void loadXMLHeader(XmlNode root);
+    // Raises ESettingsError naming the file; the document is unchanged then.
+    virtual void loadFromFile(const std::string& name);
+    virtual void saveToFile(const std::string& name);
+    // Run before the properties of an XML document are loaded.
+    virtual void clearBeforeLoad() {}
+    virtual std::string str(int index) const;
+    virtual void validate(bool interactive) { (void)interactive; }
+    virtual std::int32_t thisVersion() const = 0;
+
+    // The load and save of loadFromFile and saveToFile without a file: the document's bytes in any
+    // of the forms it reads, and the XML text it writes. LoadDocument raises the reader's error and
+    // changes nothing then.
+    void LoadDocument(const std::string& bytes);
+    std::string SaveDocument();
+
+    // loadFromFile of the default document, then untitled.
+    void LoadUntitled();
+    const std::string& current_filename() const { return FCurrentFileName; }
+    const std::string& defaultExt() const { return defaultExt_; }
+    void setDefaultExt(std::string ext) { defaultExt_ = std::move(ext); }
+
+    std::int32_t Version() const { return FVersion; }
+    void SetVersion(std::int32_t v) { FVersion = v; }
+    // Not stored in the document: the process-wide level.
+    TLogLevel LogLevel() const;
+    void SetLogLevel(TLogLevel level);
+
+protected:
+    TSettingsBase();
+    void AfterConstruction() override;
+
+    // The legacy component stream: reads the value of a defined property of the document's
+    // component; false for a name the class does not define.
+    virtual bool ReadLegacyProperty(const std::string& name, TComponentReader& reader);
+    // Takes the values of a document that was loaded completely (of the same class).
+    virtual void TakeLoaded(TSettingsBase& loaded);
+
+    std::int32_t currentVersion = -1;
+
+private:
+    void LoadInto(TSettingsBase& fresh, const std::string& bytes, bool& propertiesLoaded);
+    // LoadDocument; true when the document carried its properties.
+    bool LoadDocumentBytes(const std::string& bytes);
+    void BackUpBeforeFirstSave(const std::string& path);
+
+    std::int32_t FVersion = 0;
+    std::string FCurrentFileName;
+    std::string defaultExt_;
+    // A file loaded without its properties (XML without UseRTTI="True"), copied aside before it is
+    // first saved over: saving writes this document's values, which did not come from that file.
+    std::string loadedWithoutProperties_;
+};
+
+}  // namespace kelvara

@@ -1,0 +1,53 @@
+// TSettingsCommon: the chart document: the participant rows, the chart switches, the reference
+// row and the font size, and a few per-user values that older versions kept in the registry.
+// Written as the XML settings document; documents of older versions in the legacy component
+// stream (format versions 1 to 5) are read, never written.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Common/SettingsBase.h"
+#include "CommonUtils/StringList.h"
+#include "KvrCommon/TZRow.h"
+
+namespace kelvara {
+
+class TSettingsCommon : public TSettingsBase {
+    KELVARA_CLASS(TSettingsCommon, TSettingsBase)
+
+public:
+    // An empty extension becomes ".kvr".
+    void setDefaultExtOrKvr(std::string ext) { setDefaultExt(ext.empty() ? ".kvr" : std::move(ext)); }
+
+    std::string str(int index) const override;
+    std::int32_t thisVersion() const override { return 5; }
+    void loadFromRegistry() override;
+    void clearBeforeLoad() override;
+
+    int RowCount() const { return tzrows->Count(); }
+    TTZRow& Row(int index) const { return static_cast<TTZRow&>(*tzrows->Objects(index)); }
+    void AddRow(std::unique_ptr<TTZRow> row) { tzrows->Add("", std::move(row)); }
+
+    std::unique_ptr<TStringList> tzrows;
+    double date = 0;
+    bool includeLegend = false;
+    bool includeParticipants = false;
+    std::int32_t referenceRow = 0;
+    std::int32_t fontsize = 0;
+    bool ShowTips = false;
+    std::int32_t CurrentTip = 0;
+    std::string RecentFiles;
+
+protected:
+    TSettingsCommon();
+    void AfterConstruction() override;
+    void AfterLoad() override;
+    bool ReadLegacyProperty(const std::string& name, TComponentReader& reader) override;
+    void TakeLoaded(TSettingsBase& loaded) override;
+
+private:
+    void ReadLegacyData(TComponentReader& reader);
+};
+
+}  // namespace kelvara
