@@ -69,4 +69,16 @@ std::string GetTempPath()
     return IncludeTrailingPathDelimiter(PrivateTempFolder());
 }
 
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix)
+{
+    std::string name = folder + prefix + "XXXXXX";
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        const int error = errno;
+        throw EOSError(SysErrorMessage(error) + " (" + folder + prefix + "...)");
+    }
+    ::close(fd);
+    return name;
+}
+
 }  // namespace kelvara::platform

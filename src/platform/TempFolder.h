@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "platform/Exception.h"
+
 namespace kelvara::platform {
+
+// A failed system call, with the system's message.
+KELVARA_EXCEPTION(EOSError, Exception);
 
 // The default private folder: <XDG_CACHE_HOME or ~/.cache>/kelvara-temp, created if needed. Without
 // any home folder, a fresh folder with a random name in the system's temporary folder.
@@ -15,5 +20,9 @@ std::string PrivateTempFolder();
 bool IsPrivateFolder(const std::string& path);
 // TMP, else TEMP, else PrivateTempFolder(), with a trailing delimiter.
 std::string GetTempPath();
+
+// Creates a new empty file (0600) with a unique name made of prefix and random characters in folder
+// (which ends with a delimiter), and answers its path. Raises EOSError with the system's message.
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix);
 
 }  // namespace kelvara::platform
