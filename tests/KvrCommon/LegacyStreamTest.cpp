@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CommonUtils/ComponentReader.h"
+#include "KvrCommon/LegacyStreamWriter.h"
 
 namespace kelvara::test {
 namespace {
@@ -15,18 +16,7 @@ namespace {
 using namespace std::string_literals;
 using R = TComponentReader;
 
-// Builds a stream value by value.
-class Stream {
-public:
-    Stream& byte(unsigned b) { bytes_ += static_cast<char>(b); return *this; }
-    Stream& raw(const std::string& s) { bytes_ += s; return *this; }
-    Stream& u32(std::uint32_t v) { for (int i = 0; i < 4; ++i) byte((v >> (8 * i)) & 0xFF); return *this; }
-    Stream& shortString(const std::string& s) { return byte(static_cast<unsigned>(s.size())).raw(s); }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
+using Stream = LegacyStreamWriter;
 
 TEST(ComponentReader, ReadsEveryTextAndIntegerForm)
 {
