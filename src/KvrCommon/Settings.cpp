@@ -6,6 +6,11 @@ namespace kelvara {
 
 KELVARA_DEFINE_CLASS(TSettings)
 
-void RegisterSettingsClasses() { RegisterClasses<TSettings, TTZRow>(); }
+void RegisterSettingsClasses()
+{
+    RegisterClasses<TSettings, TTZRow>();
+    // The layers below the documents ask the document class for the running program's identifier.
+    GetCurrentApplicationIDProc = [] { return qvaKelvara; };
+}
 
 }  // namespace kelvara

@@ -16,7 +16,8 @@ protected:
     TSettings() = default;
 };
 
-// Registers TSettings and TTZRow with the class registry (at start, before documents are read).
+// Registers TSettings and TTZRow with the class registry (at start, before documents are read) and
+// answers the running program's identifier for the layers below.
 void RegisterSettingsClasses();
 
 }  // namespace kelvara
