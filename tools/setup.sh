@@ -13,7 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   libc-bin tzdata
   python3 python3-cryptography
-  xvfb xauth xclip xdotool x11-utils xdg-utils socat
+  xvfb xauth xclip xdotool x11-utils xdg-utils socat openbox
   chromium
 )
 
