@@ -1,5 +1,6 @@
 #include "KvrCommon/SettingsCommon.h"
 
+#include "Common/Registration.h"
 #include "CommonUtils/ComponentReader.h"
 #include "platform/Format.h"
 
@@ -40,7 +41,19 @@ std::string TSettingsCommon::str(int index) const
     }
 }
 
-void TSettingsCommon::loadFromRegistry() { TSettingsBase::loadFromRegistry(); }
+void TSettingsCommon::loadFromRegistry()
+{
+    // Values older versions kept in the registry: read once, then deleted with a key they leave empty.
+    platform::TRegistry reg;
+    reg.SetRootKey(platform::HKEY_CURRENT_USER);
+    if (reg.OpenKey(str(0), false)) {
+        CurrentTip = readRegistryInteger(reg, 10, 0, true);
+        RecentFiles = ReadRegString(reg, str(6), "", true);
+        ShowTips = readRegistryBool(reg, 9, false, true);
+        CloseRegKey(reg, true, str(0));
+    }
+    TSettingsBase::loadFromRegistry();
+}
 
 void TSettingsCommon::clearBeforeLoad() { tzrows->Clear(); }
 

@@ -1,5 +1,6 @@
 #include "CommonUtils/gui/QtMessageDialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace kelvara {
@@ -26,6 +27,12 @@ int TQtMessageDialogs::Show(const std::string& caption, const std::string& text,
     case QMessageBox::No: return mrNo;
     default: return mrNone;
     }
+}
+
+std::string TQtMessageDialogs::BrowseForFolder(const std::string& caption, const std::string& startFolder)
+{
+    return QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(caption), QString::fromStdString(startFolder))
+        .toStdString();
 }
 
 }  // namespace kelvara
