@@ -1,14 +1,70 @@
 #include "Common/EnvironmentHooks.h"
 
+#include <filesystem>
+
 #include "Common/Logging.h"
+#include "Common/Registration.h"
 #include "Common/WindowsDiagnostics.h"
+#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/TempNames.h"
+#include "platform/Paths.h"
 #include "platform/TempFolder.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
+namespace {
+
+// text with every occurrence of macro, in any case, replaced by value.
+std::string ReplaceIgnoringCase(const std::string& text, std::string_view macro, const std::string& value)
+{
+    const std::string upperText = AnsiUpperCase(text);
+    const std::string upperMacro = AnsiUpperCase(macro);
+    std::string result;
+    std::size_t from = 0;
+    for (std::size_t at; (at = upperText.find(upperMacro, from)) != std::string::npos; from = at + macro.size())
+        result.append(text, from, at - from).append(value);
+    return result.append(text, from);
+}
+
+}  // namespace
+
+std::string GetApplicationDisplayName()
+{
+    if (const TRegistration* r = theRegistrationOrNil()) return r->programName;
+    return DefaultApplicationName();
+}
+
+std::string GetErrorLogFileName() noexcept
+{
+    try {
+        if (TRegistration* r = theRegistrationOrNil()) return r->userDataFolder() + r->logFilenameBaseName + ".log";
+        const std::string documents = TRegistration::myDocuments();
+        if (!documents.empty()) return documents + "quorvane.log";
+    } catch (...) {
+    }
+    try {
+        return GetTempFolder() + "quorvane.log";
+    } catch (...) {
+        return "quorvane.log";
+    }
+}
+
+std::string ExpandPathMacros(const std::string& text)
+{
+    TRegistration& r = theRegistration();
+    std::string result = text;
+    result = ReplaceIgnoringCase(result, "%MyDocuments%", ExcludeTrailingPathDelimiter(TRegistration::myDocuments()));
+    result = ReplaceIgnoringCase(result, "%QVUserFolder%", ExcludeTrailingPathDelimiter(r.userFolder()));
+    result = ReplaceIgnoringCase(result, "%QVAppFolder%", ExcludeTrailingPathDelimiter(GetProgramFolder()));
+    result = ReplaceIgnoringCase(result, "%QVUserDataFolder%", ExcludeTrailingPathDelimiter(r.userDataFolder()));
+    return result;
+}
+
 std::string GetUniqueTempFileName() { return platform::CreateUniqueTempFile(GetTempFolder(), "QVA"); }
+
+std::string GetProcessTempFolder() { return ProcessTempFolderNamed(GetApplicationDisplayName()); }
 
 void LogEnvironmentDiagnostics(const platform::TOsInformation& os)
 {
@@ -19,6 +75,35 @@ void LogEnvironmentDiagnostics(const platform::TOsInformation& os)
     const auto user = GetUserInfoReport(os);
     WriteDiagnosis(user.Entries);
     Log(user.Result, lvInfo);
+}
+
+void InitializeEnvironmentUnit()
+{
+    LogInfo("StdRegistry - init");
+    InitializeRegistrationUnit();
+    LogEnvironmentDiagnostics(platform::ReadOsInformation());
+    GetAppDisplayNameProc = GetApplicationDisplayName;
+    GetErrorLogFileNameProc = GetErrorLogFileName;
+    ExpandPathMacrosProc = ExpandPathMacros;
+    GetTempFileNameProc = GetUniqueTempFileName;
+    GetProcessTempFolderProc = GetProcessTempFolder;
+    const std::string module = GetModuleFileNameLong();
+    LogInfo(module + " (x64) - " + GetFileVersionInfoText(module, true));
+    LogInfo("StdRegistry - init - done");
+}
+
+void FinalizeEnvironmentUnit()
+{
+    LogInfo("StdRegistry - finit");
+    try {
+        // Named while the identity still exists; a folder that still holds files stays.
+        std::error_code ec;
+        std::filesystem::remove(GetProcessTempFolder(), ec);
+    } catch (const std::exception& e) {
+        LogError(lvError, "Cannot remove the process's temporary folder", e);
+    }
+    FinalizeRegistrationUnit();
+    LogInfo("StdRegistry - finit - done");
 }
 
 }  // namespace kelvara

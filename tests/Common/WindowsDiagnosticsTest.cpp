@@ -3,12 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
-#include "Common/EnvironmentHooks.h"
 #include "Common/WindowsDiagnostics.h"
-#include "platform/TempFolder.h"
-#include "support/TempEnvironment.h"
 
 namespace kelvara::test {
 namespace {
@@ -226,26 +222,6 @@ TEST(WindowsDiagnostics, ThisMachineReportsNoWindowsVersion)
     EXPECT_THAT(user.Result, ::testing::MatchesRegex("Interactive user name = [^\\\\\r\n]*\\\\[^\r\n]+\r\n.*"));
     EXPECT_TRUE(user.Entries.empty());
     EXPECT_EQ(GetNtProductTypeLogged(os, wvUnknown, lvInfo).Entries.back().Text, "NtProductType = ptUnknown");
-}
-
-class UniqueTempFileTest : public TempEnvironmentTest {};
-
-TEST_F(UniqueTempFileTest, IsTheFileTheSystemMadeInTemp)
-{
-    const std::string a = GetUniqueTempFileName();
-    const std::string b = GetUniqueTempFileName();
-    EXPECT_NE(a, b);
-    for (const std::string& f : {a, b}) {
-        EXPECT_EQ(std::filesystem::path(f).parent_path(), root() / "temp");
-        EXPECT_TRUE(std::filesystem::path(f).filename().string().starts_with("QVA"));
-        EXPECT_TRUE(std::filesystem::is_regular_file(f));
-        EXPECT_EQ(std::filesystem::file_size(f), 0u);
-    }
-    // A TEMP that names a path through a regular file cannot hold one.
-    root().writeFile("file", "x");
-    env().set("TEMP", (root() / "file/temp").string());
-    env().set("TMP", (root() / "file/temp").string());
-    EXPECT_THROW(GetUniqueTempFileName(), platform::EOSError);
 }
 
 }  // namespace

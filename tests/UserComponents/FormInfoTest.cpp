@@ -7,7 +7,10 @@
 
 #include "CommonUtils/PushedMessageProcessor.h"
 #include "CommonUtils/XmlDocument.h"
+#include "Common/Registration.h"
+#include "CommonUtils/FileRegistry.h"
 #include "UserComponents/FormInfo.h"
+#include "UserComponents/FormInfoNames.h"
 #include "platform/Registry.h"
 #include "support/LoggingFixture.h"
 
@@ -254,6 +257,28 @@ TEST_F(FormInfoTest, FailedSaveIsLoggedAndShownLater)
     ASSERT_EQ(pushed(), before + 1);
     EXPECT_THAT(PushedMessages().back().Msg, ::testing::StartsWith("Error saving formInfos for TFormInfo.FormInfo1: "));
     EXPECT_THAT(PushedMessages().back().Msg, ::testing::EndsWith(". Error logged to file."));
+}
+
+TEST_F(FormInfoTest, NamesFromTheIdentityAndTheExplicitLoad)
+{
+    InitializeFileRegistryUnit();
+    InitializeRegistrationUnit();
+    GetCurrentApplicationIDProc = [] { return qvaKelvara; };
+    setTheRegistration(TRegistration::create("Kel vara Chart", "quorvane", "SOFTWARE\\Quorvane\\Kelvapp", {}, "", "", ""));
+    InstallFormInfoNames();
+    TestForm form;
+    TFormInfo fi(form);
+    fi.AutoLoad = false;
+    LoadFormInfo(fi);
+    EXPECT_TRUE(fi.AutoLoad);
+    EXPECT_EQ(fi.AppName, "KelvaraChart");
+    EXPECT_TRUE(fs::exists(root() / "home/.local/share/Quorvane/KelvaraChart/FormInfos.xml"));
+    EXPECT_THROW(LoadFormInfo(fi), EAssertionFailed);  // loads automatically now
+
+    GetFormInfoAppNameProc = DefaultFormInfoAppName;
+    FinalizeRegistrationUnit();
+    FinalizeFileRegistryUnit();
+    GetCurrentApplicationIDProc = nullptr;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "CommonUtils/SyncHelper.h"
 #include "Common/InstallFolder.h"
 #include "Common/Logging.h"
-#include "Common/Registration.h"
+#include "Common/EnvironmentHooks.h"
+#include "KvrCommon/Settings.h"
+#include "UserComponents/FormInfoNames.h"
 #include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
@@ -25,8 +27,13 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
-    units.add("Registration", InitializeRegistrationUnit, FinalizeRegistrationUnit);
+    units.add("StdRegistry", [] {
+        InitializeEnvironmentUnit();
+        InstallFormInfoNames();
+    }, FinalizeEnvironmentUnit);
     units.add("InstallFolder", InitializeInstallFolderUnit);
+    units.add("FormInfo", InitializeFormInfoUnit);
+    units.add("settings", RegisterSettingsClasses);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
