@@ -2,12 +2,12 @@
 // bare pugixml parse and walk of the same XML text: loading the XML document should stay within 3x
 // of that.
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
 #include <string>
 
 #include "KvrCommon/LegacyStreamWriter.h"
 #include "KvrCommon/Settings.h"
+#include "PugixmlFloor.h"
 
 namespace kelvara {
 namespace {
@@ -59,23 +59,11 @@ void BM_SaveXml500(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(doc->SaveDocument());
 }
 
-std::size_t Walk(pugi::xml_node node)
-{
-    std::size_t n = std::char_traits<char>::length(node.name()) + std::char_traits<char>::length(node.child_value());
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) n += Walk(c);
-    return n;
-}
-
 // The floor: pugixml parsing the same text and visiting every element's name and text.
 void BM_PugixmlParseAndWalk500(benchmark::State& state)
 {
     const std::string bytes = XmlDocument500();
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments);
-        benchmark::DoNotOptimize(Walk(doc.document_element()));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ParseAndWalk(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

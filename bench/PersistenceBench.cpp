@@ -4,9 +4,9 @@
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/SerializableObject.h"
+#include "PugixmlFloor.h"
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 
 #include <memory>
 #include <string>
@@ -102,14 +102,6 @@ void BM_LoadXml(benchmark::State& state) { Load(state, smXML); }
 void BM_SaveBinary(benchmark::State& state) { Save(state, smBinary); }
 void BM_LoadBinary(benchmark::State& state) { Load(state, smBinary); }
 
-std::size_t Walk(pugi::xml_node node)
-{
-    std::size_t n = std::char_traits<char>::length(node.name()) + std::char_traits<char>::length(node.child_value());
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) n += Walk(c);
-    return n;
-}
-
 // The floor: pugixml parsing the same document (comments included) and visiting every element's
 // name and text, without building any object. Strict XML has no element names that begin with a
 // digit, so those get a "_" in front first (outside the timing).
@@ -125,16 +117,8 @@ void BM_PugixmlParseAndWalk(benchmark::State& state)
             bytes += '_';
         }
     }
-    {
-        pugi::xml_document check;
-        if (!check.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments))
-            state.SkipWithError("the document does not parse");
-    }
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_comments);
-        benchmark::DoNotOptimize(Walk(doc.document_element()));
-    }
+    if (bench::ParseAndWalk(bytes) == 0) state.SkipWithError("the document does not parse");
+    for (auto _ : state) benchmark::DoNotOptimize(bench::ParseAndWalk(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <string>
 
+#include "FuzzTemp.h"
 #include "KvrCommon/Settings.h"
 
 using namespace kelvara;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const auto temp = std::filesystem::temp_directory_path() / "kelvara-fuzz";
-    std::filesystem::create_directories(temp);
-    setenv("TEMP", temp.c_str(), 1);
+    fuzz::UseThrowAwayTemp();
     InitializeSerializableUnit();
     RegisterSettingsClasses();
     return 0;

@@ -56,18 +56,6 @@ bool FromBase64Strict(std::string_view text, std::string& bytes)
     return ToBase64(bytes) == text;
 }
 
-bool IsValidUtf8(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c < 0xE0) ? 2 : (c >= 0xE0 && c < 0xF0) ? 3 : (c >= 0xF0 && c < 0xF5) ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
 
 bool IsIdentifierText(std::string_view s)
 {
@@ -116,7 +104,7 @@ bool TryUnobscureValue(std::string_view stored, std::string& text)
     std::string cipher;
     if (!FromBase64Strict(stored.substr(0, stored.size() - ObscuredMarker.size()), cipher)) return false;
     std::string plain = Cipher()->Decrypt(cipher);
-    if (!plain.ends_with(ObscuredMarker) || !IsValidUtf8(plain)) return false;
+    if (!plain.ends_with(ObscuredMarker) || !platform::IsValidUtf8(plain)) return false;
     plain.resize(plain.size() - ObscuredMarker.size());
     text = std::move(plain);
     return true;
