@@ -11,6 +11,7 @@
 #include "CommonUtils/ComponentReader.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/XmlDocument.h"
+#include "platform/Encoding.h"
 #include "platform/FileStream.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -126,7 +127,8 @@ void TSettingsBase::LoadInto(TSettingsBase& fresh, const std::string& bytes, boo
         return;
     }
     XmlDocument doc;
-    doc.Load(bytes);
+    // A document edited and saved in an 8-bit editor is not UTF-8 any more: read as Windows-1252.
+    doc.Load(platform::AnsiTextToUtf8(bytes));
     fresh.clearBeforeLoad();
     if (ReadRttiFlag(doc.Root())) {
         fresh.LoadFromXML(doc.Root());

@@ -136,18 +136,20 @@ TEST_F(ChartDocumentTest, XmlLayoutHasOneElementPerPropertyAndRowsAsObjects)
 
 TEST_F(ChartDocumentTest, OlderXmlWithNulSeparatorsLoads)
 {
-    // Older documents wrote their float texts with U+0000 as the decimal separator.
+    // Older documents wrote their float texts with U+0000 as the decimal separator; one edited in an
+    // 8-bit editor is no longer UTF-8.
     const std::string path = fileWith("nul.kvr", std::string(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings UseRTTI=\"True\">\n  <Version>0</Version>\n"
         "  <tzrows>\n    <item>\n      <object classname=\"TTZRow\">\n        <username>Me</username>\n"
         "        <startDay>0&#0;375</startDay>\n        <endDay>0") + std::string(1, '\0') + "75</endDay>\n"
-        "        <dstRule>UK</dstRule>\n      </object>\n    </item>\n  </tzrows>\n"
+        "        <location>Malm\xF6</location>\n        <dstRule>UK</dstRule>\n      </object>\n    </item>\n  </tzrows>\n"
         "  <date>40849&#0;5</date>\n  <fontsize>7</fontsize>\n</settings>\n");
     doc->loadFromFile(path);
     ASSERT_EQ(doc->RowCount(), 1);
     EXPECT_DOUBLE_EQ(doc->Row(0).startDay, 0.375);
     EXPECT_DOUBLE_EQ(doc->Row(0).endDay, 0.75);
     EXPECT_EQ(doc->Row(0).dstRule, "UK");
+    EXPECT_EQ(doc->Row(0).location, "Malm\xC3\xB6");  // saved by an 8-bit editor: Windows-1252
     EXPECT_DOUBLE_EQ(doc->date, 40849.5);
     EXPECT_EQ(doc->fontsize, 7);
 }
