@@ -135,5 +135,26 @@ TEST(Encoding, CodePagesAndCharsetNames)
     EXPECT_EQ(TEncoding::CodePageOfCharset("no-such-charset"), -1);
 }
 
+TEST(Encoding, Utf8ValidityAndEightBitFallback)
+{
+    const struct {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ASCII text, longer than one eight-byte word", true},
+        {"Gr\xC3\xB6\xC3\x9F\xE2\x82\xAC\xF0\x9F\x98\x80 and more ASCII after it", true},
+        {"ASCII run then a cut sequence \xE2\x82", false},
+        {"\xC0\xAF", false},              // overlong "/"
+        {"\xE0\x80\xAF", false},          // overlong three-byte form
+        {"\xED\xA0\x80", false},          // a UTF-16 surrogate
+        {"\xF4\x90\x80\x80", false},      // beyond U+10FFFF
+        {"Malm\xF6 is Windows-1252", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(AnsiTextToUtf8("Malm\xF6"), "Malm\xC3\xB6");
+    EXPECT_EQ(AnsiTextToUtf8("Malm\xC3\xB6"), "Malm\xC3\xB6");
+}
+
 }  // namespace
 }  // namespace kelvara::platform
