@@ -304,9 +304,7 @@ std::string TSettingsBase::GetAppNameFor(TQuorvaneApplication application)
     case qvaLintrove: return "Lintrove";
     case qvaKelvara:
     case qvaKelvaraAddin: return "Kelvara";
-    default:
-        if (application >= 1 && application <= 9) return "Product" + std::to_string(application);
-        RaiseNotImplemented();
+    default: RaiseNotImplemented();  // the maker's other products lie outside this system
     }
 }
 
