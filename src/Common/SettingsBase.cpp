@@ -4,10 +4,6 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/MessageDialogs.h"
 #include "CommonUtils/ComponentReader.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/XmlDocument.h"
@@ -16,11 +12,8 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
-#include "platform/TextCase.h"
 
 namespace kelvara {
-
-KELVARA_DEFINE_CLASS(TSettingsRegistryData, [](auto& c) { c.Property("RootDir", &TSettingsRegistryData::RootDir); })
 
 KELVARA_DEFINE_CLASS(TSettingsBase, [](auto& c) {
     c.Property("Version", &TSettingsBase::Version, &TSettingsBase::SetVersion)
@@ -235,144 +228,6 @@ void TSettingsBase::LoadUntitled()
 {
     loadFromFile("");
     FCurrentFileName.clear();
-}
-
-// ---- the maker's applications
-
-namespace {
-
-std::string AppPathCache[12];
-
-std::string ArchitectureName(TArchitecture a) { return a == arIntelX86 ? "arIntelX86" : "arIntelX64"; }
-
-// Whether the file exists in folder, its name matched without regard to case.
-bool InstallFileExists(const std::string& folder, const std::string& name)
-{
-    const auto found = FindFileIgnoringCase(folder, name);
-    const bool exists = found.has_value() && std::filesystem::is_regular_file(*found);
-    LogFmt("checking if file \"%s\" exists => %s", {folder + name, exists ? "True" : "False"});
-    return exists;
-}
-
-std::string Normalised(const std::string& folder) { return folder.empty() ? folder : ExcludeTrailingX64Folder(folder); }
-
-std::string ModuleFolder() { return ExtractFilePath(GetModuleLongName()); }
-
-// The registry lookup of an install folder, each stage only while nothing has been accepted.
-std::string LookUpInstallFolder(TQuorvaneApplication application, const std::string& name)
-{
-    auto accept = [&](const std::string& candidate) {
-        return !candidate.empty() && TSettingsBase::IsInstallFolder(application, Normalised(candidate));
-    };
-    const std::string key = "SOFTWARE\\Quorvane\\" + name;
-    for (const auto& [root, value] : {std::pair{platform::HKEY_CURRENT_USER, "rootDir"},
-                                      std::pair{platform::HKEY_LOCAL_MACHINE, "rootdir"}}) {
-        platform::TRegistry reg;
-        reg.SetRootKey(root);
-        if (!reg.KeyExists(key) || !reg.OpenKey(key, false)) continue;
-        const std::string folder = ReadRegString(reg, value, "", true);
-        CloseRegKey(reg, true, key);
-        if (accept(folder)) return Normalised(folder);
-    }
-    for (const std::string& programFiles : {TRegistration::programFilesX64(), TRegistration::programFilesX86()}) {
-        const std::string folder = programFiles.empty() ? "" : programFiles + "Quorvane/" + name + "/";
-        if (accept(folder)) return Normalised(folder);
-    }
-    ShowInfoMessage("Error - could not locate " + name + "'s install path in the registry under\r\n'HKCU\\SOFTWARE\\Quorvane\\" +
-                    name + "\\rootDir' (or HKLM). Click OK to use the browse dialog to locate this folder,\r\nor " + name +
-                    " will not work properly");
-    const std::string start = application == CurrentApplicationID() ? ModuleFolder() : std::string();
-    for (;;) {
-        // No prompts in service mode: nobody could answer, so it ends as Cancel does.
-        const std::string chosen =
-            IsServiceMode() ? std::string() : TMessageDialogs::current().BrowseForFolder("Browse for " + name + "'s installation folder", start);
-        if (chosen.empty()) {
-            ShowWarningMessage("Cannot set the application path for %s. Aborting.", {name}, true);
-            throw EAbort("Operation aborted");  // not reached: the warning has aborted
-        }
-        const std::string folder = IncludeTrailingPathDelimiter(chosen);
-        if (accept(folder)) return Normalised(folder);
-    }
-}
-
-}  // namespace
-
-std::string TSettingsBase::GetAppNameFor(TQuorvaneApplication application)
-{
-    if (application == qvaCurrent) application = CurrentApplicationID();
-    switch (application) {
-    case qvaLintrove: return "Lintrove";
-    case qvaKelvara:
-    case qvaKelvaraAddin: return "Kelvara";
-    default: RaiseNotImplemented();  // the maker's other products lie outside this system
-    }
-}
-
-std::string TSettingsBase::GetAppModuleNameFor(TQuorvaneApplication application, TArchitecture architecture)
-{
-    if (application == qvaCurrent) application = CurrentApplicationID();
-    if (architecture != arIntelX86 && architecture != arIntelX64) RaiseNotImplemented(ArchitectureName(architecture));
-    // The module names on this system: programs have no extension, libraries end in ".so".
-    switch (application) {
-    case qvaKelvara: return "kelvapp";
-    case qvaKelvaraAddin:
-        if (IsDebugging()) return "KvrOutlook.so";
-        return architecture == arIntelX86 ? "KvrOutlook32.so" : "KvrOutlook64.so";
-    default: RaiseNotImplemented(std::to_string(application));
-    }
-}
-
-bool TSettingsBase::IsInstallFolder(TQuorvaneApplication application, const std::string& folder)
-{
-    const bool exists = !folder.empty() && std::filesystem::is_directory(folder);
-    LogFmt("IsInstallFolder (1) checking %s for %s? Folder exists? %s",
-           {folder, ArchitectureName(arIntelX64), exists ? "True" : "False"});
-    bool result = false;
-    if (exists) {
-        const std::string dir = IncludeTrailingPathDelimiter(folder);
-        const std::string module64 = GetAppModuleNameFor(application, arIntelX64);
-        result = InstallFileExists(dir, module64) || InstallFileExists(dir + "x64/", module64) ||
-                 InstallFileExists(dir, GetAppModuleNameFor(application, arIntelX86));
-    }
-    LogFmt("   IsInstallFolder returns %s for %s", {result ? "True" : "False", folder});
-    return result;
-}
-
-std::string TSettingsBase::getAppPathRegistry(TQuorvaneApplication application)
-{
-    application = ActualApplicationID(application);
-    const std::string name = GetAppNameFor(application);
-    TFileRegistry& registry = GetAppRegistry(application, frftAdmin);
-    auto& data = registry.GetOrCreate<TSettingsRegistryData>();
-    std::string& cached = AppPathCache[application < 12 ? application : 0];
-    if (!cached.empty()) return cached;
-
-    std::string folder;
-    if (application == CurrentApplicationID()) {
-        folder = Normalised(ModuleFolder());
-        if (!IsInstallFolder(application, folder)) folder = LookUpInstallFolder(application, name);
-    } else {
-        folder = Normalised(registry.LoadedFromFileRegistry() ? data.RootDir : LookUpInstallFolder(application, name));
-        if (!IsInstallFolder(application, folder)) folder = LookUpInstallFolder(application, name);
-    }
-    folder = Normalised(folder);
-    if (!AnsiSameText(data.RootDir, folder)) {
-        data.RootDir = folder;
-        // A user cannot write the machine-wide registry: the folder is still used, and found again
-        // next time.
-        try {
-            SaveAppRegistry(application, frftAdmin);
-        } catch (const std::exception& e) {
-            LogError(lvError, "Cannot save the install folder of " + name, e);
-        }
-    }
-    cached = folder;
-    return cached;
-}
-
-void TSettingsBase::ClearAppPathCache()
-{
-    for (std::string& folder : AppPathCache) folder.clear();
 }
 
 std::int32_t TSettingsBase::readRegistryInteger(platform::TRegistry& reg, int index, std::int32_t defaultValue,

@@ -22,22 +22,6 @@ class TComponentReader;
 
 KELVARA_EXCEPTION(ESettingsError, Exception);
 
-// The running process's architecture.
-enum TArchitecture : std::uint8_t { arIntelX86, arIntelX64 };
-
-// The install folder of one application, kept in that application's file registry of the folder
-// type frftAdmin.
-class TSettingsRegistryData : public TSerializableObject {
-    KELVARA_CLASS(TSettingsRegistryData, TSerializableObject)
-
-public:
-    std::int32_t GetDefaultVersion() const override { return 1; }
-    std::string RootDir;
-
-protected:
-    TSettingsRegistryData() = default;
-};
-
 class TSettingsBase : public TSerializableObject {
     KELVARA_CLASS(TSettingsBase, TSerializableObject)
 
@@ -71,22 +55,6 @@ public:
     const std::string& current_filename() const { return FCurrentFileName; }
     const std::string& defaultExt() const { return defaultExt_; }
     void setDefaultExt(std::string ext) { defaultExt_ = std::move(ext); }
-
-    // ---- the maker's applications: names, module files and install folders
-    // "Kelvara" for qvaKelvara and qvaKelvaraAddin (qvaCurrent: the running program).
-    static std::string GetAppNameFor(TQuorvaneApplication application);
-    static std::string AppName() { return GetAppNameFor(qvaCurrent); }
-    // The file name of the application's main module on this system ("kelvapp", ".so" for ".dll").
-    static std::string GetAppModuleNameFor(TQuorvaneApplication application, TArchitecture architecture);
-    static std::string AppModuleName() { return GetAppModuleNameFor(qvaCurrent, arIntelX64); }
-    static bool IsInstallFolder(TQuorvaneApplication application, const std::string& folder);
-    // The install folder of the application, with a trailing delimiter: the program's own folder,
-    // the one recorded in the file registry, the registry of older versions, the program-files
-    // folders, else the one the user chooses (Cancel, or no prompts in service mode, aborts).
-    // Cached for the life of the process.
-    static std::string getAppPathRegistry(TQuorvaneApplication application);
-    // Forgets the cached folders (tests).
-    static void ClearAppPathCache();
 
     // A value of an open key (the key names of str), the default when missing or of another type.
     std::int32_t readRegistryInteger(platform::TRegistry& reg, int index, std::int32_t defaultValue, bool deleteValue) const;

@@ -31,14 +31,6 @@ public:
     virtual ~TMessageDialogs() = default;
     // A modal box with text and buttons; answers the modal result of the button pressed.
     virtual int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) = 0;
-    // The platform's folder browser: the folder chosen, or "" for Cancel (and where no browser is
-    // installed).
-    virtual std::string BrowseForFolder(const std::string& caption, const std::string& startFolder)
-    {
-        (void)caption;
-        (void)startFolder;
-        return {};
-    }
 
     // The seam in force; nullptr restores the logging default.
     static TMessageDialogs& current();

@@ -1,6 +1,5 @@
 #include "CommonUtils/gui/QtMessageDialogs.h"
 
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace kelvara {
@@ -27,12 +26,6 @@ int TQtMessageDialogs::Show(const std::string& caption, const std::string& text,
     case QMessageBox::No: return mrNo;
     default: return mrNone;
     }
-}
-
-std::string TQtMessageDialogs::BrowseForFolder(const std::string& caption, const std::string& startFolder)
-{
-    return QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(caption), QString::fromStdString(startFolder))
-        .toStdString();
 }
 
 }  // namespace kelvara

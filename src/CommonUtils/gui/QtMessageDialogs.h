@@ -8,7 +8,6 @@ namespace kelvara {
 class TQtMessageDialogs final : public TMessageDialogs {
 public:
     int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override;
-    std::string BrowseForFolder(const std::string& caption, const std::string& startFolder) override;
 };
 
 }  // namespace kelvara
