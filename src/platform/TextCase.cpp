@@ -73,10 +73,14 @@ bool AnsiContainsText(std::string_view text, std::string_view part)
 
 std::string_view LeftChars(std::string_view text, std::size_t count)
 {
+    // A character is a lead byte and at most the continuation bytes it announces; a stray
+    // continuation byte counts as a character of its own, so a cut also bounds the bytes of text
+    // that is not valid UTF-8.
     std::size_t end = 0;
     for (; end < text.size() && count > 0; --count) {
-        ++end;
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        const auto lead = static_cast<unsigned char>(text[end++]);
+        const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+        for (int i = 0; i < more && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++i)
             ++end;
     }
     return text.substr(0, end);

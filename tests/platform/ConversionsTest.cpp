@@ -1,4 +1,5 @@
 #include "platform/Conversions.h"
+#include "platform/TextCase.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,33 @@ TEST(Conversions, StrToIntForms)
         FAIL();
     } catch (const EConvertError& e) {
         EXPECT_EQ(e.Message(), "'4x' is not a valid integer value");
+    }
+}
+
+}  // namespace
+}  // namespace kelvara
+
+namespace kelvara {
+namespace {
+
+// A cut by characters: whole UTF-8 sequences, and at most four bytes a character whatever the bytes.
+TEST(TextCase, LeftCharsCutsWholeCharactersAndBoundsBytes)
+{
+    struct Case {
+        std::string text;
+        std::size_t count;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"abc", 2, "ab"},
+        {"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9t"},
+        {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80"},
+        {"o" + std::string(300, '\xAD'), 3, "o\xAD\xAD"},  // stray continuation bytes are one each
+        {"\xC3" + std::string(10, '\x84'), 2, "\xC3\x84\x84"},
+        {"ab", 5, "ab"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LeftChars(c.text, c.count), c.expected) << c.text;
     }
 }
 
