@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/ModulePath.h"
 #include "platform/Synchronize.h"
+#include "platform/ThreadHandOver.h"
 
 namespace kelvara {
 
@@ -23,20 +24,6 @@ constexpr auto WakeEvent = static_cast<QEvent::Type>(QEvent::User);
 std::mutex instanceLock;
 TSyncHelper* instance = nullptr;
 TSyncHelper* unitHelper = nullptr;
-
-// Qt hands a posted event to the receiving thread under its own futex-based lock, which
-// ThreadSanitizer cannot see in the uninstrumented Qt library: it would report the event made on the
-// worker and read here as a race. Tell it about the hand-over; elsewhere these cost nothing.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void* address);
-extern "C" void __tsan_release(void* address);
-int handOver;
-void AnnounceHandOver() { __tsan_release(&handOver); }
-void AcceptHandOver() { __tsan_acquire(&handOver); }
-#else
-void AnnounceHandOver() {}
-void AcceptHandOver() {}
-#endif
 
 }  // namespace
 
@@ -70,14 +57,14 @@ void TSyncHelper::WakeMainThread()
     const std::lock_guard guard(instanceLock);
     if (instance) {
         auto* wake = new QEvent(WakeEvent);
-        AnnounceHandOver();
+        platform::AnnounceHandOver();
         QCoreApplication::postEvent(instance, wake);
     }
 }
 
 bool TSyncHelper::event(QEvent* e)
 {
-    AcceptHandOver();
+    platform::AcceptHandOver();
     if (e->type() == WakeEvent) {
         platform::CheckSynchronize();
         return true;

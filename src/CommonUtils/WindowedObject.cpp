@@ -8,6 +8,8 @@
 
 #include <map>
 
+#include "platform/ThreadHandOver.h"
+
 namespace kelvara {
 
 namespace {
@@ -32,6 +34,7 @@ public:
 
     bool event(QEvent* e) override
     {
+        platform::AcceptHandOver();
         if (e->type() == MessageEventType()) {
             owner_.WndProc(static_cast<MessageEvent*>(e)->message);
             return true;
@@ -66,7 +69,9 @@ TWindowedObject::~TWindowedObject()
 
 bool TWindowedObject::PostMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    QCoreApplication::postEvent(FHWND.get(), new MessageEvent(TMessage{msg, wParam, lParam, 0}));
+    auto* event = new MessageEvent(TMessage{msg, wParam, lParam, 0});
+    platform::AnnounceHandOver();
+    QCoreApplication::postEvent(FHWND.get(), event);
     return true;
 }
 

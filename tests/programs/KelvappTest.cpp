@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -58,6 +59,30 @@ TEST_F(KelvappTest, UnitsInitialiseInLinkOrderAndFinaliseInReverse)
         expected.push_back(*unit + " - finit - done\r");
     }
     EXPECT_EQ(traced, expected);
+}
+
+// The units that start after the logging facade log their lines: those made right after it,
+// in their places between the facade's start-up lines and the next unit's, and in reverse at exit.
+TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
+{
+    ASSERT_EQ(RunProgram(KELVAPP_PROGRAM).first, 0);
+    std::ifstream in(root().path() / "home/.local/share/Quorvane/Kelvara/logs/quorvane.log", std::ios::binary);
+    std::vector<std::string> messages;
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find(") ");
+        if (at != std::string::npos) {
+            messages.push_back(line.substr(at + 2, line.size() - at - 3));  // without the CR
+        }
+    }
+    const auto contains = [&messages](const std::vector<std::string>& run) {
+        return std::search(messages.begin(), messages.end(), run.begin(), run.end()) != messages.end();
+    };
+    EXPECT_TRUE(contains({"Current loglevel is: Info", "GUISynchronizableThread - init",
+                          "GUISynchronizableThread - init - done", "sharepoint - init", "sharepoint - init - done",
+                          "LangUtils - init"}));
+    EXPECT_TRUE(contains({"LangUtils - finit - done", "sharepoint - finit", "sharepoint - finit - done",
+                          "GUISynchronizableThread - finit", "GUISynchronizableThread - finit- done",
+                          "finalizing logging unit"}));
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)

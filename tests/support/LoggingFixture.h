@@ -79,6 +79,19 @@ protected:
 
     ScopedFixedClock& clock() { return *clock_; }
 
+    // The messages of the default log's entries that begin with prefix, in the order written.
+    std::vector<std::string> loggedMessages(const std::string& prefix)
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : ReadLines(defaultLog())) {
+            const auto at = line.find(") " + prefix);
+            if (at != std::string::npos) {
+                found.push_back(line.substr(at + 2));
+            }
+        }
+        return found;
+    }
+
 private:
     std::unique_ptr<ScopedFixedClock> clock_;
     std::unique_ptr<ScopedMachineZone> zone_;

@@ -7,11 +7,13 @@
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
+#include "Common/GUISynchronizableThread.h"
 #include "Common/InstallFolder.h"
 #include "Common/Logging.h"
 #include "Common/EnvironmentHooks.h"
 #include "KvrCommon/Settings.h"
 #include "UserComponents/FormInfoNames.h"
+#include "Common/SharePoint.h"
 #include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
@@ -27,6 +29,8 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
+    units.add("GUISynchronizableThread", InitializeGUISynchronizableThreadUnit, FinalizeGUISynchronizableThreadUnit);
+    units.add("SharePoint", InitializeSharePointUnit, FinalizeSharePointUnit);
     units.add("StdRegistry", [] {
         InitializeEnvironmentUnit();
         InstallFormInfoNames();
