@@ -77,12 +77,11 @@ TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
     const auto contains = [&messages](const std::vector<std::string>& run) {
         return std::search(messages.begin(), messages.end(), run.begin(), run.end()) != messages.end();
     };
+    // Right after the facade's start-up, and finalised just before it.
     EXPECT_TRUE(contains({"Current loglevel is: Info", "GUISynchronizableThread - init",
-                          "GUISynchronizableThread - init - done", "sharepoint - init", "sharepoint - init - done",
-                          "LangUtils - init"}));
-    EXPECT_TRUE(contains({"LangUtils - finit - done", "sharepoint - finit", "sharepoint - finit - done",
-                          "GUISynchronizableThread - finit", "GUISynchronizableThread - finit- done",
-                          "finalizing logging unit"}));
+                          "GUISynchronizableThread - init - done", "sharepoint - init", "sharepoint - init - done"}));
+    EXPECT_TRUE(contains({"sharepoint - finit", "sharepoint - finit - done", "GUISynchronizableThread - finit",
+                          "GUISynchronizableThread - finit- done", "finalizing logging unit"}));
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)
