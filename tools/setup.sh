@@ -14,6 +14,7 @@ PACKAGES=(
   libc-bin tzdata
   python3 python3-cryptography
   xvfb xauth xclip xdotool x11-utils xdg-utils socat openbox
+  unrtf  # the reference text of the RTF reader's tests
   chromium
 )
 

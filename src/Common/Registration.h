@@ -17,6 +17,8 @@
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 
+class QObject;
+
 namespace kelvara {
 
 class TBasicRegistrationData : public TSerializableObject {
@@ -33,8 +35,9 @@ protected:
 
 enum TCopyInstallFileMode { cifmFirstRun, cifmUpgradeKeepExisting, cifmUpgradeOverwrite };
 
-// The About box reports the number of the button pressed.
-using TAboutButtonEvent = std::function<void(const TObject* source, int button)>;
+// The About box reports the button pressed (3 web site, 4 other products) with the button as
+// source, whose "Tag" property the main window's help dispatch sets.
+using TAboutButtonEvent = std::function<void(QObject* source, int button)>;
 
 // The host parts of every web address: settings of the deliverables, https throughout.
 struct TWebSites {

@@ -145,8 +145,11 @@ void TQVMemIniFile::LoadValues()
 
 TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const TEncoding*& encoding, bool& lossy)
 {
-    const std::string bytes = platform::ReadRegularFile(fileName);
-    std::string_view data = bytes;
+    return SplitLines(DecodeTextFile(platform::ReadRegularFile(fileName), encoding, lossy));
+}
+
+std::string DecodeTextFile(std::string_view data, const TEncoding*& encoding, bool& lossy)
+{
     if (!encoding) {
         encoding = platform::IsValidUtf8(data) ? &TEncoding::ANSI() : &TEncoding::GetEncoding(1252);
         for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()}) {
@@ -159,7 +162,7 @@ TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const TEn
     std::string_view preamble = encoding->GetPreamble();
     if (!preamble.empty() && StartsWith(data, preamble))
         data.remove_prefix(preamble.size());
-    return SplitLines(encoding->GetString(data, lossy));
+    return encoding->GetString(data, lossy);
 }
 
 void TQVMemIniFile::Clear()

@@ -102,10 +102,12 @@ private:
     std::unique_ptr<Index> index_;  // first section of each name
 };
 
-// The lines of a text file (at CR LF, LF or CR) read through the bounded reader of outside files,
-// decoded as language files are: from encoding when given, else from the encoding its byte-order
-// mark names, else UTF-8 when valid and Windows-1252 otherwise; encoding is set to the one used and
-// lossy tells whether bytes did not decode. Raises EFOpenError naming the file.
+// The text of a file's bytes, decoded as language files are: from encoding when given, else from
+// the encoding its byte-order mark names, else UTF-8 when valid and Windows-1252 otherwise; the
+// mark is dropped, encoding is set to the one used and lossy tells whether bytes did not decode.
+std::string DecodeTextFile(std::string_view bytes, const platform::TEncoding*& encoding, bool& lossy);
+// The lines of a text file (at CR LF, LF or CR) read through the bounded reader of outside files
+// and decoded by DecodeTextFile. Raises EFOpenError naming the file.
 TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const platform::TEncoding*& encoding,
                                           bool& lossy);
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -91,6 +92,14 @@ void LoadItemList(TStringLoader& loader, Control* control, Get items, Set setIte
     setItems(lines);
 }
 
+// The tab widget whose page the widget is (a tab sheet: its caption is the tab's text), else null.
+QTabWidget* TabWidgetOf(const QWidget* widget)
+{
+    if (!widget || !widget->parentWidget()) return nullptr;
+    auto* tabs = qobject_cast<QTabWidget*>(widget->parentWidget()->parentWidget());
+    return tabs && tabs->indexOf(widget) >= 0 ? tabs : nullptr;
+}
+
 }  // namespace
 
 std::string ComponentClassName(const QObject* component)
@@ -109,6 +118,7 @@ std::optional<std::string> GetTranslatableProperty(const QObject* c, std::string
         if (auto* b = qobject_cast<const QAbstractButton*>(c)) return S(b->text());
         if (auto* g = qobject_cast<const QGroupBox*>(c)) return S(g->title());
         if (auto* m = qobject_cast<const QMenu*>(c)) return S(m->title());
+        if (QTabWidget* tabs = TabWidgetOf(widget)) return S(tabs->tabText(tabs->indexOf(widget)));
         if (widget && widget->isWindow() && !qobject_cast<const QFileDialog*>(c)) return S(widget->windowTitle());
     } else if (Is(p, "Hint")) {
         if (auto* a = qobject_cast<const QAction*>(c)) return S(a->statusTip());
@@ -138,6 +148,7 @@ bool SetTranslatableProperty(QObject* c, std::string_view p, const std::string& 
         else if (auto* b = qobject_cast<QAbstractButton*>(c)) b->setText(v);
         else if (auto* g = qobject_cast<QGroupBox*>(c)) g->setTitle(v);
         else if (auto* m = qobject_cast<QMenu*>(c)) m->setTitle(v);
+        else if (QTabWidget* tabs = TabWidgetOf(widget)) tabs->setTabText(tabs->indexOf(widget), v);
         else widget->setWindowTitle(v);
     } else if (Is(p, "Hint")) {
         if (auto* a = qobject_cast<QAction*>(c)) {
@@ -189,6 +200,9 @@ void TranslateComponent(TStringLoader& loader, QObject* c)
     }
     for (const char* p : {"Caption", "Title", "Filter", "Hint", "Text"})
         TranslateProperty(loader, c, p);
+    // A tab widget's pages live in its own stacked widget, which the walk below passes over.
+    if (auto* tabs = qobject_cast<QTabWidget*>(c))
+        for (int i = 0; i < tabs->count(); ++i) TranslateComponent(loader, tabs->widget(i));
     for (QObject* child : c->children()) {
         // Qt's own parts of a widget (viewports, internal editors) are no components of the form.
         if (child->objectName().startsWith("qt_"))

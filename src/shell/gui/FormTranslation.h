@@ -2,7 +2,7 @@
 // section named after its class, component by component: the key is the component's objectName,
 // ".", and the property name of the language files. One adapter maps those names onto Qt's:
 //   Caption  window title of a window; text of a label, button or action; title of a group box
-//            or menu
+//            or menu; tab text of a tab widget's page (a tab sheet)
 //   Hint     tool tip (and status tip of an action)
 //   Title    window title of a file dialog
 //   Filter   name filters of a file dialog, separated by ";;"
