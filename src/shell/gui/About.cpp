@@ -4,11 +4,14 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -88,8 +91,17 @@ TABox::TABox(QWidget* owner, std::string programFolder)
 
     banner = new QLabel(this);
     banner->setObjectName("banner");
-    banner->setAlignment(Qt::AlignCenter);
-    banner->setPixmap(InstalledPicture(programFolder_, BannerFileName));
+    banner->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const QPixmap bannerPicture = InstalledPicture(programFolder_, BannerFileName);
+    banner->setPixmap(bannerPicture);
+    if (!bannerPicture.isNull()) {
+        // Across the whole top however wide the box is: the picture's right edge colour goes on.
+        const QImage image = bannerPicture.toImage();
+        QPalette palette = banner->palette();
+        palette.setColor(QPalette::Window, image.pixelColor(image.width() - 1, image.height() / 2));
+        banner->setPalette(palette);
+        banner->setAutoFillBackground(true);
+    }
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
@@ -151,10 +163,16 @@ TABox::TABox(QWidget* owner, std::string programFolder)
     bottom->addWidget(agreeButton);
     bottom->addWidget(quitButton);
 
+    auto* body = new QVBoxLayout;
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    body->setContentsMargins(margin, margin, margin, margin);
+    body->addWidget(PageControl, 1);
+    body->addWidget(bottomPanel);
     auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
     form->addWidget(banner);
-    form->addWidget(PageControl, 1);
-    form->addWidget(bottomPanel);
+    form->addLayout(body, 1);
 
     connect(webSiteButton, &QPushButton::clicked, this, &TABox::webSiteButtonClick);
     connect(otherProductsButton, &QPushButton::clicked, this, &TABox::otherProductsButtonClick);
