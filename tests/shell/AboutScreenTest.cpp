@@ -16,12 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/Logging.h"
-#include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/SerializableObject.h"
-#include "shell/StringLoader.h"
-#include "support/LoggingFixture.h"
+#include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 
 namespace kelvara {
@@ -52,31 +47,19 @@ bool HasInk(const QImage& image, const QWidget& widget)
     return false;
 }
 
-class AboutOnScreen : public test::LoggingTestBase {
+class AboutOnScreen : public test::IdentityTestBase {
 protected:
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display) GTEST_SKIP() << "no X display";
-        LoggingTestBase::SetUp();
         test::EnsureQtApplication<QApplication>();
-        InitializeLoggingUnit();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
-        GetCurrentApplicationIDProc = [] { return qvaKelvara; };
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "", {}, "", "", "kelvapp.chm"));
+        IdentityTestBase::SetUp();
     }
 
     void TearDown() override
     {
-        if (!QCoreApplication::instance()) return;
-        SetStringLoader(nullptr);
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        GetCurrentApplicationIDProc = nullptr;
-        FinalizeLoggingUnit();
-        LoggingTestBase::TearDown();
+        if (QCoreApplication::instance()) IdentityTestBase::TearDown();
     }
 };
 

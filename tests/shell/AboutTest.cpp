@@ -18,13 +18,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/SerializableObject.h"
 #include "shell/RtfReader.h"
 #include "shell/StringLoader.h"
-#include "support/LoggingFixture.h"
+#include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 
 namespace kelvara {
@@ -52,19 +49,13 @@ protected:
     }
 };
 
-class AboutTest : public test::LoggingTestBase {
+class AboutTest : public test::IdentityTestBase {
 protected:
     static void SetUpTestSuite() { test::EnsureQtApplication<QApplication>(); }
 
     void SetUp() override
     {
-        LoggingTestBase::SetUp();
-        InitializeLoggingUnit();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
-        GetCurrentApplicationIDProc = [] { return qvaKelvara; };
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "", {}, "", "", "kelvapp.chm"));
+        IdentityTestBase::SetUp();
         program_ = (root() / "program").string() + "/";
         fs::create_directories(program_);
         qApp->setQuitOnLastWindowClosed(false);
@@ -74,12 +65,7 @@ protected:
     {
         delete box_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        SetStringLoader(nullptr);
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        GetCurrentApplicationIDProc = nullptr;
-        FinalizeLoggingUnit();
-        LoggingTestBase::TearDown();
+        IdentityTestBase::TearDown();
     }
 
     TABox& box(const std::string& folder)

@@ -20,7 +20,7 @@
 #include "platform/Exception.h"
 #include "shell/StringLoader.h"
 #include "shell/gui/LangForm.h"
-#include "support/LoggingFixture.h"
+#include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
 
@@ -61,19 +61,13 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-class BaseFormTest : public test::LoggingTestBase {
+class BaseFormTest : public test::IdentityTestBase {
 protected:
     static void SetUpTestSuite() { test::EnsureQtApplication<QApplication>(); }
 
     void SetUp() override
     {
-        LoggingTestBase::SetUp();
-        InitializeLoggingUnit();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
-        GetCurrentApplicationIDProc = [] { return qvaKelvara; };
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "", {}, "", "", "kelvapp.chm"));
+        IdentityTestBase::SetUp();
         env().unset("LC_ALL");
         env().unset("LC_MESSAGES");
         env().set("LANG", "en_US.UTF-8");
@@ -88,12 +82,7 @@ protected:
     {
         SetModalRunner(nullptr);
         TMessageDialogs::setCurrent(nullptr);
-        SetStringLoader(nullptr);
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        GetCurrentApplicationIDProc = nullptr;
-        FinalizeLoggingUnit();
-        LoggingTestBase::TearDown();
+        IdentityTestBase::TearDown();
     }
 
     void write(const std::string& name, const std::string& content)
