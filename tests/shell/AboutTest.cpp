@@ -192,6 +192,20 @@ TEST_F(AboutTest, QuitClosesTheApplicationsWindowsSoTheMainWindowCanSave)
     EXPECT_TRUE(box_.isNull());
 }
 
+TEST_F(AboutTest, TheAboutCommandShowsTheBoxModallyAndFreesIt)
+{
+    QString shown;
+    SetModalRunner([&shown](QDialog& dialog) {
+        shown = dialog.windowTitle();
+        return int(QDialog::Rejected);  // closed by the window's close button or Escape
+    });
+    ShowAboutBox(nullptr);
+    SetModalRunner(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown, QStringLiteral("About Kelvara"));
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<TABox*>(window), nullptr);
+}
+
 // Whatever the files hold, the box shows what could be read or why nothing could.
 TEST_F(AboutTest, BrokenFilesShowWhatCouldBeRead)
 {
