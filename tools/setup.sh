@@ -9,7 +9,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libpugixml-dev libpcre2-dev libgcrypt20-dev libuchardet-dev libboost-stacktrace-dev libboost-dev
   libxcb1-dev libicu-dev
-  libspdlog-dev libgmime-3.0-dev  # the benchmarks' comparisons only
+  libgmime-3.0-dev
+  libspdlog-dev  # the benchmarks' comparisons only
   clang libclang-rt-14-dev
   libc-bin tzdata
   python3 python3-cryptography

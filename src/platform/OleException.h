@@ -1,5 +1,6 @@
-// The automation error that a late-bound COM call raises: the source, the error code (an HRESULT)
-// and the help file that the server reported.
+// The errors of COM calls: a failed call's result code (EOleSysError), the automation error that a
+// late-bound call raises with the server's source and help file (EOleException), and an object
+// that lacks the interface it was cast to (EIntfCastError).
 #pragma once
 
 #include <cstdint>
@@ -9,25 +10,34 @@
 
 namespace kelvara {
 
-class EOleException : public Exception {
+class EOleSysError : public Exception {
+public:
+    EOleSysError(std::string message, std::int32_t errorCode) : Exception(std::move(message)), errorCode_(errorCode) {}
+    const char* ClassName() const override { return "EOleSysError"; }
+
+    std::int32_t ErrorCode() const { return errorCode_; }
+
+private:
+    std::int32_t errorCode_;
+};
+
+class EOleException : public EOleSysError {
 public:
     EOleException(std::string message, std::int32_t errorCode, std::string source, std::string helpFile)
-        : Exception(std::move(message)),
-          errorCode_(errorCode),
-          source_(std::move(source)),
-          helpFile_(std::move(helpFile))
+        : EOleSysError(std::move(message), errorCode), source_(std::move(source)), helpFile_(std::move(helpFile))
     {
     }
     const char* ClassName() const override { return "EOleException"; }
 
-    std::int32_t ErrorCode() const { return errorCode_; }
     const std::string& Source() const { return source_; }
     const std::string& HelpFile() const { return helpFile_; }
 
 private:
-    std::int32_t errorCode_;
     std::string source_;
     std::string helpFile_;
 };
+
+// Raised with "Interface not supported".
+KELVARA_EXCEPTION(EIntfCastError, Exception);
 
 }  // namespace kelvara

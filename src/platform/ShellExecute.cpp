@@ -43,11 +43,16 @@ int ShellResultOfOpenerExit(int exitStatus)
 
 int ShellOpen(const std::string& file, std::chrono::milliseconds patience)
 {
-    std::string opener = "xdg-open";
-    std::string argument = file;
-    char* argv[] = {opener.data(), argument.data(), nullptr};
+    return RunOpener({"xdg-open", file}, patience);
+}
+
+int RunOpener(std::vector<std::string> arguments, std::chrono::milliseconds patience)
+{
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
-    if (const int error = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ); error != 0)
+    if (const int error = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ); error != 0)
         return error == ENOENT || error == EACCES ? SE_ERR_NOASSOC : SE_ERR_OOM;
 
     // A thread of its own waits for the child, so the status is collected (no zombie) even when

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace kelvara::platform {
 
@@ -25,6 +26,11 @@ constexpr std::chrono::milliseconds kOpenerPatience{5000};
 // Qt events (timers, painting; not user input) keep running, so a slow or hung opener never
 // freezes a window. The child is reaped whenever it ends, even after the wait has given up.
 int ShellOpen(const std::string& file, std::chrono::milliseconds patience = kOpenerPatience);
+
+// Starts an opener of the xdg-utils family (xdg-open, xdg-email ...) with the argument vector
+// (argv[0] looked up on PATH) and waits for it as ShellOpen does. Their exit statuses share one
+// meaning, so the answer is the shell's result code as for ShellOpen.
+int RunOpener(std::vector<std::string> argv, std::chrono::milliseconds patience = kOpenerPatience);
 
 // The shell's result code for an exit status of xdg-open.
 int ShellResultOfOpenerExit(int exitStatus);

@@ -69,16 +69,26 @@ std::string GetTempPath()
     return IncludeTrailingPathDelimiter(PrivateTempFolder());
 }
 
-std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix)
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix, const std::string& suffix)
 {
-    std::string name = folder + prefix + "XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    std::string name = folder + prefix + "XXXXXX" + suffix;
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
     if (fd < 0) {
         const int error = errno;
-        throw EOSError(SysErrorMessage(error) + " (" + folder + prefix + "...)");
+        throw EOSError(SysErrorMessage(error) + " (" + folder + prefix + "..." + suffix + ")");
     }
     ::close(fd);
     return name;
+}
+
+std::string CreateUniqueTempFolder(const std::string& folder, const std::string& prefix)
+{
+    std::string name = folder + prefix + "XXXXXX";
+    if (!::mkdtemp(name.data())) {
+        const int error = errno;
+        throw EOSError(SysErrorMessage(error) + " (" + folder + prefix + "...)");
+    }
+    return name + "/";
 }
 
 }  // namespace kelvara::platform

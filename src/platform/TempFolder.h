@@ -21,8 +21,11 @@ bool IsPrivateFolder(const std::string& path);
 // TMP, else TEMP, else PrivateTempFolder(), with a trailing delimiter.
 std::string GetTempPath();
 
-// Creates a new empty file (0600) with a unique name made of prefix and random characters in folder
-// (which ends with a delimiter), and answers its path. Raises EOSError with the system's message.
-std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix);
+// Creates a new empty file (0600) with a unique name made of prefix, random characters and suffix in
+// folder (which ends with a delimiter), and answers its path. Raises EOSError with the system's message.
+std::string CreateUniqueTempFile(const std::string& folder, const std::string& prefix, const std::string& suffix = {});
+// Creates a new folder (0700) named prefix and random characters in folder (which ends with a
+// delimiter) and answers its path with a trailing delimiter. Raises EOSError with the system's message.
+std::string CreateUniqueTempFolder(const std::string& folder, const std::string& prefix);
 
 }  // namespace kelvara::platform

@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ public:
     ~ChildProcess() { stop(); }
 
     bool started() const { return pid_ > 0; }
+    // Waits for the program to end and answers its exit status (-1 when it did not start or was killed).
+    int wait()
+    {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     void stop()
     {
         if (pid_ <= 0) return;

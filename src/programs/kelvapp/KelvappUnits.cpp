@@ -12,6 +12,8 @@
 #include "Common/Logging.h"
 #include "Common/EnvironmentHooks.h"
 #include "KvrCommon/Settings.h"
+#include "Redemption/RedemptionLoader.h"
+#include "Redemption/RedemptionUtils.h"
 #include "UserComponents/FormInfoNames.h"
 #include "Common/SharePoint.h"
 #include "shell/LangUtils.h"
@@ -38,6 +40,8 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("InstallFolder", InitializeInstallFolderUnit);
     units.add("FormInfo", InitializeFormInfoUnit);
     units.add("settings", RegisterSettingsClasses);
+    units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
+    units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
