@@ -296,6 +296,27 @@ void TSerializableObject::SetDefaultPropValue(std::string_view name, PropertyVal
     defaultPropValues_[p->PropInfo] = std::move(value);
 }
 
+void TSerializableObject::SetStorePropertiesAsAttributes(bool on)
+{
+    TSerializableObjectProperty* complex = nullptr;
+    if (on) {
+        KELVARA_ASSERT(GetVersion() >= 2, "Properties stored as attributes need version 2 or 3");
+        for (const auto& p : allProperties_) {
+            const TSerializableValueType type = p->PropInfo ? ValueTypeOfPropInfo(*p->PropInfo) : p->ValueType;
+            if (IsSimpleValueType(type)) continue;
+            if (complex)
+                throw ENotSupported("Not supported: " +
+                                    Format("Property %s is not a simple type and there is already another complex type "
+                                           "which will be used as default (%s), so this one cannot be serialized as "
+                                           "attribute.",
+                                           {p->Name, complex->Name}));
+            complex = p.get();
+        }
+    }
+    storePropertiesAsAttributes_ = on;
+    complexPropertyAsAttribute_ = complex;
+}
+
 // ---- versions
 
 std::int32_t TSerializableObject::GetVersion() const
@@ -409,7 +430,6 @@ void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode 
 
     MemoryStream buffer;
     if (mode == smXML) {
-        if (flags.Contains(sfCompact)) RaiseNotImplemented("compact XML layout");
         Serializer::WriteXml(*this, buffer, flags, version);
         buffer.SetPosition(0);
         AfterSaveToXml(buffer);

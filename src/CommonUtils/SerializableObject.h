@@ -174,7 +174,12 @@ public:
     void SetRegistryFileName(std::string fileName) { registryFileName_ = std::move(fileName); }
     bool ManageObjectProperties() const { return manageObjectProperties_; }
     void SetManageObjectProperties(bool on) { manageObjectProperties_ = on; }
+    // The attribute layout of compact XML: simple properties as attributes of the object's element,
+    // the one property of another type (the complex property) as the element's content. Switching
+    // it on needs version 2 or 3 and at most one complex property.
     bool StorePropertiesAsAttributes() const { return storePropertiesAsAttributes_; }
+    void SetStorePropertiesAsAttributes(bool on);
+    TSerializableObjectProperty* ComplexPropertyAsAttribute() const { return complexPropertyAsAttribute_; }
     bool Loading() const { return loading_; }
 
 protected:
@@ -192,7 +197,7 @@ private:
     std::map<const TPropInfo*, PropertyValue> defaultPropValues_;
     bool loadedFromFileRegistry_ = false;
     bool storePropertiesAsAttributes_ = false;
-    const TSerializableObjectProperty* complexPropertyAsAttribute_ = nullptr;
+    TSerializableObjectProperty* complexPropertyAsAttribute_ = nullptr;
     std::int32_t loadedVersion_ = 0;
     TSerializationFlags loadedFlags_;
     TSerializationMode loadedMode_ = smBinary;

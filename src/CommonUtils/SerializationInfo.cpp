@@ -15,15 +15,6 @@ const T& Top(const std::vector<T>& stack)
     return stack.back();
 }
 
-// Depth-first search below node for the first element named name.
-XmlNode FindBelow(XmlNode node, std::string_view name)
-{
-    for (XmlNode c = node.FirstChild(); c; c = c.NextSibling()) {
-        if (c.NameIs(name)) return c;
-        if (XmlNode found = FindBelow(c, name)) return found;
-    }
-    return {};
-}
 }  // namespace
 
 XmlNode TSerializationInfo::CurrentXmlNode() const { return Top(nodes_); }
@@ -67,35 +58,65 @@ void TSerializationInfo::SetXmlNode(XmlNode node)
     else BasePop();
 }
 
+void TSerializationInfo::BeginSerInfo(XmlNode base)
+{
+    serInfos_.assign(1, base);
+    lastChild_.assign(1, {});
+}
+
+void TSerializationInfo::EndSerInfo()
+{
+    serInfos_.clear();
+    lastChild_.clear();
+}
+
 void TSaveSerializationInfo::SetXmlNode(XmlNode node)
 {
     TSerializationInfo::SetXmlNode(node);
-    if (!HasSerInfo()) return;
+    if (!TracksSerInfo()) return;
     if (node) {
-        serInfos_.push_back(SerInfo().AppendChild(node.Name()));
+        serInfos_.push_back(node == lastNew_ ? lastNewTwin_ : SerInfo().AppendChild(node.Name()));
     } else {
-        KELVARA_ASSERT(!serInfos_.empty(), "Serialization stack is empty");
+        KELVARA_ASSERT(serInfos_.size() > 1, "Serialization stack is empty");
         serInfos_.pop_back();
     }
 }
 
+// Looked up before node is pushed.
+XmlNode TLoadSerializationInfo::TwinOf(XmlNode node) const
+{
+    const XmlNode twinParent = serInfos_.back();
+    if (serInfos_.size() == 1) return twinParent.FirstChild();  // the twin of the root
+    const XmlNode current = CurrentXmlNode();
+    if (node == current) return twinParent;  // the current element, pushed again
+    if (!node.IsChildOf(current)) return {};
+    const auto& [previous, previousTwin] = lastChild_.back();
+    if (previous && previous.NextSibling() == node) return previousTwin.NextSibling();
+    XmlNode twin = twinParent.FirstChild();
+    for (XmlNode c = current.FirstChild(); twin && c != node; c = c.NextSibling()) twin = twin.NextSibling();
+    return twin;
+}
+
 void TLoadSerializationInfo::SetXmlNode(XmlNode node)
 {
-    TSerializationInfo::SetXmlNode(node);
-    if (!HasSerInfo()) return;
-    if (!node) {
-        KELVARA_ASSERT(!serInfos_.empty(), "Serialization stack is empty");
-        serInfos_.pop_back();
-    } else if (!serInfos_.empty()) {
-        const XmlNode current = serInfos_.back();
-        if (current.NameIs(node.Name())) {
-            serInfos_.push_back(current);
-        } else {
-            const XmlNode found = FindBelow(current, node.Name());
-            if (!found) RaiseAssertionFailed("Cannot find " + node.Name() + " in " + current.Path(), __FILE__, __LINE__);
-            serInfos_.push_back(found);
-        }
+    if (!TracksSerInfo()) {
+        TSerializationInfo::SetXmlNode(node);
+        return;
     }
+    if (!node) {
+        TSerializationInfo::SetXmlNode(node);
+        KELVARA_ASSERT(serInfos_.size() > 1, "Serialization stack is empty");
+        serInfos_.pop_back();
+        lastChild_.pop_back();
+        return;
+    }
+    const XmlNode twin = TwinOf(node);
+    if (!twin.NameIs(node.Name()))
+        RaiseAssertionFailed("Cannot find " + node.Name() + " in " + serInfos_.back().Path(), __FILE__, __LINE__);
+    if (serInfos_.size() > 1 && node != CurrentXmlNode()) lastChild_.back() = {node, twin};
+    TSerializationInfo::SetXmlNode(node);
+    serInfos_.push_back(twin);
+    lastChild_.emplace_back();
 }
 
 void TSerializationInfo::SetFirstChild()
@@ -124,7 +145,8 @@ void TSerializationInfo::SetNextAttribute() { XmlNodeAttribute = XmlNodeAttribut
 XmlNode TSerializationInfo::NodeNew(std::string_view name)
 {
     XmlNode node = CurrentXmlNode().AppendChild(name);
-    if (HasSerInfo() && !serInfos_.empty()) serInfos_.back().AppendChild(name);
+    lastNew_ = node;
+    lastNewTwin_ = TracksSerInfo() ? serInfos_.back().AppendChild(name) : XmlNode();
     return node;
 }
 

@@ -38,7 +38,15 @@ public:
     void SetNextAttribute();
     XmlAttribute XmlNodeAttribute;
 
+    // A new child of the current element; with the validation tree also its twin below the current
+    // validation element (LastNewSerInfo), which a later push of the child takes as its own.
     XmlNode NodeNew(std::string_view name);
+    XmlNode LastNewSerInfo() const { return lastNewTwin_; }
+
+    // The validation element that the twin of the next element pushed on an empty stack is taken
+    // below ("SerializationInfo"); pushes and pops keep twins in step from then on.
+    void BeginSerInfo(XmlNode base);
+    void EndSerInfo();
 
     TSerializableObject* CurrentInstance() const { return instances_.empty() ? nullptr : instances_.back(); }
     void SetCurrentInstance(TSerializableObject* instance);  // nullptr pops
@@ -69,7 +77,12 @@ public:
 protected:
     void BasePush(XmlNode node);
     void BasePop();
+    bool TracksSerInfo() const { return HasSerInfo() && !serInfos_.empty(); }
     std::vector<XmlNode> serInfos_;
+    XmlNode lastNew_, lastNewTwin_;
+    // Per validation level, the child pushed last and its twin: a reader in document order finds
+    // each twin as the next sibling of the twin before.
+    std::vector<std::pair<XmlNode, XmlNode>> lastChild_;
 
 private:
     std::vector<XmlNode> nodes_;
@@ -85,6 +98,8 @@ public:
     void SetXmlNode(XmlNode node) override;
 };
 
+// The twin of an element is the element at the same position below its parent's twin, and must
+// bear the element's name; so every element has exactly one twin, whatever names repeat.
 class TLoadSerializationInfo : public TSerializationInfo {
 public:
     void SetXmlNode(XmlNode node) override;
@@ -92,6 +107,9 @@ public:
     // The class the load was called on: stored classes that are not registered load as anonymous
     // objects of it.
     const TClassInfo* LoadClass = nullptr;
+
+private:
+    XmlNode TwinOf(XmlNode node) const;
 };
 
 }  // namespace kelvara

@@ -4,7 +4,7 @@
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/PersistenceText.h"
-#include "CommonUtils/Serializer_p.h"
+#include "CommonUtils/SerializerXml_p.h"
 #include "CommonUtils/StringList.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -15,17 +15,13 @@
 
 namespace kelvara::detail {
 
-namespace {
-
 // ---- text forms of named values
 
-// Bookkeeping texts ("ClassName", "PropCount", ...): obscured with the document in versions 2 and 3.
 std::string Named(const TSerializationInfo& info, std::string text)
 {
     return info.Version >= 2 && info.Obscured() ? ObscureString(text) : text;
 }
 
-// A property's own value text: also the property-obscured form under psfObscured.
 std::string ValueText(const TSerializationInfo& info, const TSerializableObjectProperty& p, std::string text)
 {
     if (info.Version < 2) return text;
@@ -39,6 +35,8 @@ std::string ReadNamed(const TSerializationInfo& info, std::string_view stored)
     if (info.Version < 2) return std::string(stored);
     return ReadObscurableText(stored, info.Obscured());
 }
+
+namespace {
 
 // A number text of a document-obscured version-1 stream may itself be obscured.
 template <class Parse>
@@ -63,6 +61,8 @@ bool ReadBoolean(const TSerializationInfo& info, std::string_view stored)
     return PersistTextToBool(UnobscureString(text));
 }
 
+}  // namespace
+
 std::string DynamicText(const PropertyValue& value, TSerializableValueType type)
 {
     switch (type) {
@@ -74,6 +74,8 @@ std::string DynamicText(const PropertyValue& value, TSerializableValueType type)
     default: return value.AsString();
     }
 }
+
+namespace {
 
 // The signature comment's name-value pairs: name=value or name="value".
 std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view text)
@@ -109,7 +111,7 @@ std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view tex
     return pairs;
 }
 
-// ---- writer
+}  // namespace
 
 // Whether a property's name can stand as an element name that reads back as itself (the reader
 // takes digits, "+" and "/" in names; see XmlDocument). Where it cannot, versions 1 and 2 write
@@ -125,6 +127,10 @@ bool IsElementName(std::string_view name)
         if (!nameByte(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != ':' && c != '/') return false;
     return true;
 }
+
+namespace {
+
+// ---- writer
 
 std::string ElementNameOr(std::string name, const char* other)
 {
@@ -157,6 +163,9 @@ std::string ContainerName(const TSerializationInfo& info, const TSerializableObj
 
 void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info)
 {
+    // The reader of this layout takes no attributes for properties: they are for compact documents.
+    KELVARA_ASSERT(!o.StorePropertiesAsAttributes(), "Cannot be read back from an ordinary document: properties of " +
+                                                         o.ActualClassName() + " stored as attributes");
     info.SetCurrentInstance(&o);
     XmlNode e = info.CurrentXmlNode();
     e.AppendTextChild("ClassName", Named(info, o.ActualClassName()));
@@ -278,6 +287,23 @@ void CheckValueName(XmlNode v, const TSerializableObjectProperty& p, const TSeri
         RaiseAssertionFailed(mapped + " <> " + p.Name + " from " + read, __FILE__, __LINE__);
 }
 
+}  // namespace
+
+void ApplySimpleValue(TSerializableObject& o, TSerializableObjectProperty& p, PropertyValue value,
+                      const TSerializationInfo& info)
+{
+    if (!p.PropInfo) {
+        p.Value = std::move(value);
+        return;
+    }
+    const TPropInfo& prop = *p.PropInfo;
+    if (info.Version == 1 && info.Obscured() && std::holds_alternative<std::string>(value.storage()) &&
+        ((prop.Kind == TTypeKind::tkEnumeration && !prop.IsValidEnumText(value.AsString())) ||
+         (prop.Kind == TTypeKind::tkSet && !prop.IsValidSetText(value.AsString()))))
+        value = UnobscureString(value.AsString());
+    Serializer::SetDeclaredValue(o, prop, value);
+}
+
 PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, const TSerializationInfo& info)
 {
     switch (type) {
@@ -294,6 +320,8 @@ PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, c
     default: RaiseNotImplemented();
     }
 }
+
+namespace {
 
 TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObject* instance,
                                 std::unique_ptr<TSerializableObject>& created)
@@ -377,10 +405,14 @@ void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializat
     KELVARA_ASSERT(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
     d.AppendComment(url);
     d.AppendTextNode("\r\n");
-    XmlNode root = d.AppendChild(o.ClassType().XmlNodeName());
-    info.SetXmlNode(root);
-    WriteObject(o, info);
-    info.SetXmlNode({});
+    if (info.Compact()) {
+        WriteCompact(o, d.AppendChild(CompactRootName(o.ClassType(), o.ActualClassName(), version)), info);
+    } else {
+        XmlNode root = d.AppendChild(o.ClassType().XmlNodeName());
+        info.SetXmlNode(root);
+        WriteObject(o, info);
+        info.SetXmlNode({});
+    }
     out.Write(doc.Save());
 }
 
@@ -389,6 +421,11 @@ void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProp
     if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
     else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
     if (p.Obscured() || p.AsCdata()) KELVARA_ASSERT(o.GetVersion() != 1, "Property flags need version 2 or 3");
+
+    if (info.Compact()) {
+        SaveCompactProperty(o, p, info);
+        return;
+    }
 
     std::string valueName;
     if (info.Version == 3) {
@@ -475,23 +512,36 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
     info.Version = version;
     info.SetSaveFlags(flags);
     info.LoadClass = &cls;
-    if (info.Compact()) RaiseNotImplemented("compact XML layout");
 
     const XmlNode root = doc.Root();
-    if (!IsBaseClass(cls)) KELVARA_ASSERT(root.NameIs(cls.XmlNodeName()), "Root element does not belong to the class");
+    if (!IsBaseClass(cls)) {
+        const bool named = info.Compact() ? root.NameIs(CompactRootName(cls, cls.Name(), version)) ||
+                                                (version == 3 && root.NameIs("object"))
+                                          : root.NameIs(cls.XmlNodeName());
+        KELVARA_ASSERT(named, "Root element does not belong to the class");
+    }
     KELVARA_ASSERT(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
            "No maker's web address in the document");
 
     std::unique_ptr<TSerializableObject> created;
-    info.SetXmlNode(root);
-    TSerializableObject* result = ReadObject(info, target, created);
-    info.SetXmlNode({});
-    result->CheckSupportedVersion();
+    TSerializableObject* result = target;
+    if (info.Compact()) {
+        created = ReadCompact(root, target, info);
+    } else {
+        info.SetXmlNode(root);
+        result = ReadObject(info, target, created);
+        info.SetXmlNode({});
+    }
+    (created ? created.get() : result)->CheckSupportedVersion();
     return created;
 }
 
 void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
 {
+    if (info.Compact()) {
+        LoadCompactProperty(o, p, info);
+        return;
+    }
     TSerializableValueType type = p.ValueType;
     if (type == svtUnknown) {
         KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
@@ -504,16 +554,7 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     if (IsSimpleValueType(type)) {
         PropertyValue value = ReadSimple(type, v.Text(), info);
         CheckValueName(v, p, info);
-        if (!p.PropInfo) {
-            p.Value = std::move(value);
-            return;
-        }
-        const TPropInfo& prop = *p.PropInfo;
-        if (info.Version == 1 && info.Obscured() && std::holds_alternative<std::string>(value.storage()) &&
-            ((prop.Kind == TTypeKind::tkEnumeration && !prop.IsValidEnumText(value.AsString())) ||
-             (prop.Kind == TTypeKind::tkSet && !prop.IsValidSetText(value.AsString()))))
-            value = UnobscureString(value.AsString());
-        SetDeclaredValue(o, prop, value);
+        ApplySimpleValue(o, p, std::move(value), info);
         return;
     }
     if (!IsObjectValueType(type)) RaiseNotImplemented(p.Name + ": " + std::string(ValueTypeName(type)));

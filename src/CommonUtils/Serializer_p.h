@@ -63,6 +63,15 @@ struct Serializer {
                                                         TSerializableObject* target, TLoadSerializationInfo& info);
     static void LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info);
 
+    // ---- compact XML layout, attribute layout and validation tree (SerializerCompactXml.cpp)
+    // The root element's name: in version 3 the class name, unless the class names its element.
+    static std::string CompactRootName(const TClassInfo& cls, const std::string& className, std::int32_t version);
+    static void WriteCompact(TSerializableObject& o, XmlNode root, TSaveSerializationInfo& info);
+    static void SaveCompactProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info);
+    static std::unique_ptr<TSerializableObject> ReadCompact(XmlNode root, TSerializableObject* target,
+                                                            TLoadSerializationInfo& info);
+    static void LoadCompactProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info);
+
     // ---- binary form (SerializerBinary.cpp)
     static void WriteBinary(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version);
     static void SaveBinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, MemoryStream& out,

@@ -335,6 +335,14 @@ XmlNode XmlNode::Child(std::string_view name) const
     return {};
 }
 
+XmlNode XmlNode::LastChild() const
+{
+    if (!node_) return {};
+    pugi::xml_node c = Node(node_).last_child();
+    while (c && c.type() != pugi::node_element) c = c.previous_sibling();
+    return XmlNode(c.internal_object());
+}
+
 int XmlNode::ChildCount() const
 {
     int n = 0;
@@ -357,6 +365,14 @@ bool XmlNode::IsChildOf(const XmlNode& parent) const
 XmlAttribute XmlNode::FirstAttribute() const
 {
     return node_ ? XmlAttribute(Node(node_).first_attribute().internal_object()) : XmlAttribute();
+}
+
+int XmlNode::AttributeCount() const
+{
+    int n = 0;
+    if (node_)
+        for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute()) ++n;
+    return n;
 }
 
 bool XmlNode::HasAttribute(std::string_view name) const
@@ -386,11 +402,16 @@ XmlNode XmlNode::AppendChild(std::string_view name)
 XmlNode XmlNode::AppendTextChild(std::string_view name, std::string_view text, bool cdata)
 {
     XmlNode c = AppendChild(name);
-    if (c && (cdata || !text.empty()))
-        Node(c.node_)
+    c.SetText(text, cdata);
+    return c;
+}
+
+void XmlNode::SetText(std::string_view text, bool cdata)
+{
+    if (node_ && (cdata || !text.empty()))
+        Node(node_)
             .append_child(cdata ? pugi::node_cdata : pugi::node_pcdata)
             .set_value(Escape(text, cdata ? ValueKind::Cdata : ValueKind::Text).c_str());
-    return c;
 }
 
 void XmlNode::SetAttribute(std::string_view name, std::string_view value)
@@ -405,6 +426,18 @@ void XmlNode::SetAttribute(std::string_view name, std::string_view value)
 void XmlNode::AppendComment(std::string_view text)
 {
     if (node_) Node(node_).append_child(pugi::node_comment).set_value(Escape(text, ValueKind::Name).c_str());
+}
+
+void XmlNode::InsertCommentBefore(std::string_view text)
+{
+    if (!node_) return;
+    pugi::xml_node n = Node(node_);
+    n.parent().insert_child_before(pugi::node_comment, n).set_value(Escape(text, ValueKind::Name).c_str());
+}
+
+void XmlNode::MoveToEnd()
+{
+    if (node_) Node(node_).parent().append_move(Node(node_));
 }
 
 void XmlNode::AppendTextNode(std::string_view text)

@@ -55,19 +55,26 @@ public:
     XmlNode NextSibling() const;
     XmlNode Parent() const;
     XmlNode Child(std::string_view name) const;
+    XmlNode LastChild() const;
     int ChildCount() const;
     int IndexInParent() const;  // position among the parent's element children
     bool IsChildOf(const XmlNode& parent) const;
 
     XmlAttribute FirstAttribute() const;
+    int AttributeCount() const;
     bool HasAttribute(std::string_view name) const;
     std::string Attribute(std::string_view name) const;
 
     XmlNode AppendChild(std::string_view name);
     // An element holding text, as character data or as one CDATA section.
     XmlNode AppendTextChild(std::string_view name, std::string_view text, bool cdata = false);
+    // The element's text, as character data or as one CDATA section (an element without children).
+    void SetText(std::string_view text, bool cdata = false);
     void SetAttribute(std::string_view name, std::string_view value);
     void AppendComment(std::string_view text);
+    void InsertCommentBefore(std::string_view text);
+    // Moves the element behind its last sibling.
+    void MoveToEnd();
     void AppendTextNode(std::string_view text);  // raw text node, e.g. a line break between comments
 
 private:

@@ -50,6 +50,29 @@ KELVARA_DEFINE_CLASS(TFlatFixture, [](auto& c) {
         .Property("Nothing", &TFlatFixture::Nothing);
 })
 
-void RegisterFixtureClasses() { RegisterClasses<TFixtureChild, TFixture, TOldFixture, TPlainThing, TFlatFixture>(); }
+KELVARA_DEFINE_CLASS(TSameNames, [](auto& c) {
+    c.Property("Inner", &TSameNames::Inner).Property("Number", &TSameNames::Number).Property("Text", &TSameNames::Text);
+})
+
+KELVARA_DEFINE_CLASS(TNoProperties)
+
+KELVARA_DEFINE_CLASS(TAttrChild, [](auto& c) {
+    c.Property("Caption", &TAttrChild::Caption).Property("Width", &TAttrChild::Width);
+})
+
+KELVARA_DEFINE_CLASS(TAttrFixture, [](auto& c) {
+    c.Property("Name", &TAttrFixture::Name)
+        .Property("Count", &TAttrFixture::Count)
+        .Enum("Level", &TAttrFixture::Level, {"llNone", "llError", "llWarn", "llInfo", "llDebug"})
+        .Property("Child", &TAttrFixture::Child)
+        .Property("Ratio", &TAttrFixture::Ratio);
+})
+
+void RegisterFixtureClasses()
+{
+    RegisterClasses<TFixtureChild, TFixture, TOldFixture, TPlainThing, TFlatFixture, TSameNames, TNoProperties,
+                    TAttrChild,
+                    TAttrFixture>();
+}
 
 }  // namespace kelvara::test

@@ -100,6 +100,53 @@ protected:
     TFlatFixture() = default;
 };
 
+// Properties named like properties of the object it holds, after it: their twins in the
+// validation tree are found by place, not by name.
+class TSameNames : public TSerializableObject {
+    KELVARA_CLASS(TSameNames, TSerializableObject)
+
+public:
+    std::unique_ptr<TFixtureChild> Inner;
+    std::string Number;  // TFixtureChild's Number is an integer
+    double Text = 0;     // and its Text a string
+
+protected:
+    TSameNames() = default;
+};
+
+class TNoProperties : public TSerializableObject {
+    KELVARA_CLASS(TNoProperties, TSerializableObject)
+
+protected:
+    TNoProperties() = default;
+};
+
+// The attribute layout: simple properties as attributes, Child as the element's content.
+class TAttrChild : public TSerializableObject {
+    KELVARA_CLASS(TAttrChild, TSerializableObject)
+
+public:
+    std::string Caption;
+    std::int32_t Width = 0;
+
+protected:
+    TAttrChild() { SetStorePropertiesAsAttributes(true); }
+};
+
+class TAttrFixture : public TSerializableObject {
+    KELVARA_CLASS(TAttrFixture, TSerializableObject)
+
+public:
+    std::string Name;
+    std::int32_t Count = 0;
+    TLevel Level = llNone;
+    std::unique_ptr<TSerializableObject> Child;  // a TFixtureChild or a TAttrChild
+    double Ratio = 0;
+
+protected:
+    TAttrFixture() { SetStorePropertiesAsAttributes(true); }
+};
+
 void RegisterFixtureClasses();
 
 }  // namespace kelvara::test

@@ -79,13 +79,17 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
     auto f = New<TFixture>();
     FillFixture(*f);
     const bool dynamicObjects = !GetParam().flat;  // flat XML writes simple dynamic values only
+    // Compact XML without the validation tree keeps no value types: dynamic texts only.
+    const bool typesKept = !GetParam().flags.Contains(sfCompact) || GetParam().flags.Contains(sfCompactValidation);
     f->AddProperty("DynStr", svtString, "dynamic ✓");
-    f->AddProperty("DynInt", svtInteger, -5);
-    f->AddProperty("DynWord", svtWord, 65000);
-    f->AddProperty("DynBool", svtBoolean, true);
-    f->AddProperty("DynFloat", svtFloat, 1e-300);
-    f->AddProperty("DynBig", svtInt64, std::int64_t{1} << 60);
-    if (dynamicObjects) {
+    if (typesKept) {
+        f->AddProperty("DynInt", svtInteger, -5);
+        f->AddProperty("DynWord", svtWord, 65000);
+        f->AddProperty("DynBool", svtBoolean, true);
+        f->AddProperty("DynFloat", svtFloat, 1e-300);
+        f->AddProperty("DynBig", svtInt64, std::int64_t{1} << 60);
+    }
+    if (dynamicObjects && typesKept) {
         auto gone = TSerializableObject::CreateAnonymous("TGone");
         gone->AddProperty("Inside", svtString, "kept");
         f->AddProperty("DynObj", svtSerializableObject, {}, std::move(gone));
@@ -100,7 +104,7 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
     const TSerializableObject& expected = GetParam().flat ? *declaredOnly : *f;
     EXPECT_TRUE(expected.Equals(back.get()));
     EXPECT_TRUE(back->Equals(&expected));
-    if (!GetParam().flat) {
+    if (!GetParam().flat && typesKept) {
         EXPECT_EQ(back->GetPropertyValue("DynStr"), PropertyValue("dynamic ✓"));
         EXPECT_EQ(back->GetPropertyValue("DynInt"), PropertyValue(-5));
         EXPECT_EQ(back->GetPropertyValue("DynWord"), PropertyValue(65000));
@@ -111,6 +115,8 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
         ASSERT_NE(gone, nullptr);
         EXPECT_EQ(gone->ActualClassName(), "TGone");
         EXPECT_EQ(gone->GetPropertyValue("Inside"), PropertyValue("kept"));
+    }
+    if (!GetParam().flat) {
         EXPECT_EQ(Save(*back), saved) << "a loaded document saves back unchanged";
     }
     // Texts under flags never stand in the clear.
@@ -136,6 +142,8 @@ const Form kForms[] = {
     {"binary_v1", smBinary, {}, 1, false},
     {"binary_v1_obscured", smBinary, {sfObscured}, 1, false},
     {"flat_xml", smXML, {}, 0, true},
+    {"compact_v3", smXML, {sfCompact}, 0, false},
+    {"compact_v3_validated", smXML, {sfCompact, sfCompactValidation}, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Forms, RoundTrip, ::testing::ValuesIn(kForms),

@@ -3,6 +3,7 @@
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/StringList.h"
 #include "PersistenceClasses.h"
+#include "platform/Exception.h"
 
 #include <bit>
 #include <cmath>
@@ -92,20 +93,42 @@ std::string ObjectDifference(const TSerializableObject& expected, const TSeriali
 
 std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into)
 {
-    for (const TSerializationMode mode : {smXML, smBinary}) {
-        const std::string form = mode == smXML ? "XML" : "binary";
+    struct Form {
+        const char* name;
+        TSerializationMode mode;
+        TSerializationFlags flags;
+    };
+    const Form forms[] = {{"XML", smXML, {}},
+                          {"binary", smBinary, {}},
+                          {"compact XML", smXML, {sfCompact}},
+                          {"compact XML with validation tree", smXML, {sfCompact, sfCompactValidation}}};
+    for (const Form& form : forms) {
+        const bool compact = form.flags.Contains(sfCompact);
         std::string stage = "save";
         try {
-            const std::string first = loaded.ToString(mode);
+            std::string first;
+            try {
+                MemoryStream s;
+                loaded.SaveToStream(s, form.mode, form.flags);
+                first = s.TakeBytes();
+            } catch (const EAssertionFailed& e) {
+                // The writers refuse what their readers could not read back.
+                if (compact || e.Reason().starts_with("Cannot be read back")) continue;
+                throw;
+            }
             stage = "load of the save";
             const auto back = LoadDocument(first, into);
-            if (!back) return form + ": the save loads as nothing";
-            if (std::string d = ObjectDifference(loaded, *back); !d.empty()) return form + ": loaded back " + d;
-            if (!loaded.Equals(back.get()) || !back->Equals(&loaded)) return form + ": loaded back not Equals";
+            if (!back) return std::string(form.name) + ": the save loads as nothing";
+            if (std::string d = ObjectDifference(loaded, *back); !d.empty())
+                return std::string(form.name) + ": loaded back " + d;
+            if (!loaded.Equals(back.get()) || !back->Equals(&loaded))
+                return std::string(form.name) + ": loaded back not Equals";
             stage = "second save";
-            if (back->ToString(mode) != first) return form + ": the second save differs from the first";
+            MemoryStream again;
+            back->SaveToStream(again, form.mode, form.flags);
+            if (again.Bytes() != first) return std::string(form.name) + ": the second save differs from the first";
         } catch (const std::exception& e) {
-            return form + ": the " + stage + " failed: " + e.what();
+            return std::string(form.name) + ": the " + stage + " failed: " + e.what();
         }
     }
     return {};

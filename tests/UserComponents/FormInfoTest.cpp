@@ -281,5 +281,29 @@ TEST_F(FormInfoTest, NamesFromTheIdentityAndTheExplicitLoad)
     GetCurrentApplicationIDProc = nullptr;
 }
 
+// The placements in compact XML: the root is named after the class, and they read back equal.
+TEST_F(FormInfoTest, CompactDocumentIsNamedAfterTheClass)
+{
+    TestForm form;
+    TFormInfo fi = info(form);
+    saveAs(form, wsMaximized, {10, 20, 300, 200}, fi);
+    auto infos = New<TFormInfos>();
+    infos->LoadFromFile(file().string());
+    ASSERT_EQ(infos->Forms->Count(), 1);
+    const std::pair<TSerializationFlags, const char*> cases[] = {
+        {{}, "object"}, {{sfCompact}, "TFormInfos"}, {{sfCompact, sfCompactValidation}, "TFormInfos"}};
+    for (const auto& [flags, rootName] : cases) {
+        MemoryStream saved;
+        infos->SaveToStream(saved, smXML, flags);
+        XmlDocument doc;
+        doc.Load(saved.Bytes());
+        EXPECT_EQ(doc.Root().Name(), rootName);
+        auto back = New<TFormInfos>();
+        saved.SetPosition(0);
+        back->LoadObjectFromStream(saved);
+        EXPECT_TRUE(infos->Equals(back.get())) << rootName;
+    }
+}
+
 }  // namespace
 }  // namespace kelvara::test
