@@ -1,6 +1,7 @@
-// Save and load of a document with 1,000 objects, as an XML document and in the binary form, and a
-// bare pugixml parse and walk of the same XML text: our XML load should stay within 3x of it.
-// Clone and Equals of the same document, with debug logging off as in use.
+// Save and load of a document with 1,000 objects, as an XML document (ordinary, and compact with and
+// without the validation tree) and in the binary form, and a bare pugixml parse and walk of the same
+// XML texts: our XML loads should stay within 3x of it. Clone and Equals of the same document, with
+// debug logging off as in use.
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/SerializableObject.h"
@@ -72,20 +73,30 @@ std::unique_ptr<TBenchDoc> MakeDocument()
     return doc;
 }
 
-void Save(benchmark::State& state, TSerializationMode mode)
+const TSerializationFlags kCompact{sfCompact};
+const TSerializationFlags kCompactTree{sfCompact, sfCompactValidation};
+
+std::string Saved(TSerializableObject& doc, TSerializationMode mode, TSerializationFlags flags)
+{
+    MemoryStream s;
+    doc.SaveToStream(s, mode, flags);
+    return s.TakeBytes();
+}
+
+void Save(benchmark::State& state, TSerializationMode mode, TSerializationFlags flags = {})
 {
     auto doc = MakeDocument();
     for (auto _ : state) {
         MemoryStream s;
-        doc->SaveToStream(s, mode);
+        doc->SaveToStream(s, mode, flags);
         benchmark::DoNotOptimize(s.Bytes().data());
         state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(s.Size()));
     }
 }
 
-void Load(benchmark::State& state, TSerializationMode mode)
+void Load(benchmark::State& state, TSerializationMode mode, TSerializationFlags flags = {})
 {
-    const std::string bytes = MakeDocument()->ToString(mode);
+    const std::string bytes = Saved(*MakeDocument(), mode, flags);
     for (auto _ : state) {
         MemoryStream s(bytes);
         auto doc = TSerializableObject::LoadFromStream(s);
@@ -99,16 +110,20 @@ void Load(benchmark::State& state, TSerializationMode mode)
 
 void BM_SaveXml(benchmark::State& state) { Save(state, smXML); }
 void BM_LoadXml(benchmark::State& state) { Load(state, smXML); }
+void BM_SaveCompactXml(benchmark::State& state) { Save(state, smXML, kCompact); }
+void BM_LoadCompactXml(benchmark::State& state) { Load(state, smXML, kCompact); }
+void BM_SaveCompactXmlWithTree(benchmark::State& state) { Save(state, smXML, kCompactTree); }
+void BM_LoadCompactXmlWithTree(benchmark::State& state) { Load(state, smXML, kCompactTree); }
 void BM_SaveBinary(benchmark::State& state) { Save(state, smBinary); }
 void BM_LoadBinary(benchmark::State& state) { Load(state, smBinary); }
 
 // The floor: pugixml parsing the same document (comments included) and visiting every element's
 // name and text, without building any object. Strict XML has no element names that begin with a
 // digit, so those get a "_" in front first (outside the timing).
-void BM_PugixmlParseAndWalk(benchmark::State& state)
+void ParseAndWalk(benchmark::State& state, TSerializationFlags flags)
 {
     std::string bytes;
-    const std::string ours = MakeDocument()->ToString(smXML);
+    const std::string ours = Saved(*MakeDocument(), smXML, flags);
     for (std::size_t i = 0; i < ours.size(); ++i) {
         bytes += ours[i];
         const std::size_t next = ours[i] == '<' && i + 1 < ours.size() && ours[i + 1] == '/' ? i + 2 : i + 1;
@@ -121,6 +136,10 @@ void BM_PugixmlParseAndWalk(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(bench::ParseAndWalk(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
+
+void BM_PugixmlParseAndWalk(benchmark::State& state) { ParseAndWalk(state, {}); }
+void BM_PugixmlParseAndWalkCompact(benchmark::State& state) { ParseAndWalk(state, kCompact); }
+void BM_PugixmlParseAndWalkCompactWithTree(benchmark::State& state) { ParseAndWalk(state, kCompactTree); }
 
 void BM_Clone(benchmark::State& state)
 {
@@ -202,6 +221,12 @@ void BM_LoadBinaryManyUnknownProperties(benchmark::State& state)
 BENCHMARK(BM_SaveXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompactXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCompactXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseAndWalkCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveCompactXmlWithTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCompactXmlWithTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParseAndWalkCompactWithTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBinary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Clone)->Unit(benchmark::kMillisecond);

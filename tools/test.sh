@@ -64,6 +64,7 @@ run_fuzzer() {  # name, seed folder, [extra libFuzzer options]
 }
 run_fuzzer fuzz_xml_loader tests/data/persistence -dict=fuzz/persistence_xml.dict
 run_fuzzer fuzz_binary_reader tests/data/persistence
+run_fuzzer fuzz_compact_xml tests/data/compact -dict=fuzz/compact_xml.dict
 run_fuzzer fuzz_registry_hive tests/data/platform/registry
 run_fuzzer fuzz_command_line tests/data/shell/commandline
 run_fuzzer fuzz_ini_reader tests/data/CommonUtils

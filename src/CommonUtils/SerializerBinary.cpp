@@ -248,23 +248,19 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
         if (!obj || storedNil) SetEntryObject(p, std::move(read));  // else filled in place
     } else if (type == svtStringList) {
         const std::int32_t count = ReadCount(in, 5);
-        std::unique_ptr<TStringList> fresh;
-        auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
-        KELVARA_ASSERT(list != nullptr, "Property does not hold a string list");
-        list->Clear();
-        for (int i = 0; i < count; ++i) {
-            std::string text = ReadString(in, info);
-            list->Add(std::move(text), ReadNested(in, nullptr, info));
-        }
-        if (fresh) SetEntryObject(p, std::move(fresh));
+        FillEntryList<TStringList>(p, obj, [&](TStringList& list) {
+            list.Clear();
+            for (int i = 0; i < count; ++i) {
+                std::string text = ReadString(in, info);
+                list.Add(std::move(text), ReadNested(in, nullptr, info));
+            }
+        });
     } else {
         const std::int32_t count = ReadCount(in, 1);
-        std::unique_ptr<TObjectList> fresh;
-        auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
-        KELVARA_ASSERT(list != nullptr, "Property does not hold an object list");
-        list->Clear();
-        for (int i = 0; i < count; ++i) list->Add(ReadNested(in, nullptr, info));
-        if (fresh) SetEntryObject(p, std::move(fresh));
+        FillEntryList<TObjectList>(p, obj, [&](TObjectList& list) {
+            list.Clear();
+            for (int i = 0; i < count; ++i) list.Add(ReadNested(in, nullptr, info));
+        });
     }
     info.SetCurrentProperty(nullptr);
 }

@@ -496,34 +496,30 @@ void Serializer::LoadCompactProperty(TSerializableObject& o, TSerializableObject
         ReadObject(info, existing, created, ObjectPlace::Property, p.PropInfo ? &p.PropInfo->PropClass() : nullptr);
         if (!existing) SetEntryObject(p, std::move(created));
     } else if (type == svtStringList) {
-        std::unique_ptr<TStringList> fresh;
-        auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
-        KELVARA_ASSERT(list != nullptr, "Property does not hold a string list");
-        const int count = ListCount(info, v);
-        XmlNode item = v.FirstChild();
-        for (int i = 0; i < count; ++i, item = item.NextSibling()) {
-            if (info.Version < 3) {
-                const std::string text = ReadNamed(info, item.Text());
-                list->Add(text, ReadEntry(item, info));
-                continue;
+        FillEntryList<TStringList>(p, obj, [&](TStringList& list) {
+            const int count = ListCount(info, v);
+            XmlNode item = v.FirstChild();
+            for (int i = 0; i < count; ++i, item = item.NextSibling()) {
+                if (info.Version < 3) {  // "Obj" elements holding the (empty) strings
+                    std::string text = ReadNamed(info, item.Text());
+                    list.Add(std::move(text), ReadEntry(item, info));
+                    continue;
+                }
+                info.SetXmlNode(item);
+                const XmlNode str = item.FirstChild();
+                if (!str.NameIs("Str")) RaiseAssertionFailed(str.Name(), __FILE__, __LINE__);
+                std::string text = ReadNamed(info, str.Text());
+                list.Add(std::move(text), ReadEntry(str.NextSibling(), info));
+                info.SetXmlNode({});
             }
-            info.SetXmlNode(item);
-            const XmlNode str = item.FirstChild();
-            if (!str.NameIs("Str")) RaiseAssertionFailed(str.Name(), __FILE__, __LINE__);
-            std::string text = ReadNamed(info, str.Text());
-            list->Add(std::move(text), ReadEntry(str.NextSibling(), info));
-            info.SetXmlNode({});
-        }
-        if (fresh) SetEntryObject(p, std::move(fresh));
+        });
     } else {
-        std::unique_ptr<TObjectList> fresh;
-        auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
-        KELVARA_ASSERT(list != nullptr, "Property does not hold an object list");
-        list->Clear();
-        const int count = ListCount(info, v);
-        XmlNode item = v.FirstChild();
-        for (int i = 0; i < count; ++i, item = item.NextSibling()) list->Add(ReadEntry(item, info));
-        if (fresh) SetEntryObject(p, std::move(fresh));
+        FillEntryList<TObjectList>(p, obj, [&](TObjectList& list) {
+            list.Clear();
+            const int count = ListCount(info, v);
+            XmlNode item = v.FirstChild();
+            for (int i = 0; i < count; ++i, item = item.NextSibling()) list.Add(ReadEntry(item, info));
+        });
     }
     info.SetCurrentProperty(nullptr);
 }

@@ -578,29 +578,25 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
         const std::int32_t count = ReadNumber(info, countNode.Text(), PersistTextToInt);
         const XmlNode container = FindContainer(countNode, p, info);
         if (type == svtStringList) {
-            std::unique_ptr<TStringList> fresh;
-            auto* list = obj ? dynamic_cast<TStringList*>(obj) : (fresh = std::make_unique<TStringList>()).get();
-            KELVARA_ASSERT(list != nullptr, "Property does not hold a string list");
-            ReadListItems(container, count, info, [&](XmlNode item) {
-                const XmlNode str = item.FirstChild();
-                if (!str.NameIs("Str")) RaiseAssertionFailed(str.Name(), __FILE__, __LINE__);
-                std::string text = ReadNamed(info, str.Text());
-                const XmlNode objNode = str.NextSibling();
-                KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
-                list->Add(std::move(text), ReadNested(objNode, nullptr, info));
+            FillEntryList<TStringList>(p, obj, [&](TStringList& list) {
+                ReadListItems(container, count, info, [&](XmlNode item) {
+                    const XmlNode str = item.FirstChild();
+                    if (!str.NameIs("Str")) RaiseAssertionFailed(str.Name(), __FILE__, __LINE__);
+                    std::string text = ReadNamed(info, str.Text());
+                    const XmlNode objNode = str.NextSibling();
+                    KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
+                    list.Add(std::move(text), ReadNested(objNode, nullptr, info));
+                });
             });
-            if (fresh) SetEntryObject(p, std::move(fresh));
         } else {
-            std::unique_ptr<TObjectList> fresh;
-            auto* list = obj ? dynamic_cast<TObjectList*>(obj) : (fresh = std::make_unique<TObjectList>()).get();
-            KELVARA_ASSERT(list != nullptr, "Property does not hold an object list");
-            list->Clear();
-            ReadListItems(container, count, info, [&](XmlNode item) {
-                const XmlNode objNode = item.FirstChild();
-                KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
-                list->Add(ReadNested(objNode, nullptr, info));
+            FillEntryList<TObjectList>(p, obj, [&](TObjectList& list) {
+                list.Clear();
+                ReadListItems(container, count, info, [&](XmlNode item) {
+                    const XmlNode objNode = item.FirstChild();
+                    KELVARA_ASSERT(objNode.NameIs("Obj"), "Obj");
+                    list.Add(ReadNested(objNode, nullptr, info));
+                });
             });
-            if (fresh) SetEntryObject(p, std::move(fresh));
         }
     }
     info.SetCurrentProperty(nullptr);

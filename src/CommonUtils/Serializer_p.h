@@ -5,6 +5,7 @@
 #include "CommonUtils/LogLevel.h"
 #include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SerializationInfo.h"
+#include "platform/Exception.h"
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,17 @@ struct Serializer {
     static std::unique_ptr<TSerializableObject> CreateNewFlat(std::string_view className, XmlNode node,
                                                               const TClassInfo& cls, int depth);
 };
+
+// Fills the list that a list entry holds, or a new one, which then goes into the entry.
+template <class List, class Fill>
+void FillEntryList(TSerializableObjectProperty& p, TObject* held, Fill fill)
+{
+    std::unique_ptr<List> fresh;
+    auto* list = held ? dynamic_cast<List*>(held) : (fresh = std::make_unique<List>()).get();
+    KELVARA_ASSERT(list != nullptr, "Property does not hold a " + List::StaticClass().Name());
+    fill(*list);
+    if (fresh) Serializer::SetEntryObject(p, std::move(fresh));
+}
 
 // Marks an object as being filled for as long as it lives, exceptions included.
 struct LoadingMark {

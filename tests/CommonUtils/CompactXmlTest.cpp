@@ -284,6 +284,14 @@ TEST_F(CompactXmlTest, WriterRefusesWhatCannotBeReadBack)
         int version;
         const char* reason;
     };
+    // An object of the attribute layout with a dynamic text property of that name.
+    const auto withDynamic = [](const char* name) -> std::function<std::unique_ptr<TSerializableObject>()> {
+        return [name] {
+            auto a = New<TAttrFixture>();
+            a->AddProperty(name, svtString, "x");
+            return a;
+        };
+    };
     const Case cases[] = {
         {"dynamic value type without the tree",
          [] {
@@ -311,29 +319,17 @@ TEST_F(CompactXmlTest, WriterRefusesWhatCannotBeReadBack)
         {"attributes in the ordinary layout", [] { return New<TAttrFixture>(); }, {}, 0,
          "Cannot be read back from an ordinary document: properties of TAttrFixture stored as attributes"},
         {"som",
-         [] {
-             auto a = New<TAttrFixture>();
-             a->AddProperty("som", svtString, "x");
-             return a;
-         },
+         withDynamic("som"),
          kCompact, 0,
          "Cannot have \"som\" as a property on this object when using StorePropertiesAsAttributes because \"som\" is a "
          "reserved name."},
         {"IsNil",
-         [] {
-             auto a = New<TAttrFixture>();
-             a->AddProperty("IsNil", svtString, "x");
-             return a;
-         },
+         withDynamic("IsNil"),
          kCompact, 0,
          "Cannot have \"IsNil\" as a property on this object when using StorePropertiesAsAttributes because \"IsNil\" "
          "is a reserved name."},
         {"complexValue",
-         [] {
-             auto a = New<TAttrFixture>();
-             a->AddProperty("complexValue", svtString, "x");
-             return a;
-         },
+         withDynamic("complexValue"),
          kCompact, 0,
          "Cannot have complexValue as GetDefaultObjectStoredAsPropertyName because it is used by an existing property."},
         {"CDATA",
@@ -353,11 +349,7 @@ TEST_F(CompactXmlTest, WriterRefusesWhatCannotBeReadBack)
          },
          kCompact, 2, "not implemented yet"},
         {"a dynamic property in the attribute layout",
-         [] {
-             auto a = New<TAttrFixture>();
-             a->AddProperty("Extra", svtString, "x");
-             return a;
-         },
+         withDynamic("Extra"),
          kCompact, 0, "Cannot be read back from a compact document: dynamic property Extra stored as an attribute"},
         {"two complex properties in one element",
          [] {
