@@ -111,7 +111,7 @@ void TLoadSerializationInfo::SetXmlNode(XmlNode node)
         return;
     }
     const XmlNode twin = TwinOf(node);
-    if (!twin.NameIs(node.Name()))
+    if (!twin.SameNameAs(node))
         RaiseAssertionFailed("Cannot find " + node.Name() + " in " + serInfos_.back().Path(), __FILE__, __LINE__);
     if (serInfos_.size() > 1 && node != CurrentXmlNode()) lastChild_.back() = {node, twin};
     TSerializationInfo::SetXmlNode(node);

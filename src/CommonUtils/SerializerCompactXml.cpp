@@ -32,12 +32,15 @@ void RefuseUnreadable(const std::string& what)
 
 // ---- "serInfo" pairs: name:value separated by ";"
 
-void AddPair(XmlNode twin, std::string_view name, const std::string& value)
+// Appends the pairs to the twin's "serInfo", after those it has.
+void AddPairs(XmlNode twin, std::initializer_list<std::pair<std::string_view, std::string>> pairs)
 {
-    if (value.find(';') != std::string::npos) RefuseUnreadable(std::string(name) + " \"" + value + "\" holds \";\"");
     std::string text = twin.Attribute(kSerInfo);
-    if (!text.empty()) text += ';';
-    text.append(name).append(":").append(value);
+    for (const auto& [name, value] : pairs) {
+        if (value.find(';') != std::string::npos) RefuseUnreadable(std::string(name) + " \"" + value + "\" holds \";\"");
+        if (!text.empty()) text += ';';
+        text.append(name).append(":").append(value);
+    }
     twin.SetAttribute(kSerInfo, text);
 }
 
@@ -58,17 +61,21 @@ bool FindPair(std::string_view text, std::string_view name, std::string& value)
     return false;
 }
 
-std::string RequiredPair(XmlNode twin, std::string_view name)
-{
-    const std::string text = twin.Attribute(kSerInfo);
-    std::string value;
-    if (!FindPair(text, name, value))
-        throw EPersistenceError("Invalid serInfo. Cannot find data name \"" + std::string(name) + "\" in serInfo \"" +
-                                text + "\"");
-    return value;
-}
+// The pairs of a twin, read once for the several names wanted of it.
+struct Pairs {
+    explicit Pairs(XmlNode twin) : text(twin.Attribute(kSerInfo)) {}
+    std::string text;
 
-std::int32_t RequiredNumber(XmlNode twin, std::string_view name) { return PersistTextToInt(RequiredPair(twin, name)); }
+    std::string Required(std::string_view name) const
+    {
+        std::string value;
+        if (!FindPair(text, name, value))
+            throw EPersistenceError("Invalid serInfo. Cannot find data name \"" + std::string(name) + "\" in serInfo \"" +
+                                    text + "\"");
+        return value;
+    }
+    std::int32_t Number(std::string_view name) const { return PersistTextToInt(Required(name)); }
+};
 
 // ---- writer
 
@@ -146,8 +153,7 @@ void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info, bool list
     info.SetCurrentInstance(&o);
     XmlNode e = info.CurrentXmlNode();
     if (info.HasSerInfo()) {
-        AddPair(info.SerInfo(), "ClassName", o.ActualClassName());
-        AddPair(info.SerInfo(), "PropCount", std::to_string(o.AllPropertyCount()));
+        AddPairs(info.SerInfo(), {{"ClassName", o.ActualClassName()}, {"PropCount", std::to_string(o.AllPropertyCount())}});
     } else if (listEntry) {
         // Without the tree only the entry's own "ClassName" tells its class.
         if (info.Version < 3) RefuseUnreadable("the class of a list entry in version 2 without the validation tree");
@@ -169,9 +175,9 @@ void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info, bool list
         // The pairs go to the twin of the element the property wrote.
         const XmlNode twin = info.SerInfo().LastChild();
         if (!twin || twin == before) RefuseUnreadable("property " + p.Name + " wrote no element");
-        AddPair(twin, "PropName", p.Name);
-        AddPair(twin, "PropIndex", std::to_string(i));
-        AddPair(twin, "ValueType", std::to_string(static_cast<int>(p.ValueType)));
+        AddPairs(twin, {{"PropName", p.Name},
+                        {"PropIndex", std::to_string(i)},
+                        {"ValueType", std::to_string(static_cast<int>(p.ValueType))}});
     }
     --info.IndentLevel;
     info.SetCurrentInstance(nullptr);
@@ -222,7 +228,7 @@ std::string ClassOfTwin(const TLoadSerializationInfo& info, XmlNode twin)
         const XmlNode inner = twin.Child(twin.Name());
         if (FindPair(inner.Attribute(kSerInfo), "ClassName", value)) return value;
     }
-    return RequiredPair(twin, "ClassName");
+    return Pairs(twin).Required("ClassName");
 }
 
 // The property an element names without the validation tree: its name, or in version 2 the
@@ -288,27 +294,31 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
             int available = 0;
             for (XmlNode c = first; c; c = c.NextSibling()) ++available;
             if (tree && place == ObjectPlace::Root) --available;  // "SerializationInfo"
-            const std::int32_t count = tree ? RequiredNumber(info.SerInfo(), "PropCount") : available;
+            const std::int32_t count = tree ? Pairs(info.SerInfo()).Number("PropCount") : available;
             KELVARA_ASSERT(count >= 0 && count <= available, "Property count exceeds the properties stored");
             MemoryStream unused;
             XmlNode c = first;
             for (int i = 0; i < count; ++i, c = c.NextSibling()) {
                 info.SetXmlNode(c);
                 if (tree) {
-                    const XmlNode twin = info.SerInfo();
-                    const std::int32_t type = RequiredNumber(twin, "ValueType");
+                    const Pairs pairs(info.SerInfo());
+                    const std::int32_t type = pairs.Number("ValueType");
                     KELVARA_ASSERT(type <= 9, "ValueType out of range");
-                    Serializer::LoadStoredProperty(*instance, RequiredPair(twin, "PropName"),
-                                                   RequiredNumber(twin, "PropIndex"), type, unused, info);
+                    Serializer::LoadStoredProperty(*instance, pairs.Required("PropName"), pairs.Number("PropIndex"), type,
+                                                   unused, info);
                 } else {
                     // No stored types: text, converted to the declared type; object values by
-                    // the declared type of their property.
+                    // the declared type of their property. The element's place is only a hint
+                    // at the property it names.
                     const std::string name = PropertyOfElement(info, *instance, c);
-                    const TPropInfo* published = instance->ClassType().FindProperty(name);
+                    const TSerializableObjectProperty* atPlace = i < instance->AllPropertyCount() ? &instance->GetAllProperty(i) : nullptr;
+                    const TPropInfo* published = atPlace && atPlace->PropInfo && AnsiSameText(atPlace->Name, name)
+                                                     ? atPlace->PropInfo
+                                                     : instance->ClassType().FindProperty(name);
                     TSerializableValueType type = svtString;
                     if (published && !IsSimpleValueType(ValueTypeOfPropInfo(*published)))
                         type = ValueTypeOfPropInfo(*published);
-                    Serializer::LoadStoredProperty(*instance, name, -1, type, unused, info);
+                    Serializer::LoadStoredProperty(*instance, name, i, type, unused, info);
                 }
                 info.SetXmlNode({});
             }
@@ -419,7 +429,7 @@ void Serializer::SaveCompactProperty(TSerializableObject& o, TSerializableObject
         if (tree) info.SerInfo().SetAttribute("som", "1");
         WriteObject(*so, info, false);
     } else if (auto* sl = dynamic_cast<TStringList*>(obj); sl && p.ValueType == svtStringList) {
-        if (tree) AddPair(info.SerInfo(), "Count", std::to_string(sl->Count()));
+        if (tree) AddPairs(info.SerInfo(), {{"Count", std::to_string(sl->Count())}});
         for (int i = 0; i < sl->Count(); ++i) {
             if (info.Version < 3) {
                 KELVARA_ASSERT(sl->Strings(i).empty(), "This scenario needs verifying");
@@ -432,7 +442,7 @@ void Serializer::SaveCompactProperty(TSerializableObject& o, TSerializableObject
             info.SetXmlNode({});
         }
     } else if (auto* ol = dynamic_cast<TObjectList*>(obj); ol && p.ValueType == svtObjectList) {
-        if (tree) AddPair(info.SerInfo(), "Count", std::to_string(ol->Count()));
+        if (tree) AddPairs(info.SerInfo(), {{"Count", std::to_string(ol->Count())}});
         for (int i = 0; i < ol->Count(); ++i) WriteEntry(ol->Items(i), info);
     } else {
         RaiseNotImplemented(obj->ClassName());

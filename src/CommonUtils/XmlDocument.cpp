@@ -280,6 +280,12 @@ bool XmlNode::NameIs(std::string_view name) const
     return NeedsUnmap(own) && UnmapName(own) == name;
 }
 
+bool XmlNode::SameNameAs(const XmlNode& other) const
+{
+    // Names of one document are mapped alike, so their stored forms compare.
+    return node_ && other.node_ && std::strcmp(Node(node_).name(), Node(other.node_).name()) == 0;
+}
+
 std::string_view XmlNode::KindName() const
 {
     if (!node_) return "none";

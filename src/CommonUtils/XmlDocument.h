@@ -43,6 +43,7 @@ public:
 
     std::string Name() const;
     bool NameIs(std::string_view name) const;
+    bool SameNameAs(const XmlNode& other) const;  // both of one document
     // "element" or "document": the node's kind, for log lines.
     std::string_view KindName() const;
     // The text of the first text or character-data child (empty when there is none).

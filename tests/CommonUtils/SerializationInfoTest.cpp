@@ -81,5 +81,56 @@ TEST(SerializationInfoTest, InstanceAndPropertyStacks)
     EXPECT_THROW(info.CurrentXmlNode(), EAssertionFailed);
 }
 
+// A twin is the element at the same place below the parent's twin, whatever names repeat deeper.
+TEST(SerializationInfoTest, TwinsAreFoundByPlace)
+{
+    XmlDocument doc;
+    doc.Load("<r><a><b/></a><b/><c/><SerializationInfo><r><a><b x='inner'/></a><b x='outer'/><d/></r>"
+             "</SerializationInfo></r>");
+    const XmlNode r = doc.Root();
+    TLoadSerializationInfo info;
+    info.SetSaveFlags({sfCompact, sfCompactValidation});
+    info.BeginSerInfo(r.LastChild());
+    info.SetXmlNode(r);
+    info.SetXmlNode(r.FirstChild());
+    info.SetXmlNode(r.FirstChild().FirstChild());
+    EXPECT_EQ(info.SerInfo().Attribute("x"), "inner");
+    info.SetXmlNode(info.CurrentXmlNode());  // the same element again: the same twin
+    EXPECT_EQ(info.SerInfo().Attribute("x"), "inner");
+    info.SetXmlNode({});
+    info.SetXmlNode({});
+    info.SetXmlNode({});
+    info.SetXmlNode(r.FirstChild().NextSibling());
+    EXPECT_EQ(info.SerInfo().Attribute("x"), "outer");
+    info.SetXmlNode({});
+    try {
+        info.SetXmlNode(r.Child("c"));
+        ADD_FAILURE() << "no assertion";
+    } catch (const EAssertionFailed& e) {
+        EXPECT_EQ(e.Reason(), "Cannot find c in /r/SerializationInfo/r");
+    }
+}
+
+// The writer's twin of an element made with NodeNew is the one NodeNew made: one twin each.
+TEST(SerializationInfoTest, EachNewElementGetsOneTwin)
+{
+    XmlDocument doc;
+    XmlNode root = doc.DocumentNode().AppendChild("r");
+    XmlNode tree = root.AppendChild("SerializationInfo");
+    TSaveSerializationInfo info;
+    info.SetSaveFlags({sfCompact, sfCompactValidation});
+    info.BeginSerInfo(tree);
+    info.SetXmlNode(root);
+    info.SetXmlNode(info.NodeNew("a"));
+    info.NodeNew("b");
+    info.SetXmlNode({});
+    info.SetXmlNode({});
+    info.EndSerInfo();
+    EXPECT_EQ(tree.ChildCount(), 1);
+    EXPECT_EQ(tree.FirstChild().ChildCount(), 1);
+    EXPECT_EQ(tree.FirstChild().FirstChild().Name(), "a");
+    EXPECT_EQ(tree.FirstChild().FirstChild().ChildCount(), 1);
+}
+
 }  // namespace
 }  // namespace kelvara::test
