@@ -193,6 +193,7 @@ void Prepare(std::string& doc)
 // A value as pugixml keeps it, back to what it stands for.
 std::string UnmapText(std::string_view value)
 {
+    if (value.find(kEscape) == std::string_view::npos) return std::string(value);
     std::string result;
     result.reserve(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {

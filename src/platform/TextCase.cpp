@@ -61,6 +61,7 @@ int CompareText(std::string_view a, std::string_view b)
 
 bool AnsiSameText(std::string_view a, std::string_view b)
 {
+    if (a == b) return true;  // the usual case
     if (IsAscii(a) && IsAscii(b))
         return a.size() == b.size() && CompareText(a, b) == 0;
     return ToQt(a).compare(ToQt(b), Qt::CaseInsensitive) == 0;
