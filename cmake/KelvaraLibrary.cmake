@@ -27,7 +27,7 @@ endfunction()
 # The src/ folders, bottom to top. src/ builds a library from each that has a CMakeLists.txt, and
 # tests/ mirrors them.
 set(KELVARA_FOLDERS platform CommonUtils Common UserComponents Components/ThreadedSplash shell Redemption
-                    KvrCommon chart olk OutlookAutomation CommonOLK kelvapp-addin programs)
+                    KvrCommon chart olk OutlookAutomation CommonOLK kelvapp-addin mailhost programs)
 
 # kelvara_add_subfolders([dir ...])
 #

@@ -71,6 +71,26 @@ private:
     std::atomic<std::uint32_t> references_{1};
 };
 
+// For out parameters of interface methods: *out = object with a reference of its own (none
+// stays none).
+template <class T>
+HRESULT ReturnInterface(T* object, T** out)
+{
+    if (!out) return E_POINTER;
+    *out = object;
+    if (object) object->AddRef();
+    return S_OK;
+}
+
+// *out = value.
+template <class T>
+HRESULT ReturnValue(const T& value, T* out)
+{
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 // A new object holding its first reference.
 template <class T, class... Args>
 ComPtr<T> MakeComObject(Args&&... args)

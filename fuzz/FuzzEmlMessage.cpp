@@ -1,0 +1,24 @@
+// The mail host's message-file reader on arbitrary bytes: any input may be refused with EEmlError,
+// none may crash; what it reads keeps its header text valid UTF-8 and no longer than the input
+// allows (every line gains at most a CR).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "mailhost/EmlMessage.h"
+#include "platform/Encoding.h"
+
+using namespace kelvara;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        const mailhost::EmlMessage message = mailhost::ParseEml("fuzz.eml", bytes);
+        if (!platform::IsValidUtf8(message.TransportHeaders)) std::abort();
+        if (message.TransportHeaders8.size() > 2 * size) std::abort();
+    } catch (const mailhost::EEmlError&) {
+    }
+    return 0;
+}

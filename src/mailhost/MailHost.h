@@ -1,0 +1,73 @@
+// The host's session, as Outlook runs one: it reads the messages, finds and loads the registered
+// add-ins, raises their events (connection, ribbon requests before or after start-up complete,
+// shutdown), shows ribbons and command bars as text and clicks their controls.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mailhost/AddIn.h"
+#include "mailhost/OutlookWindows.h"
+
+namespace kelvara::mailhost {
+
+struct HostOptions {
+    std::string Version = "16.0.0.0";
+    std::vector<std::string> MailFiles;     // the explorer's selection, in order
+    int ItemClass = olk::olMail;            // 43, 46, 47 or 53
+    bool WithoutHeaders = false;            // items without transport headers
+    bool OpenInspector = false;             // the first message open in an inspector
+    bool RibbonsAfterStartup = false;       // ribbon requests after OnStartupComplete, not before
+};
+
+class MailHost {
+public:
+    // out receives the verbs' output, errors the error lines (both whole lines without line end).
+    MailHost(HostOptions options, std::function<void(const std::string&)> out, std::function<void(const std::string&)> errors);
+    ~MailHost();
+
+    // Reads the messages (a file that cannot be read is reported and left out), loads the add-ins
+    // and raises connection, ribbon requests and start-up complete.
+    void Start();
+    // Raises shutdown and disconnection and releases the add-ins.
+    void Shutdown();
+
+    // The customUI markup of every add-in for ribbonId (asking them when not asked yet).
+    std::string RibbonMarkup(const std::string& ribbonId);
+    // The command bars of the explorer and the inspector as a tree.
+    std::string CommandBarsText();
+    // The items of the selection as text.
+    std::string ItemsText();
+    // Clicks the command-bar button or the ribbon control whose caption, label, tag or id is key.
+    // False, after reporting it, when there is none.
+    bool Click(const std::string& key);
+
+    Application& App() { return *application_; }
+    std::size_t AddInCount() const { return addIns_.size(); }
+
+private:
+    struct Ribbon {
+        AddIn* addIn;
+        std::string ribbonId;
+        std::string markup;
+    };
+    void LoadItems();
+    void RequestRibbons();
+    void RequestRibbon(const std::string& ribbonId);
+    bool ClickRibbon(const std::string& key);
+
+    HostOptions options_;
+    std::function<void(const std::string&)> out_, errors_;
+    olk::ComPtr<Application> application_;
+    std::vector<std::unique_ptr<AddIn>> addIns_;
+    std::vector<Ribbon> ribbons_;
+    bool started_ = false;
+};
+
+// The ribbon id of an inspector's ribbon for an item class.
+std::string InspectorRibbonId(int itemClass);
+
+}  // namespace kelvara::mailhost

@@ -1,0 +1,178 @@
+#include "mailhost/MailItem.h"
+
+#include <algorithm>
+
+namespace kelvara::mailhost {
+
+using namespace olk;
+
+std::string FormatUtc(TDateTime value)
+{
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", value);
+}
+
+void MapiMessage::Set(std::uint32_t tag, Variant value)
+{
+    properties_.emplace_back(tag, std::move(value));
+}
+
+HRESULT MapiMessage::GetProp(std::uint32_t tag, Variant* value)
+{
+    if (!value) return E_POINTER;
+    *value = Variant();
+    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
+    if (found == properties_.end()) return MAPI_E_NOT_FOUND;
+    return CallGuarded([&] { *value = found->second; });
+}
+
+HRESULT MapiMessage::GetPropList(bool unicode, std::vector<std::uint32_t>* tags)
+{
+    if (!tags) return E_POINTER;
+    return CallGuarded([&] {
+        tags->clear();
+        for (const auto& [tag, value] : properties_) {
+            const bool text = (tag & 0xFFFF) == PT_UNICODE || (tag & 0xFFFF) == PT_STRING8;
+            // One entry per property: its text form of the kind asked for.
+            if (text && (tag & 0xFFFF) != (unicode ? PT_UNICODE : PT_STRING8)) {
+                const std::uint32_t other = (tag & 0xFFFF0000) | (unicode ? PT_UNICODE : PT_STRING8);
+                if (std::find(tags->begin(), tags->end(), other) == tags->end()) tags->push_back(other);
+                continue;
+            }
+            if (std::find(tags->begin(), tags->end(), tag) == tags->end()) tags->push_back(tag);
+        }
+    });
+}
+
+HRESULT Recipients::get_Count(int* count)
+{
+    return ReturnValue(static_cast<int>(Addresses.size()), count);
+}
+
+HRESULT Recipients::Item(int index, std::string* address)
+{
+    if (index < 1 || index > static_cast<int>(Addresses.size())) return DISP_E_BADINDEX;
+    return CallGuarded([&] { return ReturnValue(Addresses[index - 1], address); });
+}
+
+HRESULT Recipients::Add(const std::string& address)
+{
+    return CallGuarded([&] { Addresses.push_back(address); });
+}
+
+HRESULT Attachments::get_Count(int* count)
+{
+    return ReturnValue(static_cast<int>(Paths.size()), count);
+}
+
+HRESULT Attachments::Item(int index, std::string* path)
+{
+    if (index < 1 || index > static_cast<int>(Paths.size())) return DISP_E_BADINDEX;
+    return CallGuarded([&] { return ReturnValue(Paths[index - 1], path); });
+}
+
+HRESULT Attachments::Add(const std::string& path)
+{
+    return CallGuarded([&] { Paths.push_back(path); });
+}
+
+MailItem::MailItem(Report report)
+    : mapi_(MakeComObject<MapiMessage>()),
+      recipients_(MakeComObject<Recipients>()),
+      attachments_(MakeComObject<Attachments>()),
+      report_(std::move(report))
+{
+}
+
+MailItem::MailItem(const EmlMessage& message, int itemClass, bool withoutHeaders, Report report)
+    : MailItem(std::move(report))
+{
+    fileName_ = message.FileName;
+    class_ = itemClass;
+    subject_ = message.Subject;
+    sender_ = message.SenderName;
+    submitTime_ = message.SubmitTime;
+    deliveryTime_ = message.DeliveryTime;
+    fields_ = message.Fields;
+    if (!sender_.empty()) mapi_->Set(PR_SENDER_NAME_W, Variant::FromString(sender_));
+    if (!subject_.empty()) mapi_->Set(PR_SUBJECT_W, Variant::FromString(subject_));
+    if (!withoutHeaders) {
+        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_W, Variant::FromString(message.TransportHeaders));
+        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_A, Variant::FromString(message.TransportHeaders8));
+    } else {
+        fields_.clear();
+    }
+    if (submitTime_) mapi_->Set(PR_CLIENT_SUBMIT_TIME, Variant::FromDate(*submitTime_));
+    if (deliveryTime_) mapi_->Set(PR_MESSAGE_DELIVERY_TIME, Variant::FromDate(*deliveryTime_));
+}
+
+HRESULT MailItem::get_Class(int* itemClass)
+{
+    return ReturnValue(class_, itemClass);
+}
+
+HRESULT MailItem::get_MAPIObject(IUnknown** mapiObject)
+{
+    if (!mapiObject) return E_POINTER;
+    *mapiObject = mapi_->Identity();
+    mapi_->AddRef();
+    return S_OK;
+}
+
+HRESULT MailItem::get_Subject(std::string* subject)
+{
+    return CallGuarded([&] { return ReturnValue(subject_, subject); });
+}
+
+HRESULT MailItem::put_Subject(const std::string& subject)
+{
+    return CallGuarded([&] { subject_ = subject; });
+}
+
+HRESULT MailItem::get_Body(std::string* body)
+{
+    return CallGuarded([&] { return ReturnValue(body_, body); });
+}
+
+HRESULT MailItem::put_Body(const std::string& body)
+{
+    return CallGuarded([&] { body_ = body; });
+}
+
+HRESULT MailItem::get_Recipients(IRecipients** recipients)
+{
+    return ReturnInterface<IRecipients>(recipients_.get(), recipients);
+}
+
+HRESULT MailItem::get_Attachments(IAttachments** attachments)
+{
+    return ReturnInterface<IAttachments>(attachments_.get(), attachments);
+}
+
+HRESULT MailItem::Save()
+{
+    return CallGuarded([&] { report_("[mail item saved to the drafts]\n" + Describe()); });
+}
+
+HRESULT MailItem::Display(bool modal)
+{
+    return CallGuarded([&] { report_(std::string("[mail item displayed") + (modal ? ", modal" : "") + "]\n" + Describe()); });
+}
+
+std::string MailItem::Describe() const
+{
+    std::string text;
+    const auto line = [&](const std::string& name, const std::string& value) { text += name + ": " + value + "\n"; };
+    if (!fileName_.empty()) line("file", fileName_);
+    line("class", std::to_string(class_));
+    line("sender", sender_);
+    line("subject", subject_);
+    line("submit", submitTime_ ? FormatUtc(*submitTime_) : "-");
+    line("delivery", deliveryTime_ ? FormatUtc(*deliveryTime_) : "-");
+    for (const auto& address : recipients_->Addresses) line("to", address);
+    for (const auto& path : attachments_->Paths) line("attachment", path);
+    if (!body_.empty()) line("body", body_);
+    for (const auto& [name, value] : fields_) line("field", name + ": " + value);
+    return text;
+}
+
+}  // namespace kelvara::mailhost

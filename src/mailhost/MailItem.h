@@ -1,0 +1,91 @@
+// The host's mail items: one read from an .eml file (a received message with its MAPI object), or
+// a new one made by CreateItem, which keeps what it is given and prints what it is asked to do.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mailhost/EmlMessage.h"
+#include "olk/CallGuard.h"
+#include "olk/ComObject.h"
+#include "olk/MapiProp.h"
+#include "olk/Outlook.h"
+
+namespace kelvara::mailhost {
+
+// The MAPI object of an item: its properties by tag.
+class MapiMessage : public olk::ComObject<olk::IMAPIProp> {
+public:
+    void Set(std::uint32_t tag, olk::Variant value);
+
+    olk::HRESULT GetProp(std::uint32_t tag, olk::Variant* value) override;
+    olk::HRESULT GetPropList(bool unicode, std::vector<std::uint32_t>* tags) override;
+
+private:
+    std::vector<std::pair<std::uint32_t, olk::Variant>> properties_;
+};
+
+class Recipients : public olk::ComObject<olk::IRecipients> {
+public:
+    olk::HRESULT get_Count(int* count) override;
+    olk::HRESULT Item(int index, std::string* address) override;
+    olk::HRESULT Add(const std::string& address) override;
+
+    std::vector<std::string> Addresses;
+};
+
+class Attachments : public olk::ComObject<olk::IAttachments> {
+public:
+    olk::HRESULT get_Count(int* count) override;
+    olk::HRESULT Item(int index, std::string* path) override;
+    olk::HRESULT Add(const std::string& path) override;
+
+    std::vector<std::string> Paths;
+};
+
+class MailItem : public olk::ComObject<olk::IMailItem> {
+public:
+    // Where Save and Display report (the host's output).
+    using Report = std::function<void(const std::string& line)>;
+
+    // A new item of class olMail.
+    explicit MailItem(Report report);
+    // The item of a received message: its class (43, 46, 47 or 53), its MAPI properties, and
+    // without transport headers when withoutHeaders.
+    MailItem(const EmlMessage& message, int itemClass, bool withoutHeaders, Report report);
+
+    olk::HRESULT get_Class(int* itemClass) override;
+    olk::HRESULT get_MAPIObject(olk::IUnknown** mapiObject) override;
+    olk::HRESULT get_Subject(std::string* subject) override;
+    olk::HRESULT put_Subject(const std::string& subject) override;
+    olk::HRESULT get_Body(std::string* body) override;
+    olk::HRESULT put_Body(const std::string& body) override;
+    olk::HRESULT get_Recipients(olk::IRecipients** recipients) override;
+    olk::HRESULT get_Attachments(olk::IAttachments** attachments) override;
+    olk::HRESULT Save() override;
+    olk::HRESULT Display(bool modal) override;
+
+    const std::string& FileName() const { return fileName_; }
+    // The item as text: its file, class, sender, subject, times and header fields, one per line.
+    std::string Describe() const;
+
+private:
+    std::string fileName_;
+    int class_ = olk::olMail;
+    std::string subject_;
+    std::string body_;
+    std::string sender_;
+    std::optional<TDateTime> submitTime_, deliveryTime_;
+    std::vector<std::pair<std::string, std::string>> fields_;
+    olk::ComPtr<MapiMessage> mapi_;
+    olk::ComPtr<Recipients> recipients_;
+    olk::ComPtr<Attachments> attachments_;
+    Report report_;
+};
+
+// "2015-11-02 23:20:30" (UTC), the form the host prints times in.
+std::string FormatUtc(TDateTime value);
+
+}  // namespace kelvara::mailhost
