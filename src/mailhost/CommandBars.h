@@ -35,8 +35,11 @@ public:
     olk::HRESULT get_Visible(bool* visible) override { return Get(visible_, visible); }
     olk::HRESULT put_Visible(bool visible) override { return Put(visible_, visible); }
 
+    int Type() const { return type_; }
     const std::string& Caption() const { return caption_; }
     const std::string& Tag() const { return tag_; }
+    bool BeginGroup() const { return beginGroup_; }
+    bool Visible() const { return visible_; }
 
 protected:
     template <class T>
@@ -105,11 +108,13 @@ public:
     // The first button, at any depth, whose caption (without its "&" marks) or tag is key.
     CommandBarButton* Find(const std::string& key);
 
-private:
     struct Entry {
         olk::ComPtr<CommandBarButton> button;
         olk::ComPtr<CommandBarPopup> popup;  // edits, drop-downs and combo boxes are kept as pop-ups without controls
     };
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+private:
     std::vector<Entry> entries_;
 };
 
@@ -142,6 +147,7 @@ public:
     // Every bar as a tree under a line naming the window kind.
     void Print(std::string& out, const std::string& window) const;
     CommandBarButton* FindButton(const std::string& key);
+    const std::vector<olk::ComPtr<CommandBar>>& Bars() const { return bars_; }
 
 private:
     std::vector<olk::ComPtr<CommandBar>> bars_;

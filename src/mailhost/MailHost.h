@@ -46,14 +46,16 @@ public:
     bool Click(const std::string& key);
 
     Application& App() { return *application_; }
-    std::size_t AddInCount() const { return addIns_.size(); }
 
-private:
+    // The ribbons asked for, per add-in.
     struct Ribbon {
         AddIn* addIn;
         std::string ribbonId;
         std::string markup;
     };
+    const std::vector<Ribbon>& Ribbons() const { return ribbons_; }
+
+private:
     void LoadItems();
     void RequestRibbons();
     void RequestRibbon(const std::string& ribbonId);

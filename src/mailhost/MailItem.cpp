@@ -43,38 +43,6 @@ HRESULT MapiMessage::GetPropList(bool unicode, std::vector<std::uint32_t>* tags)
     });
 }
 
-HRESULT Recipients::get_Count(int* count)
-{
-    return ReturnValue(static_cast<int>(Addresses.size()), count);
-}
-
-HRESULT Recipients::Item(int index, std::string* address)
-{
-    if (index < 1 || index > static_cast<int>(Addresses.size())) return DISP_E_BADINDEX;
-    return CallGuarded([&] { return ReturnValue(Addresses[index - 1], address); });
-}
-
-HRESULT Recipients::Add(const std::string& address)
-{
-    return CallGuarded([&] { Addresses.push_back(address); });
-}
-
-HRESULT Attachments::get_Count(int* count)
-{
-    return ReturnValue(static_cast<int>(Paths.size()), count);
-}
-
-HRESULT Attachments::Item(int index, std::string* path)
-{
-    if (index < 1 || index > static_cast<int>(Paths.size())) return DISP_E_BADINDEX;
-    return CallGuarded([&] { return ReturnValue(Paths[index - 1], path); });
-}
-
-HRESULT Attachments::Add(const std::string& path)
-{
-    return CallGuarded([&] { Paths.push_back(path); });
-}
-
 MailItem::MailItem(Report report)
     : mapi_(MakeComObject<MapiMessage>()),
       recipients_(MakeComObject<Recipients>()),
@@ -168,8 +136,8 @@ std::string MailItem::Describe() const
     line("subject", subject_);
     line("submit", submitTime_ ? FormatUtc(*submitTime_) : "-");
     line("delivery", deliveryTime_ ? FormatUtc(*deliveryTime_) : "-");
-    for (const auto& address : recipients_->Addresses) line("to", address);
-    for (const auto& path : attachments_->Paths) line("attachment", path);
+    for (const auto& address : recipients_->Texts) line("to", address);
+    for (const auto& path : attachments_->Texts) line("attachment", path);
     if (!body_.empty()) line("body", body_);
     for (const auto& [name, value] : fields_) line("field", name + ": " + value);
     return text;

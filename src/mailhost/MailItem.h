@@ -27,23 +27,26 @@ private:
     std::vector<std::pair<std::uint32_t, olk::Variant>> properties_;
 };
 
-class Recipients : public olk::ComObject<olk::IRecipients> {
+// A mail item's recipients (addresses) or attachments (file paths): a list of texts.
+template <class Interface>
+class TextList : public olk::ComObject<Interface> {
 public:
-    olk::HRESULT get_Count(int* count) override;
-    olk::HRESULT Item(int index, std::string* address) override;
-    olk::HRESULT Add(const std::string& address) override;
+    olk::HRESULT get_Count(int* count) override { return olk::ReturnValue(static_cast<int>(Texts.size()), count); }
+    olk::HRESULT Item(int index, std::string* text) override
+    {
+        if (index < 1 || index > static_cast<int>(Texts.size())) return olk::DISP_E_BADINDEX;
+        return olk::CallGuarded([&] { return olk::ReturnValue(Texts[index - 1], text); });
+    }
+    olk::HRESULT Add(const std::string& text) override
+    {
+        return olk::CallGuarded([&] { Texts.push_back(text); });
+    }
 
-    std::vector<std::string> Addresses;
+    std::vector<std::string> Texts;
 };
 
-class Attachments : public olk::ComObject<olk::IAttachments> {
-public:
-    olk::HRESULT get_Count(int* count) override;
-    olk::HRESULT Item(int index, std::string* path) override;
-    olk::HRESULT Add(const std::string& path) override;
-
-    std::vector<std::string> Paths;
-};
+using Recipients = TextList<olk::IRecipients>;
+using Attachments = TextList<olk::IAttachments>;
 
 class MailItem : public olk::ComObject<olk::IMailItem> {
 public:
@@ -68,6 +71,8 @@ public:
     olk::HRESULT Display(bool modal) override;
 
     const std::string& FileName() const { return fileName_; }
+    const std::string& SenderName() const { return sender_; }
+    const std::string& Subject() const { return subject_; }
     // The item as text: its file, class, sender, subject, times and header fields, one per line.
     std::string Describe() const;
 

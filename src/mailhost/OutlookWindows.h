@@ -76,6 +76,7 @@ public:
     olk::HRESULT GetNamespace(const std::string& type, olk::INameSpace** nameSpace) override;
     olk::HRESULT CreateItem(int itemType, olk::IOutlookItem** item) override;
 
+    const std::string& Version() const { return version_; }
     Explorer& ActiveExplorer() { return *explorer_; }
     // The open inspector, or nullptr. Opening one makes it the active window.
     Inspector* ActiveInspector() { return inspector_.get(); }

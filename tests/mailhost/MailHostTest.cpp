@@ -147,6 +147,7 @@ TEST_F(MailHostTest, RibbonRequestedAfterStartupCompleteAndOlderOutlookWithout)
                         "  popup \"Test\"\n"
                         "    button \"Ask...\" tag=ask_3 style=3\n"
                         "    button \"Throw\" tag=throw_4 begin-group face=487 style=3\n"
+                        "    button \"Compose\" tag=compose_5 style=3\n"
                         "  button \"&Sender\" tag=sender_2 begin-group face=47 style=3\n"))
         << old.out;
 }
@@ -207,6 +208,22 @@ TEST_F(MailHostTest, MessageBoxesArePrintedAndAnsweredFromTheScript)
     run = Host({"run", bad.string()});
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.HasError("\"" + bad.string() + "\": \"click\" is no command of a script")) << run.err;
+}
+
+TEST_F(MailHostTest, NewMailItemsAreSavedAndDisplayedAsText)
+{
+    RegisterTestAddIn();
+    const ProgramRun run = Host({"--version", "11.0", "click", "compose_5"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    const std::string item = "class: 43\n"
+                             "sender: \n"
+                             "subject: Kelvara application support request\n"
+                             "submit: -\n"
+                             "delivery: -\n"
+                             "to: support@example.com\n"
+                             "attachment: /tmp/settings.xml\n"
+                             "body: Please describe.\n";
+    EXPECT_TRUE(run.Has("[mail item saved to the drafts]\n" + item + "[mail item displayed]\n" + item)) << run.out;
 }
 
 TEST_F(MailHostTest, AnExceptionOutOfTheAddInIsReportedAndTheHostGoesOn)

@@ -172,9 +172,31 @@ public:
         if (tag == "sender_2") DescribeItem(application_.get(), false);
         if (tag == "ask_3") Ask();
         if (tag == "throw_4") throw std::runtime_error("the test add-in broke the rule");
+        if (tag == "compose_5") Compose();
     }
 
 private:
+    // A new mail item through the automation calls, as the support e-mail makes one.
+    void Compose()
+    {
+        ComPtr<INameSpace> nameSpace;
+        application_->GetNamespace("MAPI", nameSpace.put());
+        nameSpace->Logon();
+        ComPtr<IOutlookItem> item;
+        application_->CreateItem(olMailItem, item.put());
+        const auto mail = item.As<IMailItem>();
+        mail->put_Subject("Kelvara application support request");
+        mail->put_Body("Please describe.");
+        ComPtr<IRecipients> recipients;
+        mail->get_Recipients(recipients.put());
+        recipients->Add("support@example.com");
+        ComPtr<IAttachments> attachments;
+        mail->get_Attachments(attachments.put());
+        attachments->Add("/tmp/settings.xml");
+        mail->Save();
+        mail->Display(false);
+    }
+
     void AddCommandBar()
     {
         ComPtr<IExplorer> explorer;
@@ -193,6 +215,7 @@ private:
         AddButton(controls.get(), "&Sender", "sender_2", 47, true);
         AddButton(popupControls.get(), "Ask...", "ask_3", 0, false);
         AddButton(popupControls.get(), "Throw", "throw_4", 487, true);
+        AddButton(popupControls.get(), "Compose", "compose_5", 0, false);
     }
 
     void AddButton(ICommandBarControls* controls, const std::string& caption, const std::string& tag, int faceId, bool beginGroup)

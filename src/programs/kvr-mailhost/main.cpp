@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "mailhost/MailHost.h"
+#include "mailhost/gui/HostWindow.h"
 #include "mailhost/gui/ScriptedDialogs.h"
 #include "platform/FileStream.h"
 
@@ -34,7 +36,8 @@ options:
   --version <text>       Outlook's version text (16.0.0.0)
   --ribbons-after-startup  ask for ribbons after start-up complete instead of before
   --answer <button>      the answer to the next message box or form (repeatable)
-  --gui                  show windows on the display instead of printing them
+  --gui                  show the host's window on the display (the command, if any, runs first); the
+                         add-in's message boxes and forms show for a person to answer
 )";
 
 struct Command {
@@ -65,10 +68,10 @@ public:
     }
 
     // Runs one command of the session.
-    void Run(MailHost& host, ScriptedDialogs& dialogs, const Command& command)
+    void Run(MailHost& host, ScriptedDialogs* dialogs, const Command& command)
     {
         if (command.verb == "answer") {
-            dialogs.AddAnswer(command.argument);
+            if (dialogs) dialogs->AddAnswer(command.argument);
         } else if (command.verb == "items") {
             Out(host.ItemsText());
         } else if (command.verb == "ribbon") {
@@ -163,29 +166,46 @@ int main(int argc, char** argv)
             return usage("unexpected argument " + arg);
         }
     }
-    if (!command) return usage("no command");
+    if (!command && !gui) return usage("no command");
 
-    const auto out = [&](const std::string& line) { program.Out(line); };
-    const auto error = [&](const std::string& line) { program.Error(line); };
-    if (command->verb == "register" || command->verb == "unregister") {
+    HostWindow* window = nullptr;  // with --gui, the lines show there too
+    const auto out = [&](const std::string& line) {
+        program.Out(line);
+        if (window) window->AddOutput(QString::fromStdString(line));
+    };
+    const auto error = [&](const std::string& line) {
+        program.Error(line);
+        if (window) window->AddOutput(QString::fromStdString("error: " + line));
+    };
+    if (command && (command->verb == "register" || command->verb == "unregister")) {
         return olk::SUCCEEDED(RegisterLibrary(command->argument, command->verb == "unregister", out, error)) ? 0 : 1;
     }
 
-    std::vector<Command> commands{*command};
-    if (command->verb == "run") {
+    std::vector<Command> commands;
+    if (command) commands.push_back(*command);
+    if (command && command->verb == "run") {
         const auto script = program.ReadScript(command->argument);
         if (!script) return 1;
         commands = *script;
     }
     if (!gui) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    ScriptedDialogs dialogs(out);
-    for (const std::string& answer : answers) dialogs.AddAnswer(answer);
-    {
-        MailHost host(options, out, error);
-        host.Start();
-        for (const Command& c : commands) program.Run(host, dialogs, c);
-        host.Shutdown();
+    // Without a person, the add-in's message boxes and forms are printed and answered here.
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    if (!gui) dialogs = std::make_unique<ScriptedDialogs>(out);
+    for (const std::string& answer : answers) {
+        if (dialogs) dialogs->AddAnswer(answer);
     }
+    MailHost host(options, out, error);
+    host.Start();
+    for (const Command& c : commands) program.Run(host, dialogs.get(), c);
+    if (gui) {
+        HostWindow hostWindow(host);
+        window = &hostWindow;
+        hostWindow.show();
+        application.exec();
+        window = nullptr;
+    }
+    host.Shutdown();
     return program.errors ? 1 : 0;
 }
