@@ -9,8 +9,8 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libpugixml-dev libpcre2-dev libgcrypt20-dev libuchardet-dev libboost-stacktrace-dev libboost-dev
   libxcb1-dev libicu-dev
+  libgmime-3.0-dev
   libspdlog-dev  # the benchmarks' comparisons only
-  libgmime-3.0-dev  # message files (the mail host, the support e-mail's drafts)
   libpython3.11-testsuite  # e-mail test messages for the mail host's tests
   clang libclang-rt-14-dev
   libc-bin tzdata
