@@ -59,6 +59,17 @@ std::string ApplicationTitle()
     return QCoreApplication::applicationName().toStdString();
 }
 
+std::optional<std::string> TMessageDialogs::FileDialog(const TFileDialogRequest& request)
+{
+    TLogger::GetLogger()->log(Format("File dialog \"%s\" cancelled: no window system", {request.title}), llInfo);
+    return std::nullopt;
+}
+
+int ShowConfirmation(const std::string& text, unsigned buttons)
+{
+    return TMessageDialogs::current().Show(Caption(), text, mtConfirmation, buttons);
+}
+
 void ShowInfoMessage(const std::string& text)
 {
     if (IsServiceMode())

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,22 @@ inline constexpr int mrNo = 7;
 // Buttons of a message dialog (a set).
 inline constexpr unsigned mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8;
 
+// An open or save dialog: the file chosen, or nothing when cancelled.
+struct TFileDialogRequest {
+    bool save = false;
+    std::string title;
+    std::string filter;      // Qt's form: "Documents (*.kvr);;All files (*)"
+    std::string defaultExt;  // added to a name typed without extension ("kvr")
+    std::string fileName;    // preset name (and folder)
+};
+
 class TMessageDialogs {
 public:
     virtual ~TMessageDialogs() = default;
     // A modal box with text and buttons; answers the modal result of the button pressed.
     virtual int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) = 0;
+    // The default has no window system: logged and cancelled.
+    virtual std::optional<std::string> FileDialog(const TFileDialogRequest& request);
 
     // The seam in force; nullptr restores the logging default.
     static TMessageDialogs& current();
@@ -48,6 +60,10 @@ int ShowInformationMessage(const std::string& text, bool abort = false);
 // The same as an error dialog, logged at llError (the add-in's error messages).
 int ShowErrorMessage(const std::string& text, bool abort = false);
 int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool abort = false);
+
+// A question with the buttons (mbYes | mbNo | mbCancel ...), captioned like the messages; answers
+// the modal result of the button pressed.
+int ShowConfirmation(const std::string& text, unsigned buttons);
 
 // The application title shown in message captions (the program's display name).
 std::string ApplicationTitle();

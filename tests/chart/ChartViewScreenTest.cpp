@@ -5,7 +5,7 @@
 
 #include "chart/ChartFixtures.h"
 #include "chart/ChartPixels.h"
-#include "chart/gui/ShellOpen.h"
+#include "shell/ShellOpen.h"
 #include "support/QtApplication.h"
 
 #include <QAbstractTextDocumentLayout>

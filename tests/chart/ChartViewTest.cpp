@@ -4,7 +4,7 @@
 #include "chart/ChartPage.h"
 #include "chart/ChartRefresh.h"
 #include "chart/ZoneRules.h"
-#include "chart/gui/ShellOpen.h"
+#include "shell/ShellOpen.h"
 #include "chart/ChartFixtures.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"

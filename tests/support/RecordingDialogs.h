@@ -1,8 +1,11 @@
-// Message boxes for tests: every box is answered with OK and remembered; onShow runs while the
-// "box" is open. Install it with TMessageDialogs::setCurrent.
+// Message boxes and file dialogs for tests: every box is remembered and answered from the script
+// of answers (OK when it runs out), every file dialog from the script of files (cancelled when it
+// runs out); onShow runs while the "box" is open. Install it with TMessageDialogs::setCurrent.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,19 +16,37 @@ namespace kelvara::test {
 struct Shown {
     std::string caption, text;
     TMsgDlgType type;
+    unsigned buttons = 0;
 };
 
 class RecordingDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned) override
+    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override
     {
-        shown.push_back({caption, text, type});
+        shown.push_back({caption, text, type, buttons});
         if (onShow)
             onShow();
-        return mrOk;
+        if (answers.empty())
+            return mrOk;
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
+    std::optional<std::string> FileDialog(const TFileDialogRequest& request) override
+    {
+        fileDialogs.push_back(request);
+        if (files.empty())
+            return std::nullopt;
+        std::optional<std::string> file = files.front();
+        files.pop_front();
+        return file;
+    }
+
     std::vector<Shown> shown;
     std::function<void()> onShow;
+    std::deque<int> answers;                        // mrYes, mrNo, mrCancel ...
+    std::deque<std::optional<std::string>> files;   // nullopt: the dialog is cancelled
+    std::vector<TFileDialogRequest> fileDialogs;
 };
 
 }  // namespace kelvara::test

@@ -1,5 +1,6 @@
 #include "CommonUtils/gui/QtMessageDialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace kelvara {
@@ -26,6 +27,19 @@ int TQtMessageDialogs::Show(const std::string& caption, const std::string& text,
     case QMessageBox::No: return mrNo;
     default: return mrNone;
     }
+}
+
+std::optional<std::string> TQtMessageDialogs::FileDialog(const TFileDialogRequest& request)
+{
+    QFileDialog dialog(nullptr, QString::fromStdString(request.title), {}, QString::fromStdString(request.filter));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+    if (!request.fileName.empty())
+        dialog.selectFile(QString::fromStdString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace kelvara

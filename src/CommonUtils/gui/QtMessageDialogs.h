@@ -1,4 +1,4 @@
-// The message boxes of a program with windows: QMessageBox, modal, without owner window.
+// The message boxes and file dialogs of a program with windows: QMessageBox and QFileDialog.
 #pragma once
 
 #include "CommonUtils/MessageDialogs.h"
@@ -8,6 +8,8 @@ namespace kelvara {
 class TQtMessageDialogs final : public TMessageDialogs {
 public:
     int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override;
+    // QFileDialog, modal, without owner window.
+    std::optional<std::string> FileDialog(const TFileDialogRequest& request) override;
 };
 
 }  // namespace kelvara

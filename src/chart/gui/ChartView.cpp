@@ -1,6 +1,6 @@
 #include "chart/gui/ChartView.h"
 
-#include "chart/gui/ShellOpen.h"
+#include "shell/ShellOpen.h"
 #include "CommonUtils/MessageDialogs.h"
 
 #include <QAbstractTextDocumentLayout>

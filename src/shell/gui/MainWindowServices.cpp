@@ -1,0 +1,63 @@
+#include "shell/gui/MainWindowServices.h"
+
+#include "Common/Logging.h"
+
+namespace kelvara {
+
+namespace {
+
+class NoHelpPanel final : public THelpPanelFactory {
+public:
+    QWidget* CreateHelpPanel(QWidget*, const TOnlineLinkHandler&) override { return nullptr; }
+};
+
+class NoAboutBox final : public TAboutBox {
+public:
+    void ShowAboutBox(QWidget*) override { Log("About box not available", lvInfo); }
+};
+
+class NoUpdateCheck final : public TUpdateCheck {
+public:
+    void StartUpdateCheck() override { Log("Update check not available", lvInfo); }
+};
+
+class NoSupportEmail final : public TSupportEmail {
+public:
+    void SendEmail(const TSupportEmailRequest& request) override
+    {
+        LogFmt("Support e-mail to %s not available", {request.address}, lvInfo);
+    }
+};
+
+// The installed service of an interface, else its do-nothing default.
+template <class Interface, class Default>
+struct Slot {
+    static Interface*& installed()
+    {
+        static Interface* service = nullptr;
+        return service;
+    }
+    static Interface& current()
+    {
+        static Default fallback;
+        return installed() ? *installed() : fallback;
+    }
+};
+
+using HelpPanelSlot = Slot<THelpPanelFactory, NoHelpPanel>;
+using AboutBoxSlot = Slot<TAboutBox, NoAboutBox>;
+using UpdateCheckSlot = Slot<TUpdateCheck, NoUpdateCheck>;
+using SupportEmailSlot = Slot<TSupportEmail, NoSupportEmail>;
+
+}  // namespace
+
+THelpPanelFactory& THelpPanelFactory::current() { return HelpPanelSlot::current(); }
+void THelpPanelFactory::setCurrent(THelpPanelFactory* factory) { HelpPanelSlot::installed() = factory; }
+TAboutBox& TAboutBox::current() { return AboutBoxSlot::current(); }
+void TAboutBox::setCurrent(TAboutBox* box) { AboutBoxSlot::installed() = box; }
+TUpdateCheck& TUpdateCheck::current() { return UpdateCheckSlot::current(); }
+void TUpdateCheck::setCurrent(TUpdateCheck* check) { UpdateCheckSlot::installed() = check; }
+TSupportEmail& TSupportEmail::current() { return SupportEmailSlot::current(); }
+void TSupportEmail::setCurrent(TSupportEmail* email) { SupportEmailSlot::installed() = email; }
+
+}  // namespace kelvara

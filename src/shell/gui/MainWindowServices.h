@@ -1,0 +1,74 @@
+// What the main window asks of the pieces built on top of it, one small interface each: the help
+// panel at the window's right, the About box, the web update check and the support e-mail. Each
+// has a default that does nothing (logged), so a window runs before the piece exists; a program
+// installs the real one with setCurrent at start, a test its fake. The tips strip
+// (TfTipOfTheDay) and the help viewer (THelpViewer) have their own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "shell/gui/BaseForm.h"
+
+class QWidget;
+
+namespace kelvara {
+
+// The "Need help?" panel. The window formats the captions of its labels "prompt" and
+// "questionLabel" (each holding "%s") with the program name, places it on helpPanelLocation and
+// shows it.
+class THelpPanelFactory {
+public:
+    virtual ~THelpPanelFactory() = default;
+    // A new panel owned by owner whose links call onClick with the clicked component (its Tag
+    // selects the help command); nullptr: no panel, the place stays hidden.
+    virtual QWidget* CreateHelpPanel(QWidget* owner, const TOnlineLinkHandler& onClick) = 0;
+
+    static THelpPanelFactory& current();
+    static void setCurrent(THelpPanelFactory* factory);
+};
+
+// The About box: created, shown modally and freed. Its buttons reach the window through
+// TdefaultForm::onAboutButton.
+class TAboutBox {
+public:
+    virtual ~TAboutBox() = default;
+    virtual void ShowAboutBox(QWidget* owner) = 0;
+
+    static TAboutBox& current();
+    static void setCurrent(TAboutBox* box);
+};
+
+// The web update check: a dialog without owner that runs the check and frees itself.
+class TUpdateCheck {
+public:
+    virtual ~TUpdateCheck() = default;
+    virtual void StartUpdateCheck() = 0;
+
+    static TUpdateCheck& current();
+    static void setCurrent(TUpdateCheck* check);
+};
+
+// Adds the files to attach to a support or settings e-mail.
+using TEmailAttachments = std::function<void(std::vector<std::string>& files)>;
+
+struct TSupportEmailRequest {
+    std::string address;      // the identity's support address
+    std::string programName;
+    std::string version;
+    bool toSupport = false;   // a message to support; else the settings sent on
+    TEmailAttachments attachments;
+};
+
+// The support e-mail composed in the user's mail program.
+class TSupportEmail {
+public:
+    virtual ~TSupportEmail() = default;
+    virtual void SendEmail(const TSupportEmailRequest& request) = 0;
+
+    static TSupportEmail& current();
+    static void setCurrent(TSupportEmail* email);
+};
+
+}  // namespace kelvara
