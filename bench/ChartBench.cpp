@@ -11,7 +11,7 @@
 #include "chart/ZoneNames.h"
 #include "chart/ZoneRules.h"
 #include "chart/gui/ChartView.h"
-#include "chart/gui/ShellOpen.h"
+#include "shell/ShellOpen.h"
 
 namespace kelvara {
 namespace {

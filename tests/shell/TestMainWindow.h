@@ -3,6 +3,7 @@
 // a line edit on its first page.
 #pragma once
 
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -37,6 +38,11 @@ public:
 
 protected:
     TSettings() = default;
+    void TakeLoaded(TSettingsBase& loaded) override
+    {
+        TSettingsBase::TakeLoaded(loaded);
+        note = static_cast<TSettings&>(loaded).note;
+    }
 };
 
 class TTestMain : public TdefaultForm {
@@ -58,6 +64,9 @@ public:
     }
 
     TSettings& document() const { return static_cast<TSettings&>(*getSettings()); }
+
+    // Qt delivers a drop only within a drag the window system runs; tests hand it over directly.
+    void drop(QDropEvent* event) { dropEvent(event); }
 
     std::vector<std::string> calls;
     std::function<void()> onProcessCommandLine;  // runs before the inherited operation

@@ -1,0 +1,57 @@
+// The main window on a real X display: the window manager is told the minimum size, and a resize
+// after start-up shows the size in the status bar. The grab is kept as main-window.png in the
+// build folder.
+#include "shell/gui/DefaultForm.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <cstdlib>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "DefaultFormFixture.h"
+
+namespace kelvara::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+class DefaultFormOnScreen : public DefaultFormTestBase {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        DefaultFormTestBase::SetUp();
+        configureLanguage("English");
+    }
+};
+
+TEST_F(DefaultFormOnScreen, MinimumSizeAndLook)
+{
+    TTestMain& main = start();
+    main.noteEdit->setText("Team in three zones");
+    main.show();
+    main.resize(900, 640);
+    ASSERT_TRUE(WaitFor([&] { return main.isVisible() && main.StatusBar->currentMessage().startsWith("Width"); }, 3000));
+    WaitFor([] { return false; }, 300);
+    EXPECT_EQ(main.StatusBar->currentMessage().toStdString(),
+              "Width: " + std::to_string(main.width()) + "  Height: " + std::to_string(main.height()));
+
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(main.winId()), "WM_NORMAL_HINTS"});
+    ASSERT_TRUE(xprop.waitForFinished(5000));
+    EXPECT_THAT(xprop.readAllStandardOutput().toStdString(), HasSubstr("minimum size: 750 by 500"));
+
+    const QImage image = main.screen()->grabWindow(main.winId()).toImage();
+    ASSERT_FALSE(image.isNull());
+    image.save("main-window.png");
+}
+
+}  // namespace
+}  // namespace kelvara::test

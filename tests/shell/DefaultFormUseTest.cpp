@@ -1,0 +1,450 @@
+// The main window in use: command line, documents, closing, recent files, title, help commands,
+// DDE, dropped files and the Ribbon model.
+#include "shell/gui/DefaultForm.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QToolBar>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "DefaultFormFixture.h"
+#include "shell/DdeServer.h"
+#include "shell/gui/MainWindowServices.h"
+#include "shell/gui/RibbonModel.h"
+
+namespace kelvara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+// Keeps the current folder of the test and goes back to it.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const fs::path& folder) : saved_(fs::current_path())
+    {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+class RecordingSupportEmail final : public TSupportEmail {
+public:
+    void SendEmail(const TSupportEmailRequest& request) override
+    {
+        std::vector<std::string> files;
+        request.attachments(files);
+        sent.push_back(std::string(request.toSupport ? "support" : "settings") + " to " + request.address + " with " +
+                       (files.empty() ? "" : files[0]));
+    }
+    std::vector<std::string> sent;
+};
+
+class DefaultFormUseTest : public DefaultFormTestBase {
+protected:
+    void SetUp() override
+    {
+        DefaultFormTestBase::SetUp();
+        configureLanguage("English");
+        docs = rootPath() / "docs";
+        fs::create_directories(docs);
+        TSupportEmail::setCurrent(&email);
+    }
+    void TearDown() override
+    {
+        TSupportEmail::setCurrent(nullptr);
+        DefaultFormTestBase::TearDown();
+    }
+
+    // A document with its note, written as the program writes documents.
+    std::string writeDocument(const std::string& name, const std::string& note)
+    {
+        auto doc = New<TSettings>();
+        doc->note = note;
+        const std::string path = (docs / name).string();
+        doc->saveToFile(path);
+        return path;
+    }
+
+    std::vector<std::string> opened() const
+    {
+        std::vector<std::string> files;
+        for (const std::string& call : form->calls)
+            if (call.starts_with("openFile "))
+                files.push_back(call.substr(9));
+        return files;
+    }
+
+    std::vector<std::string> recentMenu() const
+    {
+        std::vector<std::string> entries;
+        for (const QAction* entry : form->Recentfiles1->actions())
+            entries.push_back(entry->statusTip().toStdString());
+        return entries;
+    }
+
+    // Ends the program: the window is destroyed as at exit, and the process's identity and
+    // per-user objects with it.
+    void exitProgram()
+    {
+        form.reset();
+        dialogs.shown.clear();
+        Application().Reset();
+        FinalizeRegistrationUnit();
+        FinalizeFileRegistryUnit();
+        InitializeFileRegistryUnit();
+        InitializeRegistrationUnit();
+    }
+
+    TTestMain& restart(std::vector<std::string> params = {})
+    {
+        exitProgram();
+        return start(std::move(params));
+    }
+
+    fs::path docs;
+    RecordingSupportEmail email;
+};
+
+TEST_F(DefaultFormUseTest, CommandLine)
+{
+    const std::string doc = writeDocument("doc.tdoc", "from the command line");
+    writeFile(docs / "inner.txt", "/F=" + doc + "\n");
+    writeFile(docs / "resp.txt", "\xEF\xBB\xBF/MAXIMIZED\r\n\r\n/Z=inner.txt\n");
+    const std::string invalid = "Invalid command line parameter ";
+    const struct {
+        std::vector<std::string> params;
+        std::vector<std::string> opened;
+        std::vector<std::string> messages;
+        bool maximized;
+    } cases[] = {
+        {{"/f=doc.tdoc"}, {doc}, {}, false},  // relative to the folder the program started in
+        {{"/maximizedX"}, {}, {}, true},
+        {{"/Q"}, {}, {invalid + "/Q"}, false},
+        {{"doc.kvr"}, {}, {}, false},
+        {{"/Z=resp.txt"}, {}, {invalid + "/Z=inner.txt"}, true},
+        {{"-debug", "/LOGLEVEL=4", "/hidden"}, {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.front());
+        ScopedCurrentFolder here(docs);
+        TTestMain& main = start(c.params);
+        EXPECT_TRUE(main.Started());  // start-up goes on after an invalid parameter
+        EXPECT_EQ(opened(), c.opened);
+        EXPECT_EQ(shownTexts(), c.messages);
+        EXPECT_EQ(main.isMaximized(), c.maximized);
+        EXPECT_EQ(main.Setapplicaitonloglevel1->isVisible(), c.params.front() == "-debug");
+        if (!c.opened.empty()) {
+            // Opened after the default document was copied into the window.
+            const auto at = [&](const std::string& call) {
+                return std::find(main.calls.begin(), main.calls.end(), call) - main.calls.begin();
+            };
+            EXPECT_LT(at("loadSettings (suppressed)"), at("openFile " + doc));
+            EXPECT_EQ(main.noteEdit->text(), "from the command line");
+            EXPECT_EQ(main.windowTitle(), "doc.tdoc - Kelvara");
+        }
+        exitProgram();
+    }
+}
+
+TEST_F(DefaultFormUseTest, UninstallOpensThePageAndEndsBeforeTheWindow)
+{
+    TTestMain& main = create({"/uninstall"});
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_THAT(shell.opened, ElementsAre(HasSubstr("commandline")));
+    EXPECT_THAT(main.calls, ElementsAre("FormCreate", "createRegistration", HasSubstr("translated"), "AfterConstruction"));
+    EXPECT_EQ(main.getSettings(), nullptr);
+    EXPECT_EQ(main.getDefaultFormData(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(contains(main.calls, "afterCreate: &Open..."));  // no second stage
+    exitProgram();  // a clean exit
+    EXPECT_FALSE(fs::exists(userFolder() / "settings.tdoc"));
+
+    // With more characters the switch ends the application at the command-line step, without the page.
+    shell.opened.clear();
+    TTestMain& later = start({"/UNINSTALLX"});
+    EXPECT_TRUE(contains(later.calls, "processCommandLine"));
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_THAT(shell.opened, IsEmpty());
+}
+
+TEST_F(DefaultFormUseTest, Closing)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    // Changed, Yes, Save-as cancelled: the window stays open.
+    {
+        TTestMain& main = start();
+        main.noteEdit->setText("mine");
+        main.changeOccured();
+        dialogs.answers = {mrYes};
+        EXPECT_FALSE(main.close());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, "Save current settings?");
+        EXPECT_EQ(dialogs.shown[0].buttons, mbYes | mbNo | mbCancel);
+        EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
+        EXPECT_TRUE(dialogs.fileDialogs[0].save);
+        // Cancel: stays open too.
+        dialogs.answers = {mrCancel};
+        EXPECT_FALSE(main.close());
+        // No: closes, and the default document is still written.
+        dialogs.answers = {mrNo};
+        EXPECT_TRUE(main.close());
+        EXPECT_THAT(ReadFile(defaults), HasSubstr("mine"));
+    }
+    // Yes with a name chosen: saved there, closed.
+    {
+        TTestMain& main = restart();
+        main.noteEdit->setText("named");
+        main.changeOccured();
+        dialogs.answers = {mrYes};
+        dialogs.files = {(docs / "named.tdoc").string()};
+        EXPECT_TRUE(main.close());
+        EXPECT_THAT(ReadFile(docs / "named.tdoc"), HasSubstr("named"));
+        EXPECT_FALSE(main.hasChanged());
+    }
+    // Unchanged: no question. The default document cannot be written: a message, and it closes.
+    {
+        TTestMain& main = restart();
+        fs::remove(defaults);
+        fs::create_directory(defaults);
+        EXPECT_TRUE(main.close());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Unable to save defaults to \n" + defaults.string() + "\nCheck that you have write access");
+        EXPECT_THAT(ReadFile(defaultLog()), HasSubstr("saving defaults"));
+    }
+}
+
+TEST_F(DefaultFormUseTest, OpeningOverChangesAsksFirst)
+{
+    const std::string other = writeDocument("other.tdoc", "other");
+    TTestMain& main = start();
+    const auto change = [&] {
+        main.noteEdit->setText("unsaved");
+        main.changeOccured();
+    };
+    const struct {
+        int answer;
+        std::optional<std::string> saveAs;
+        bool opens;
+    } cases[] = {
+        {mrCancel, std::nullopt, false},
+        {mrYes, std::nullopt, false},                            // Save-as cancelled
+        {mrYes, (docs / "saved.tdoc").string(), true},
+        {mrNo, std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        change();
+        dialogs.answers = {c.answer};
+        dialogs.files = {c.saveAs};
+        RunGuarded([&] { main.openFile(other); });
+        EXPECT_EQ(main.noteEdit->text(), c.opens ? "other" : "unsaved");
+        EXPECT_EQ(main.hasChanged(), !c.opens);
+        main.SethasChanged(false);
+    }
+    EXPECT_THAT(ReadFile(docs / "saved.tdoc"), HasSubstr("unsaved"));
+
+    // A save that fails stops the open: the changes stay. (The document open is other.tdoc now.)
+    fs::remove(other);
+    fs::create_directory(other);
+    change();
+    dialogs.answers = {mrYes};
+    dialogs.shown.clear();
+    RunGuarded([&] { main.openFile(other); });
+    EXPECT_EQ(main.noteEdit->text(), "unsaved");
+    EXPECT_TRUE(main.hasChanged());
+    EXPECT_EQ(dialogs.shown.size(), 2u);  // the question and the failure
+}
+
+TEST_F(DefaultFormUseTest, RecentFiles)
+{
+    const std::string a = writeDocument("a.tdoc", "a");
+    const std::string b = writeDocument("b.tdoc", "b");
+    const std::string c = writeDocument("c.tdoc", "c");
+    TTestMain& main = start();
+    EXPECT_FALSE(main.Recentfiles1->isEnabled());
+    for (const std::string& file : {a, b, a, c})
+        main.openFile(file);
+    EXPECT_THAT(recentMenu(), ElementsAre(c, a, b));  // a duplicate is listed once
+    EXPECT_TRUE(main.Recentfiles1->isEnabled());
+    EXPECT_THAT(main.Recentfiles1->actions()[1]->text().toStdString(), HasSubstr(a));
+
+    TTestMain& again = restart();
+    EXPECT_THAT(recentMenu(), ElementsAre(c, a, b));  // the order survives a restart
+    fs::remove(a);
+    again.Recentfiles1->actions()[1]->trigger();
+    EXPECT_THAT(recentMenu(), ElementsAre(c, b));
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    again.Recentfiles1->actions()[1]->trigger();
+    EXPECT_EQ(again.noteEdit->text(), "b");
+    EXPECT_THAT(recentMenu(), ElementsAre(b, c));
+}
+
+TEST_F(DefaultFormUseTest, Title)
+{
+    const std::string doc = writeDocument("plan.tdoc", "");
+    TTestMain& main = start();
+    const auto title = [&] { return main.windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "Untitled - Kelvara");
+    main.changeOccured();
+    EXPECT_EQ(title(), "Untitled (modified) - Kelvara");
+    dialogs.answers = {mrNo};
+    main.openFile(doc);
+    EXPECT_EQ(title(), "plan.tdoc - Kelvara");
+    EXPECT_EQ(Application().Title(), "plan.tdoc - Kelvara");
+    main.changeOccured();
+    EXPECT_EQ(title(), "plan.tdoc (modified) - Kelvara");
+
+    // With a Ribbon the Ribbon shows the document's name itself.
+    main.SetUseRibbonUI(true);
+    main.CreateRibbonUI();
+    ASSERT_TRUE(main.HasRibbon());
+    EXPECT_EQ(title(), " (modified) Kelvara");
+    main.SethasChanged(false);
+    EXPECT_EQ(title(), " Kelvara");
+    main.RibbonDocumentName.clear();
+    main.setTitle();
+    EXPECT_EQ(title(), "Untitled - Kelvara");
+}
+
+TEST_F(DefaultFormUseTest, HelpCommandsByTag)
+{
+    TTestMain& main = start();
+    help.shown.clear();
+    TRegistration& reg = theRegistration();
+    const std::string program = GetProgramFolder();
+    const struct {
+        QAction* sender;
+        int tag;  // -1: the sender's own
+        std::string opened;
+    } cases[] = {
+        {main.Contents1, -1, ""},
+        {main.Index1, -1, ""},
+        {main.ToolButton5, -1, ""},
+        {main.FenwickHomePage1, -1, reg.productHomePage("FenwickHomePage1")},
+        {main.QuorvaneontheWeb1, -1, reg.QuorvaneHomePage("QuorvaneontheWeb1")},
+        {main.Technicalsupport1, -1, reg.supportPage("Technicalsupport1")},
+        {main.SubscribetoFenwickupdatelist1, -1, reg.eGroupsSubscribeURL()},
+        {main.TellAFriend, -1, reg.tellAFriend()},
+        {main.About1, 1, program + "WhatsNew.Txt"},
+        {main.About1, 4, program + "Products.Txt"},
+        {main.About1, 12, reg.chatSupportPage("About1")},
+        {main.About1, 13, reg.languagePage("About1")},
+        {main.About1, 11, ""},
+        {main.About1, 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender->objectName().toStdString() + " " + std::to_string(c.tag));
+        shell.opened.clear();
+        if (c.tag >= 0)
+            c.sender->setProperty("Tag", c.tag);
+        main.Usermanual1Click(c.sender);
+        if (c.opened.empty())
+            EXPECT_THAT(shell.opened, IsEmpty());
+        else
+            EXPECT_THAT(shell.opened, ElementsAre(c.opened));
+    }
+    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp.chm contents"), HasSubstr("kelvapp.chm index"),
+                                        HasSubstr("kelvapp.chm contents")));
+    EXPECT_THAT(email.sent, ElementsAre("support to " + reg.supportEmail() + " with attachment"));
+    EXPECT_THAT(shell.opened, IsEmpty());
+    // Help files other than ".chm" open with the desktop's handler.
+    SetApplicationHelpFile("/opt/kelvara/manual.html");
+    main.Usermanual1Click(main.Contents1);
+    EXPECT_THAT(shell.opened, ElementsAre("/opt/kelvara/manual.html"));
+    // The About box's buttons: the maker's site and the products list.
+    shell.opened.clear();
+    QObject button;
+    button.setObjectName("aboutButton");
+    main.onAboutButton(&button, 3);
+    main.onAboutButton(&button, 4);
+    EXPECT_THAT(shell.opened, ElementsAre(reg.QuorvaneHomePage("aboutButton"), program + "Products.Txt"));
+    main.Sendto1->trigger();
+    EXPECT_THAT(email.sent, Contains("settings to " + reg.supportEmail() + " with attachment"));
+}
+
+TEST_F(DefaultFormUseTest, DroppedFilesOpenOnlyDocuments)
+{
+    const std::string b = writeDocument("b.TDOC", "b");
+    const std::string c = writeDocument("c.tdoc", "c");
+    writeFile(docs / "a.txt", "text");
+    TTestMain& main = start();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString((docs / "a.txt").string())),
+                  QUrl::fromLocalFile(QString::fromStdString(b)), QUrl::fromLocalFile(QString::fromStdString(c)),
+                  QUrl("https://example.com/d.tdoc")});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    main.drop(&drop);
+    EXPECT_THAT(opened(), ElementsAre(b, c));
+    EXPECT_EQ(main.noteEdit->text(), "c");
+    EXPECT_THAT(shownTexts(), IsEmpty());
+}
+
+TEST_F(DefaultFormUseTest, DocumentsSentFromOutside)
+{
+    const std::string doc = writeDocument("Team chart.tdoc", "sent");
+    TTestMain& main = start();
+    const std::string socket = main.AppDDE->socketPath();
+    ASSERT_TRUE(fs::exists(socket));
+    EXPECT_EQ(fs::status(socket).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    const auto send = [&](const std::string& name, const char* macro = "[FileOpen(\"%s\")]") {
+        const std::size_t before = main.calls.size() + dialogs.shown.size();
+        QProcess client;
+        client.start("sh", {"-c", QString("printf '%1' \"$1\" | socat - UNIX-CONNECT:\"$2\"").arg(macro), "sh",
+                            QString::fromStdString(name), QString::fromStdString(socket)});
+        ASSERT_TRUE(WaitFor([&] { return client.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return main.calls.size() + dialogs.shown.size() > before; }));
+    };
+    send(doc);
+    EXPECT_THAT(opened(), ElementsAre(doc));
+    EXPECT_EQ(main.noteEdit->text(), "sent");
+    send(doc, "[fileopen(\"%s\")]");
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "Invalid DDE message [fileopen(\"" + doc + "\")]");
+    const std::string long300 = "/" + std::string(299, 'n');
+    send(long300);
+    EXPECT_THAT(opened(), ElementsAre(doc, long300.substr(0, 255)));
+}
+
+TEST_F(DefaultFormUseTest, RibbonFromTheMenus)
+{
+    const std::string doc = writeDocument("r.tdoc", "");
+    TTestMain& main = start();
+    main.openFile(doc);
+    main.SetUseRibbonUI(true);
+    main.CreateRibbonUI();
+    const RibbonModel* ribbon = main.Ribbon();
+    ASSERT_NE(ribbon, nullptr);
+    std::vector<std::string> file;
+    for (const TRibbonAction& a : ribbon->applicationMenu)
+        file.push_back(a.name.toStdString());
+    EXPECT_THAT(file, ElementsAre("Open1", "Save1", "Saveas1", "Sendto1", "Exit1"));
+    std::vector<std::string> tabs;
+    for (const TRibbonTab& t : ribbon->tabs)
+        tabs.push_back(t.caption.toStdString() + "/" + std::to_string(t.groups.size()));
+    EXPECT_THAT(tabs, ElementsAre("Edit/1", "Options/1", "Help/3"));
+    EXPECT_EQ(ribbon->tabs[2].groups[1].caption, "On the web");
+    EXPECT_THAT(ribbon->recentItems, ElementsAre(QString::fromStdString(doc)));
+    EXPECT_FALSE(main.File1->menuAction()->isVisible());
+    EXPECT_TRUE(main.ToolBar1->isHidden());
+    EXPECT_EQ(main.RibbonDocumentName.toStdString(), doc);
+}
+
+}  // namespace
+}  // namespace kelvara::test
