@@ -20,15 +20,30 @@ namespace {
 
 using ::testing::HasSubstr;
 
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
 class DefaultFormOnScreen : public DefaultFormTestBase {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (HasDisplay())
+            DefaultFormTestBase::SetUpTestSuite();
+    }
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display)
+        if (!HasDisplay())
             GTEST_SKIP() << "no X display";
         DefaultFormTestBase::SetUp();
         configureLanguage("English");
+    }
+    void TearDown() override
+    {
+        if (HasDisplay())
+            DefaultFormTestBase::TearDown();
     }
 };
 

@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QUrl>
 
 #include <gmock/gmock.h>
@@ -17,6 +19,7 @@
 #include "shell/DdeServer.h"
 #include "shell/gui/MainWindowServices.h"
 #include "shell/gui/RibbonModel.h"
+#include "shell/gui/TipOfTheDay.h"
 
 namespace kelvara::test {
 namespace {
@@ -376,6 +379,59 @@ TEST_F(DefaultFormUseTest, HelpCommandsByTag)
     EXPECT_THAT(shell.opened, ElementsAre(reg.QuorvaneHomePage("aboutButton"), program + "Products.Txt"));
     main.Sendto1->trigger();
     EXPECT_THAT(email.sent, Contains("settings to " + reg.supportEmail() + " with attachment"));
+}
+
+TEST_F(DefaultFormUseTest, MenuCommands)
+{
+    TTestMain& main = start();
+    // The edit commands act on the control with the focus.
+    main.show();
+    main.activateWindow();
+    main.noteEdit->setText("abc");
+    main.noteEdit->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == main.noteEdit; }));
+    main.SelectAllMenuItem->trigger();
+    EXPECT_EQ(main.noteEdit->selectedText(), "abc");
+    main.CutMenuItem->trigger();
+    EXPECT_EQ(main.noteEdit->text(), "");
+    main.PasteMenuItem->trigger();
+    main.PasteMenuItem->trigger();
+    EXPECT_EQ(main.noteEdit->text(), "abcabc");
+    EXPECT_EQ(main.CutMenuItem->shortcut(), QKeySequence(QKeySequence::Cut));
+
+    // A command's hint goes to the status bar.
+    QStatusTipEvent tip(main.Save1->statusTip());
+    QCoreApplication::sendEvent(&main, &tip);
+    EXPECT_EQ(main.StatusBar->currentMessage(), "Save a Fenwick settings file");
+
+    // The tips strip: the menu item toggles it, and its check mark follows.
+    ASSERT_NE(main.tipOfTheDay, nullptr);  // on by default
+    EXPECT_TRUE(main.tipOfTheDay->isVisible());
+    main.ShowTipoftheDay1->trigger();
+    EXPECT_FALSE(main.showTips());
+    EXPECT_FALSE(main.ShowTipoftheDay1->isChecked());
+    EXPECT_FALSE(main.tipOfTheDay->isVisible());
+    main.ShowTipoftheDay1->trigger();
+    EXPECT_TRUE(main.showTips());
+    EXPECT_TRUE(main.tipOfTheDay->isVisible());
+
+    // The About box, modally; Exit closes the window (the edits above count as changes).
+    main.About1->trigger();
+    EXPECT_THAT(modals, Contains("ABox"));
+    EXPECT_TRUE(main.hasChanged());
+    dialogs.answers = {mrNo};
+    main.Exit1->trigger();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(fs::exists(userFolder() / "settings.tdoc"));
+}
+
+TEST_F(DefaultFormUseTest, SecondCopyIsReportedAndMinimizedStart)
+{
+    AppAlreadyRunning = true;
+    TTestMain& main = start({"/minimized"});
+    AppAlreadyRunning = false;
+    EXPECT_TRUE(main.StartMinimized());
+    EXPECT_THAT(shownTexts(), ElementsAre("Kelvara is already running. To prevent conflicts, only run one copy at a time."));
 }
 
 TEST_F(DefaultFormUseTest, DroppedFilesOpenOnlyDocuments)

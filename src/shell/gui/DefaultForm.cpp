@@ -40,6 +40,7 @@
 #include "shell/DdeServer.h"
 #include "shell/ShellOpen.h"
 #include "shell/StringLoader.h"
+#include "shell/gui/About.h"
 #include "shell/gui/MainWindowServices.h"
 #include "shell/gui/RibbonModel.h"
 #include "shell/gui/TipOfTheDay.h"
@@ -898,7 +899,7 @@ void TdefaultForm::spawnApp(const std::string& /*message*/, const std::string& t
 
 void TdefaultForm::About1Click()
 {
-    TAboutBox::current().ShowAboutBox(this);
+    ShowAboutBox(this);
 }
 
 void TdefaultForm::Checkwebforupdates1Click()

@@ -11,11 +11,6 @@ public:
     QWidget* CreateHelpPanel(QWidget*, const TOnlineLinkHandler&) override { return nullptr; }
 };
 
-class NoAboutBox final : public TAboutBox {
-public:
-    void ShowAboutBox(QWidget*) override { Log("About box not available", lvInfo); }
-};
-
 class NoUpdateCheck final : public TUpdateCheck {
 public:
     void StartUpdateCheck() override { Log("Update check not available", lvInfo); }
@@ -45,7 +40,6 @@ struct Slot {
 };
 
 using HelpPanelSlot = Slot<THelpPanelFactory, NoHelpPanel>;
-using AboutBoxSlot = Slot<TAboutBox, NoAboutBox>;
 using UpdateCheckSlot = Slot<TUpdateCheck, NoUpdateCheck>;
 using SupportEmailSlot = Slot<TSupportEmail, NoSupportEmail>;
 
@@ -53,8 +47,6 @@ using SupportEmailSlot = Slot<TSupportEmail, NoSupportEmail>;
 
 THelpPanelFactory& THelpPanelFactory::current() { return HelpPanelSlot::current(); }
 void THelpPanelFactory::setCurrent(THelpPanelFactory* factory) { HelpPanelSlot::installed() = factory; }
-TAboutBox& TAboutBox::current() { return AboutBoxSlot::current(); }
-void TAboutBox::setCurrent(TAboutBox* box) { AboutBoxSlot::installed() = box; }
 TUpdateCheck& TUpdateCheck::current() { return UpdateCheckSlot::current(); }
 void TUpdateCheck::setCurrent(TUpdateCheck* check) { UpdateCheckSlot::installed() = check; }
 TSupportEmail& TSupportEmail::current() { return SupportEmailSlot::current(); }

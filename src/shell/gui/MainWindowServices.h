@@ -1,8 +1,8 @@
 // What the main window asks of the pieces built on top of it, one small interface each: the help
-// panel at the window's right, the About box, the web update check and the support e-mail. Each
+// panel at the window's right, the web update check and the support e-mail. Each
 // has a default that does nothing (logged), so a window runs before the piece exists; a program
 // installs the real one with setCurrent at start, a test its fake. The tips strip
-// (TfTipOfTheDay) and the help viewer (THelpViewer) have their own.
+// (TfTipOfTheDay), the About box (ShowAboutBox) and the help viewer (THelpViewer) have their own.
 #pragma once
 
 #include <functional>
@@ -27,17 +27,6 @@ public:
 
     static THelpPanelFactory& current();
     static void setCurrent(THelpPanelFactory* factory);
-};
-
-// The About box: created, shown modally and freed. Its buttons reach the window through
-// TdefaultForm::onAboutButton.
-class TAboutBox {
-public:
-    virtual ~TAboutBox() = default;
-    virtual void ShowAboutBox(QWidget* owner) = 0;
-
-    static TAboutBox& current();
-    static void setCurrent(TAboutBox* box);
 };
 
 // The web update check: a dialog without owner that runs the check and frees itself.
