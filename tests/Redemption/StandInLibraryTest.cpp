@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "OutlookAutomation/OutlookApplication.h"
 #include "Redemption/RedemptionInterfaces.h"
 #include "Redemption/RedemptionLoader.h"
 #include "olk/ClassFactory.h"
@@ -111,6 +112,39 @@ TEST_F(StandInLibraryTest, PropertiesAreReadByTagAndAMissingOneIsEmpty)
     EXPECT_EQ(tags->get_Item(0, &tag), olk::DISP_E_BADINDEX);
     EXPECT_EQ(tags->get_Item(count + 1, &tag), olk::DISP_E_BADINDEX);
     EXPECT_EQ(utils->Cleanup(), olk::S_OK);
+}
+
+TEST_F(StandInLibraryTest, TheSafeItemSetsRecipientAndBodyOnTheMailItem)
+{
+    olk::ComPtr<olk::IOutlookItem> item;
+    ASSERT_EQ(outlook::CreateOutlookApplication()->CreateItem(olk::olMailItem, item.put()), olk::S_OK);
+    const auto safe = loader.new_SafeMailItem().As<ISafeMailItem>();
+    ASSERT_TRUE(safe);
+    ASSERT_EQ(safe->put_Item(item.get()), olk::S_OK);
+    olk::ComPtr<olk::IUnknown> back;
+    ASSERT_EQ(safe->get_Item(back.put()), olk::S_OK);
+    EXPECT_EQ(back.As<olk::IMailItem>(), item.As<olk::IMailItem>());
+
+    olk::ComPtr<ISafeRecipients> recipients;
+    ASSERT_EQ(safe->get_Recipients(recipients.put()), olk::S_OK);
+    EXPECT_EQ(recipients->Add("support@quorvane.com"), olk::S_OK);
+    EXPECT_EQ(safe->put_Body("Line one\r\nLine two"), olk::S_OK);
+
+    auto mail = item.As<olk::IMailItem>();
+    std::string body;
+    ASSERT_EQ(mail->get_Body(&body), olk::S_OK);
+    EXPECT_EQ(body, "Line one\r\nLine two");
+    olk::ComPtr<olk::IRecipients> itemRecipients;
+    ASSERT_EQ(mail->get_Recipients(itemRecipients.put()), olk::S_OK);
+    int count = 0;
+    itemRecipients->get_Count(&count);
+    ASSERT_EQ(count, 1);
+    std::string address;
+    itemRecipients->Item(1, &address);
+    EXPECT_EQ(address, "support@quorvane.com");
+
+    // A message that is not an item's MAPI object is no mail item.
+    EXPECT_EQ(safe->put_Item(message->Identity()), olk::E_INVALIDARG);
 }
 
 TEST_F(StandInLibraryTest, MisuseAndFaultsComeBackAsCodesNeverAsExceptions)

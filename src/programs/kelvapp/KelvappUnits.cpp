@@ -12,6 +12,7 @@
 #include "Common/Logging.h"
 #include "Common/EnvironmentHooks.h"
 #include "KvrCommon/Settings.h"
+#include "Redemption/EmailUtils.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/RedemptionUtils.h"
 #include "UserComponents/FormInfoNames.h"
@@ -42,6 +43,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("settings", RegisterSettingsClasses);
     units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
     units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
+    units.add("EmailUtils", InitializeEmailUtilsUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }

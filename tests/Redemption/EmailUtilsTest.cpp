@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "OutlookAutomation/MailDraft.h"
+#include "Redemption/EmailUtils.h"
+#include "Redemption/RedemptionLoader.h"
+#include "Redemption/TemporaryAttachments.h"
+#include "platform/Exception.h"
+#include "support/LoggingFixture.h"
+#include "support/MailFixtures.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSupportBody =
+    "Please take a moment to describe what you're trying to do with Kelvara.\r\nWe'll get back to you "
+    "promptly:\r\n"
+    "\r\n\r\n--\r\nKelvara version 3.7.0.0\r\n";
+
+TEST(SupportEmailTextTest, SubjectAndBodyForSupportAndSettingsWithAndWithoutComponent)
+{
+    struct Case {
+        bool toSupport;
+        const char* extraName;
+        const char* extraVersion;
+        std::string subject;
+        std::string body;
+    };
+    const std::string note = "Note: Your Kelvara settings have been attached, but may not be visible";
+    const Case cases[] = {
+        {true, "", "", "Kelvara application support request", kSupportBody + note},
+        {true, "Mail add-in", "2.1", "Kelvara application support request",
+         kSupportBody + std::string("Mail add-in version 2.1\r\n") + note},
+        // A version without a component name is not shown.
+        {true, "", "2.1", "Kelvara application support request", kSupportBody + note},
+        {false, "", "", "Kelvara settings file", "\r\n\r\n--\r\nKelvara version 3.7.0.0\r\n" + note},
+        {false, "Mail add-in", "2.1", "Kelvara settings file",
+         "\r\n\r\n--\r\nKelvara version 3.7.0.0\r\nMail add-in version 2.1\r\n" + note},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SupportEmailSubject("Kelvara", c.toSupport), c.subject);
+        EXPECT_EQ(SupportEmailBody("Kelvara", "3.7.0.0", c.extraName, c.extraVersion, c.toSupport), c.body)
+            << c.toSupport << " " << c.extraName;
+    }
+}
+
+class SendOutlookEmailTest : public test::LoggingTestBase {
+protected:
+    void SetUp() override
+    {
+        LoggingTestBase::SetUp();
+        InitializeRedemptionLoaderUnit();
+        theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
+        document = root().writeFile("home/Documents/team.kvr", "<settings>team</settings>");
+        temporary = root().writeFile(std::string("home/.local/share/") + kAwkwardName,
+                                     "<settings>unsaved</settings>");
+    }
+    void TearDown() override
+    {
+        FinalizeRedemptionLoaderUnit();
+        LoggingTestBase::TearDown();
+    }
+
+    TGetAttachmentsEvent Attachments(std::string extraName = {}, std::string extraVersion = {})
+    {
+        return [=, this](TAttachmentFiles& attachments, std::string& name, std::string& version) {
+            attachments.push_back({document.string(), false});
+            attachments.push_back({temporary.string(), true});
+            name = extraName;
+            version = extraVersion;
+        };
+    }
+
+    // The one draft in the drafts folder.
+    fs::path Draft()
+    {
+        std::vector<fs::path> drafts;
+        for (const auto& entry : fs::directory_iterator(outlook::DraftsFolder()))
+            drafts.push_back(entry.path());
+        EXPECT_EQ(drafts.size(), 1u);
+        return drafts.empty() ? fs::path() : drafts.front();
+    }
+
+    // A name that a shell would split, unquote or run.
+    static constexpr const char* kAwkwardName = "send to \"settings\" $(touch pwned).kvr";
+    fs::path document, temporary;
+};
+
+TEST_F(SendOutlookEmailTest, ASupportRequestReachesTheMailComposerAndTheDrafts)
+{
+    test::FakeMailComposer composer(root());
+    SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments());
+
+    // The temporary file moved into the attachments folder; the user's document stayed.
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(fs::exists(document));
+    const auto args = composer.arguments();
+    ASSERT_EQ(args.size(), 10u);
+    const std::string kept = args[8];
+    EXPECT_EQ(fs::path(kept).filename(), kAwkwardName);
+    EXPECT_EQ(kept.rfind(TemporaryAttachmentsFolder(), 0), 0u) << kept;
+    EXPECT_EQ(test::ReadFile(kept), "<settings>unsaved</settings>");
+    const std::string body =
+        std::string(kSupportBody) + "Note: Your Kelvara settings have been attached, but may not be visible";
+    std::string lfBody = body;
+    for (std::size_t p; (p = lfBody.find("\r\n")) != std::string::npos;) lfBody.erase(p, 1);
+    const std::vector<std::string> expected{"--utf8",
+                                            "--subject",
+                                            "Kelvara application support request",
+                                            "--body",
+                                            lfBody,
+                                            "--attach",
+                                            document.string(),
+                                            "--attach",
+                                            kept,
+                                            "support@quorvane.com"};
+    EXPECT_EQ(args, expected);
+    EXPECT_FALSE(fs::exists(root() / "home" / ".local" / "share" / "pwned"));
+
+    const auto eml = test::ParseEml(Draft());
+    ASSERT_TRUE(eml.parsed);
+    EXPECT_EQ(eml.to, std::vector<std::string>{"support@quorvane.com"});
+    EXPECT_EQ(eml.subject, "Kelvara application support request");
+    EXPECT_EQ(eml.body, lfBody);
+    ASSERT_EQ(eml.attachments.size(), 2u);
+    EXPECT_EQ(eml.attachments[0].name, "team.kvr");
+    EXPECT_EQ(eml.attachments[0].bytes, "<settings>team</settings>");
+    EXPECT_EQ(eml.attachments[1].name, kAwkwardName);
+    EXPECT_EQ(eml.attachments[1].bytes, "<settings>unsaved</settings>");
+}
+
+TEST_F(SendOutlookEmailTest, SendingTheSettingsLeavesTheRecipientEmptyAndNamesTheComponent)
+{
+    test::FakeMailComposer composer(root());
+    SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", false, Attachments("Mail add-in", "2.1"));
+
+    const auto args = composer.arguments();
+    ASSERT_EQ(args.size(), 9u);
+    EXPECT_EQ(args[2], "Kelvara settings file");
+    EXPECT_EQ(args[4],
+              "\n\n--\nKelvara version 3.7.0.0\nMail add-in version 2.1\n"
+              "Note: Your Kelvara settings have been attached, but may not be visible");
+    EXPECT_EQ(args.back().rfind(TemporaryAttachmentsFolder(), 0), 0u);  // no address after the attachments
+    const auto eml = test::ParseEml(Draft());
+    ASSERT_TRUE(eml.parsed);
+    EXPECT_TRUE(eml.to.empty());
+    EXPECT_EQ(eml.subject, "Kelvara settings file");
+}
+
+TEST_F(SendOutlookEmailTest, AFailingMailComposerIsIgnoredAndTheDraftIsKept)
+{
+    test::FakeMailComposer composer(root(), 3);
+    EXPECT_NO_THROW(SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments()));
+    EXPECT_TRUE(composer.called());
+    EXPECT_TRUE(test::ParseEml(Draft()).parsed);
+    EXPECT_EQ(loggedMessages("The e-mail could not be displayed").size(), 1u);
+}
+
+TEST_F(SendOutlookEmailTest, AMissingAutomationLibraryReachesTheCaller)
+{
+    test::FakeMailComposer composer(root());
+    FinalizeRedemptionLoaderUnit();
+    InitializeRedemptionLoaderUnit();
+    theRedemptionLoader()->SetDllLocation64Bit((root() / "nowhere" / "Redemption64.so").string());
+    try {
+        SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments());
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Could not load \"", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(composer.called());
+    EXPECT_TRUE(fs::exists(temporary));  // nothing was attached, so nothing was moved
+}
+
+TEST_F(SendOutlookEmailTest, TemporaryAttachmentsLastUntilAStartADayLater)
+{
+    test::FakeMailComposer composer(root());
+    SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments());
+    const fs::path kept = composer.arguments()[8];
+
+    InitializeEmailUtilsUnit();  // the next start, soon after
+    EXPECT_TRUE(fs::exists(kept));
+
+    fs::last_write_time(kept.parent_path(), fs::file_time_type::clock::now() - std::chrono::hours(25));
+    InitializeEmailUtilsUnit();  // a start a day later
+    EXPECT_FALSE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(document));
+}
+
+}  // namespace
+}  // namespace kelvara
