@@ -39,6 +39,13 @@ TEST_F(KelvappTest, StartsUpWithoutAnyWindowsNameSetAndSaysWhatExists)
     EXPECT_TRUE(std::filesystem::is_directory(root().path() / "home/.cache/kelvara-temp"));
 }
 
+TEST_F(KelvappTest, InstallFilesLieInTheProgramFolder)
+{
+    const std::filesystem::path folder = std::filesystem::path(KELVAPP_PROGRAM).parent_path();
+    for (const char* name : {"TIPS.TXT", "whatsnew.txt", "license.rtf", "aboutbanner.png", "kelvapp.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
+}
+
 TEST_F(KelvappTest, UnitsInitialiseInLinkOrderAndFinaliseInReverse)
 {
     ASSERT_EQ(RunProgram(KELVAPP_PROGRAM).first, 0);
