@@ -184,8 +184,8 @@ TABox::TABox(QWidget* owner, std::string programFolder)
 void TABox::FormCreate()
 {
     PageControl->setCurrentWidget(ApplicationTab);
-    QIcon icon = QApplication::windowIcon();
-    QPixmap picture = icon.isNull() ? InstalledPicture(programFolder_, IconFileName) : icon.pixmap(64, 64);
+    const QIcon icon = QApplication::windowIcon();
+    const QPixmap picture = icon.isNull() ? InstalledPicture(programFolder_, IconFileName) : icon.pixmap(64, 64);
     ProgramIcon->setPixmap(picture);
     ProgramIcon->setFixedSize(picture.isNull() ? QSize(0, 0) : picture.deviceIndependentSize().toSize());
     resize(520, 440);
