@@ -87,8 +87,10 @@ std::string Escape(std::string_view value, ValueKind kind)
 void Prepare(std::string& doc)
 {
     const std::size_t n = doc.size();
+    // Documents hardly ever hold either byte: two scans of the library's find answer that at once.
     std::size_t growth = 0;
-    for (char c : doc) growth += c == kEscape || c == '\0';
+    if (doc.find(kEscape) != std::string::npos || doc.find('\0') != std::string::npos)
+        for (char c : doc) growth += c == kEscape || c == '\0';
     doc.insert(0, growth, ' ');
     char* p = doc.data();
     const std::string_view all(p, doc.size());
