@@ -79,8 +79,6 @@ struct Pairs {
 
 // ---- writer
 
-bool IsNilText(std::string_view text) { return text == "-1" || AnsiSameText(text, "True"); }
-
 void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info, bool listEntry);
 
 // An object-list entry or the object of a string-list entry: "Obj", empty for nil.
@@ -184,6 +182,9 @@ void WriteObject(TSerializableObject& o, TSaveSerializationInfo& info, bool list
 }
 
 // ---- reader
+
+// The writer's "-1", and the "True" of the ordinary layout.
+bool IsNilText(std::string_view text) { return text == "-1" || AnsiSameText(text, "True"); }
 
 enum class ObjectPlace { Root, Property, ListEntry };
 

@@ -1,5 +1,5 @@
-// Internals of TSerializableObject's formats (XML documents, binary form, flat property XML), which
-// live in their own .cpp files. Not part of the interface.
+// Internals of TSerializableObject's formats (XML documents in the ordinary and the compact layout,
+// binary form, flat property XML), which live in their own .cpp files. Not part of the interface.
 #pragma once
 
 #include "CommonUtils/LogLevel.h"

@@ -376,14 +376,6 @@ XmlAttribute XmlNode::FirstAttribute() const
     return node_ ? XmlAttribute(Node(node_).first_attribute().internal_object()) : XmlAttribute();
 }
 
-int XmlNode::AttributeCount() const
-{
-    int n = 0;
-    if (node_)
-        for (pugi::xml_attribute a = Node(node_).first_attribute(); a; a = a.next_attribute()) ++n;
-    return n;
-}
-
 bool XmlNode::HasAttribute(std::string_view name) const
 {
     if (!node_) return false;

@@ -62,7 +62,6 @@ public:
     bool IsChildOf(const XmlNode& parent) const;
 
     XmlAttribute FirstAttribute() const;
-    int AttributeCount() const;
     bool HasAttribute(std::string_view name) const;
     std::string Attribute(std::string_view name) const;
 
