@@ -235,6 +235,21 @@ TEST_F(MailHostTest, AnExceptionOutOfTheAddInIsReportedAndTheHostGoesOn)
     EXPECT_TRUE(run.Has("addin: OnDisconnection mode 0")) << run.out;
 }
 
+TEST_F(MailHostTest, AFailedEventIsReportedAndTheSessionGoesOn)
+{
+    RegisterTestAddIn();
+    for (const auto& [event, report] : {std::pair{"OnConnection", "KvrTest.TestAddIn: OnConnection failed: 0x80004005\n"},
+                                        std::pair{"OnStartupComplete", "KvrTest.TestAddIn: OnStartupComplete failed: 0x80004005 (start-up broke)\n"}}) {
+        SCOPED_TRACE(event);
+        root().environment().set("KVR_TEST_ADDIN_FAIL", event);
+        const ProgramRun run = Host({"ribbon", "Microsoft.Outlook.Explorer"});
+        EXPECT_EQ(run.code, 1);
+        EXPECT_TRUE(run.HasError(std::string("kvr-mailhost: ") + report)) << run.err;
+        EXPECT_TRUE(run.Has("<customUI")) << run.out;
+        EXPECT_TRUE(run.Has("addin: OnDisconnection mode 0")) << run.out;
+    }
+}
+
 TEST_F(MailHostTest, UnregisteredAddInIsNotLoaded)
 {
     RegisterTestAddIn();

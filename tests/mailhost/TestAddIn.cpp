@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "olk/ClassFactory.h"
@@ -25,6 +26,14 @@ constexpr char kProgId[] = "KvrTest.TestAddIn";
 
 std::atomic<long> gLocks{0};
 std::atomic<long> gObjects{0};
+
+// The event named by KVR_TEST_ADDIN_FAIL fails: "OnConnection" with a failure code,
+// "OnStartupComplete" with an exception that breaks the rule.
+bool Fails(const char* event)
+{
+    const char* name = std::getenv("KVR_TEST_ADDIN_FAIL");
+    return name && std::string(name) == event;
+}
 
 void Trace(const std::string& line)
 {
@@ -99,7 +108,7 @@ public:
         std::string version;
         if (application_) application_->get_Version(&version);
         Trace("OnConnection mode " + std::to_string(connectMode) + " version " + version);
-        return S_OK;
+        return Fails("OnConnection") ? E_FAIL : S_OK;
     }
     HRESULT OnDisconnection(int removeMode) override
     {
@@ -115,6 +124,7 @@ public:
     HRESULT OnStartupComplete() override
     {
         Trace(std::string("OnStartupComplete") + (hasRibbons_ ? " after ribbons" : " without ribbons"));
+        if (Fails("OnStartupComplete")) throw std::runtime_error("start-up broke");
         if (!hasRibbons_) AddCommandBar();
         return S_OK;
     }
