@@ -15,6 +15,7 @@
 #include "Redemption/EmailUtils.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/RedemptionUtils.h"
+#include "Redemption/gui/OutlookSupportEmail.h"
 #include "UserComponents/FormInfoNames.h"
 #include "Common/SharePoint.h"
 #include "shell/LangUtils.h"
@@ -43,7 +44,10 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("settings", RegisterSettingsClasses);
     units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
     units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
-    units.add("EmailUtils", InitializeEmailUtilsUnit);
+    units.add("EmailUtils", [] {
+        InitializeEmailUtilsUnit();
+        InstallOutlookSupportEmail();
+    }, UninstallOutlookSupportEmail);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }
