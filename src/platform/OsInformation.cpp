@@ -13,7 +13,17 @@ namespace kelvara::platform {
 
 namespace {
 
-// The value of a key of /etc/os-release, without its quotes.
+bool InGroup(const std::vector<gid_t>& groups, const char* name)
+{
+    const group* g = getgrnam(name);
+    if (!g) return false;
+    for (gid_t id : groups)
+        if (id == g->gr_gid) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string OsReleaseValue(const std::string& key)
 {
     std::ifstream in("/etc/os-release");
@@ -26,17 +36,6 @@ std::string OsReleaseValue(const std::string& key)
     }
     return {};
 }
-
-bool InGroup(const std::vector<gid_t>& groups, const char* name)
-{
-    const group* g = getgrnam(name);
-    if (!g) return false;
-    for (gid_t id : groups)
-        if (id == g->gr_gid) return true;
-    return false;
-}
-
-}  // namespace
 
 TOsInformation ReadOsInformation()
 {

@@ -58,4 +58,7 @@ struct TOsInformation {
 // The record for this machine and user.
 TOsInformation ReadOsInformation();
 
+// The value of a key of /etc/os-release without its quotes; empty when missing.
+std::string OsReleaseValue(const std::string& key);
+
 }  // namespace kelvara::platform
