@@ -31,17 +31,6 @@ using ::testing::UnorderedElementsAre;
 
 class ErrorReportingTest : public test::LoggingTestBase {
 protected:
-    void SetUp() override
-    {
-        LoggingTestBase::SetUp();
-        TMessageDialogs::setCurrent(&dialogs);
-    }
-    void TearDown() override
-    {
-        TMessageDialogs::setCurrent(nullptr);
-        LoggingTestBase::TearDown();
-    }
-
     fs::path dataFolder() { return root() / "home/.local/share/Quorvane/Kelvara"; }
     fs::path reportName(const std::string& suffix = {})
     {
@@ -58,7 +47,7 @@ protected:
         return found;
     }
 
-    test::RecordingDialogs dialogs;
+    test::InstalledRecordingDialogs dialogs;
 };
 
 TEST_F(ErrorReportingTest, AnAbortLeavesNoTrace)

@@ -19,7 +19,7 @@ struct Shown {
     unsigned buttons = 0;
 };
 
-class RecordingDialogs final : public TMessageDialogs {
+class RecordingDialogs : public TMessageDialogs {
 public:
     int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override
     {
@@ -47,6 +47,13 @@ public:
     std::deque<int> answers;                        // mrYes, mrNo, mrCancel ...
     std::deque<std::optional<std::string>> files;   // nullopt: the dialog is cancelled
     std::vector<TFileDialogRequest> fileDialogs;
+};
+
+// A recorder installed as the seam for the object's lifetime.
+class InstalledRecordingDialogs : public RecordingDialogs {
+public:
+    InstalledRecordingDialogs() { TMessageDialogs::setCurrent(this); }
+    ~InstalledRecordingDialogs() override { TMessageDialogs::setCurrent(nullptr); }
 };
 
 }  // namespace kelvara::test
