@@ -3,6 +3,10 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
+#include <utility>
+
+#include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"
@@ -25,6 +29,47 @@ std::string& HelpFileSetting()
     return fileName;
 }
 
+struct TContextTopic {
+    int context;
+    const char* page;
+};
+
+// The topic page of each help context; the page has the anchor "context-" and the number.
+constexpr TContextTopic ContextTopics[] = {
+    {hcActionsPage, "overview.html"},   {hcFileMenu, "documents.html"},  {hcHelpMenu, "help-menu.html"},
+    {hcLanguageText, "languages.html"}, {hcUserInformation, "dialogs.html"},
+};
+
+bool IsHtmlHelpFile(const std::string& helpFile)
+{
+    return AnsiSameText(ExtractFileExt(helpFile), ".chm");
+}
+
+std::string FileUrl(const std::string& path, const std::string& fragment = {})
+{
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+    if (!fragment.empty()) url.setFragment(QString::fromStdString(fragment));
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::intptr_t OpenHelpUrl(const std::string& helpFile, const std::string& url)
+{
+    const int result = platform::ShellOpen(url);
+    if (result <= 32) throw Exception(Format("Cannot open the help file %s (shell result %d)", {helpFile, result}));
+    return result;
+}
+
+template <typename Show>
+std::intptr_t ShowingErrors(Show show)
+{
+    try {
+        return show(THelpViewer::current(), ApplicationHelpFile());
+    } catch (const std::exception& e) {
+        ShowInfoMessage(std::string("Error displaying HTML Help:") + e.what());
+        return 0;
+    }
+}
+
 }  // namespace
 
 THelpViewer& THelpViewer::current()
@@ -38,20 +83,41 @@ void THelpViewer::setCurrent(THelpViewer* viewer)
     Installed() = viewer;
 }
 
+std::string HelpManualFolder(const std::string& helpFile)
+{
+    return ChangeFileExt(helpFile, "") + "-help/";
+}
+
 std::string HelpPageUrl(const std::string& helpFile, THelpCommand command)
 {
-    std::string page = helpFile;
-    if (AnsiSameText(ExtractFileExt(page), ".chm")) page = ChangeFileExt(page, ".html");
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
-    if (command == HH_DISPLAY_INDEX) url.setFragment(QStringLiteral("index"));
-    return url.toString(QUrl::FullyEncoded).toStdString();
+    if (!IsHtmlHelpFile(helpFile)) return FileUrl(helpFile);
+    return FileUrl(HelpManualFolder(helpFile) + (command == HH_DISPLAY_INDEX ? "keywords.html" : "contents.html"));
+}
+
+std::string HelpContextUrl(const std::string& helpFile, int context)
+{
+    if (IsHtmlHelpFile(helpFile))
+        for (const TContextTopic& topic : ContextTopics)
+            if (topic.context == context)
+                return FileUrl(HelpManualFolder(helpFile) + topic.page, "context-" + std::to_string(context));
+    return HelpPageUrl(helpFile, HH_DISPLAY_TOC);
+}
+
+std::vector<int> KnownHelpContexts()
+{
+    std::vector<int> contexts;
+    for (const TContextTopic& topic : ContextTopics) contexts.push_back(topic.context);
+    return contexts;
 }
 
 std::intptr_t TXdgHelpViewer::Display(const std::string& helpFile, THelpCommand command)
 {
-    const int result = platform::ShellOpen(HelpPageUrl(helpFile, command));
-    if (result <= 32) throw Exception(Format("Cannot open the help file %s (shell result %d)", {helpFile, result}));
-    return result;
+    return OpenHelpUrl(helpFile, HelpPageUrl(helpFile, command));
+}
+
+std::intptr_t TXdgHelpViewer::DisplayContext(const std::string& helpFile, int context)
+{
+    return OpenHelpUrl(helpFile, HelpContextUrl(helpFile, context));
 }
 
 const std::string& ApplicationHelpFile()
@@ -62,6 +128,17 @@ const std::string& ApplicationHelpFile()
 void SetApplicationHelpFile(std::string fileName)
 {
     HelpFileSetting() = std::move(fileName);
+}
+
+std::intptr_t ShowHelp(THelpCommand command)
+{
+    return ShowingErrors([command](THelpViewer& viewer, const std::string& file) { return viewer.Display(file, command); });
+}
+
+std::intptr_t ShowHelpContext(int context)
+{
+    return ShowingErrors(
+        [context](THelpViewer& viewer, const std::string& file) { return viewer.DisplayContext(file, context); });
 }
 
 }  // namespace kelvara

@@ -3,7 +3,6 @@
 
 #include "Common/HelpViewer.h"
 #include "Common/Registration.h"
-#include "CommonUtils/MessageDialogs.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Encoding.h"
@@ -122,20 +121,6 @@ bool TRegistration::updateRequired()
     DateForUpdateCheck = today + 7;
     return true;
 }
-
-namespace {
-
-std::intptr_t ShowHelp(THelpCommand command)
-{
-    try {
-        return THelpViewer::current().Display(ApplicationHelpFile(), command);
-    } catch (const std::exception& e) {
-        ShowInfoMessage(std::string("Error displaying HTML Help:") + e.what());
-        return 0;
-    }
-}
-
-}  // namespace
 
 std::intptr_t TRegistration::ShowHelpContents()
 {

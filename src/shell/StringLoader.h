@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "Common/HelpViewer.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
@@ -26,7 +27,7 @@ class EUnescapeError : public Exception {
 public:
     using Exception::Exception;
     const char* ClassName() const override { return "EUnescapeError"; }
-    int HelpContext() const { return 530; }
+    int HelpContext() const { return hcLanguageText; }
 };
 
 class TStringLoader {

@@ -498,6 +498,12 @@ public:
         calls.push_back(HelpPageUrl(helpFile, command));
         return 77;
     }
+    std::intptr_t DisplayContext(const std::string& helpFile, int context) override
+    {
+        if (fail) throw Exception("no viewer");
+        calls.push_back(HelpContextUrl(helpFile, context));
+        return 78;
+    }
     std::vector<std::string> calls;
     bool fail = false;
 };
@@ -522,11 +528,20 @@ TEST_F(RegistrationTest, HelpOpensTheManualAtContentsOrIndex)
     SetApplicationHelpFile("/opt/Quorvane/Kel vara/kelvapp.chm");
     EXPECT_EQ(reg->ShowHelpContents(), 77);
     EXPECT_EQ(reg->ShowHelpIndex(), 77);
-    EXPECT_EQ(viewer.calls, (std::vector<std::string>{"file:///opt/Quorvane/Kel%20vara/kelvapp.html",
-                                                      "file:///opt/Quorvane/Kel%20vara/kelvapp.html#index"}));
+    EXPECT_EQ(ShowHelpContext(hcUserInformation), 78);
+    EXPECT_EQ(ShowHelpContext(4711), 78);
+    const std::string manual = "file:///opt/Quorvane/Kel%20vara/kelvapp-help/";
+    EXPECT_EQ(viewer.calls, (std::vector<std::string>{manual + "contents.html", manual + "keywords.html",
+                                                      manual + "dialogs.html#context-1350", manual + "contents.html"}));
     viewer.fail = true;
     EXPECT_EQ(reg->ShowHelpContents(), 0);
-    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Error displaying HTML Help:no viewer"}));
+    EXPECT_EQ(ShowHelpContext(hcFileMenu), 0);
+    EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"Error displaying HTML Help:no viewer",
+                                                       "Error displaying HTML Help:no viewer"}));
+
+    // Any other help file is its own page.
+    EXPECT_EQ(HelpPageUrl("/opt/k/manual.pdf", HH_DISPLAY_INDEX), "file:///opt/k/manual.pdf");
+    EXPECT_EQ(HelpContextUrl("/opt/k/manual.pdf", hcFileMenu), "file:///opt/k/manual.pdf");
     THelpViewer::setCurrent(nullptr);
     TMessageDialogs::setCurrent(nullptr);
     SetApplicationHelpFile({});
@@ -546,7 +561,7 @@ TEST_F(RegistrationTest, TheDesktopViewerPassesTheAddressAsOneArgument)
     for (int i = 0; i < 500 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(test::ReadLines(record),
-              (std::vector<std::string>{"file://" + root().path().string() + "/a%20b;$(touch%20x)/kelvapp.html#index"}));
+              (std::vector<std::string>{"file://" + root().path().string() + "/a%20b;$(touch%20x)/kelvapp-help/keywords.html"}));
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
 }
 

@@ -1,6 +1,7 @@
 #include "shell/gui/TipOfTheDay.h"
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -94,6 +95,11 @@ TEST_F(TipOfTheDayTest, TurnOnShowsTheStoredTipAndTheArrowsStepThroughThem)
     EXPECT_FALSE(strip->isVisible());
     EXPECT_FALSE(strip->ScrollTimer->isActive());
     EXPECT_EQ(panel.height(), panelHeight - strip->height());
+
+    // A closed strip stays idle when the window is resized.
+    QResizeEvent resize(QSize(strip->width() + 40, strip->height()), strip->size());
+    QApplication::sendEvent(strip, &resize);
+    EXPECT_FALSE(strip->ScrollTimer->isActive());
 }
 
 TEST_F(TipOfTheDayTest, ASingleTipDisablesBothArrows)

@@ -1,0 +1,101 @@
+// The tips strip scrolls on a 30 ms timer for as long as the main window is open, so its cost is
+// paid every second of every session: the CPU time that one second of the running strip takes
+// (shown and painted on the offscreen platform), against the same second of an idle event loop,
+// and the cost of one tick.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <ctime>
+
+#include "shell/gui/TipOfTheDay.h"
+
+namespace kelvara {
+namespace {
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "tips_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A main-window-wide strip scrolling the shipped tips.
+struct RunningStrip {
+    RunningStrip()
+    {
+        window.resize(992, 29);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        strip = new TfTipOfTheDay(KELVARA_DATA_DIR "/install/", &window);
+        layout->addWidget(strip);
+        window.show();
+        strip->turnOn(currentTip, showTips);
+    }
+    QWidget window;
+    TfTipOfTheDay* strip;
+    int currentTip = 0;
+    bool showTips = true;
+};
+
+// One second of the event loop per iteration; "cpu_percent" is the share of one core it took.
+void RunSeconds(benchmark::State& state)
+{
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        cpu += ProcessCpuSeconds() - before;
+    }
+    state.counters["cpu_percent"] = 100.0 * cpu / double(state.iterations());
+}
+
+void BM_IdleEventLoopSecond(benchmark::State& state)
+{
+    App();
+    QWidget window;
+    window.resize(992, 29);
+    window.show();
+    RunSeconds(state);
+}
+BENCHMARK(BM_IdleEventLoopSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RunningStripSecond(benchmark::State& state)
+{
+    App();
+    RunningStrip running;
+    RunSeconds(state);
+}
+BENCHMARK(BM_RunningStripSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One tick: move the tip and paint the strip.
+void BM_StripTick(benchmark::State& state)
+{
+    App();
+    RunningStrip running;
+    running.strip->ScrollTimer->start(3600 * 1000);  // ticked by hand, but running: a stopped strip paints nothing
+    for (auto _ : state) {
+        running.strip->ScrollTimerTimer();
+        running.strip->ScrollTxt->repaint();
+    }
+}
+BENCHMARK(BM_StripTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kelvara
+
+BENCHMARK_MAIN();
