@@ -9,12 +9,11 @@
 #include <QScreen>
 #include <QToolButton>
 
-#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "support/QtApplication.h"
-#include "support/TempEnvironment.h"
+#include "support/ScreenTest.h"
 
 namespace kelvara {
 namespace {
@@ -29,16 +28,7 @@ int Count(const QImage& image, const QRect& rect, bool (*matches)(QRgb))
     return count;
 }
 
-class HelpPanelOnScreen : public test::TempEnvironmentTest {
-protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        test::TempEnvironmentTest::SetUp();
-        test::EnsureQtApplication<QApplication>();
-    }
-};
+using HelpPanelOnScreen = test::ScreenTest<QApplication>;
 
 TEST_F(HelpPanelOnScreen, ItsTextsFitTheAreaOnItsOwnBackground)
 {

@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QProcess>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,23 +12,14 @@
 
 #include "platform/Exception.h"
 #include "support/QtApplication.h"
-#include "support/TempEnvironment.h"
+#include "support/ScreenTest.h"
 
 namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ShellExcOnScreen : public test::TempEnvironmentTest {
-protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        test::TempEnvironmentTest::SetUp();
-        test::EnsureQtApplication<QGuiApplication>();
-    }
-};
+using ShellExcOnScreen = test::ScreenTest<QGuiApplication>;
 
 TEST_F(ShellExcOnScreen, XclipReadsExactlyTheAddressAfterAFailedOpen)
 {

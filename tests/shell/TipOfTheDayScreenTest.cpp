@@ -8,13 +8,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/QtApplication.h"
-#include "support/TempEnvironment.h"
+#include "support/ScreenTest.h"
 
 namespace kelvara {
 namespace {
@@ -48,16 +47,7 @@ int LeftmostInk(const QImage& image)
     return -1;
 }
 
-class TipOfTheDayOnScreen : public test::TempEnvironmentTest {
-protected:
-    void SetUp() override
-    {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no X display";
-        test::TempEnvironmentTest::SetUp();
-        test::EnsureQtApplication<QApplication>();
-    }
-};
+using TipOfTheDayOnScreen = test::ScreenTest<QApplication>;
 
 TEST_F(TipOfTheDayOnScreen, TheTipMovesLeftOnePixelATickAndAResizeRestartsItAtTheRightEdge)
 {
