@@ -1,7 +1,7 @@
 // The tips strip scrolls on a 30 ms timer for as long as the main window is open, so its cost is
 // paid every second of every session: the CPU time that one second of the running strip takes
-// (shown and painted on the offscreen platform), against the same second of an idle event loop,
-// and the cost of one tick.
+// (shown and painted on the offscreen platform), against the same second of an idle event loop and
+// of an empty 30 ms timer, and the cost of one tick.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,6 +74,17 @@ void BM_IdleEventLoopSecond(benchmark::State& state)
 }
 BENCHMARK(BM_IdleEventLoopSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor of any 30 ms ticker: a timer of that interval with nothing to do.
+void BM_EmptyTimerSecond(benchmark::State& state)
+{
+    App();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [] {});
+    timer.start(30);
+    RunSeconds(state);
+}
+BENCHMARK(BM_EmptyTimerSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RunningStripSecond(benchmark::State& state)
 {
     App();
@@ -82,16 +93,14 @@ void BM_RunningStripSecond(benchmark::State& state)
 }
 BENCHMARK(BM_RunningStripSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One tick: move the tip and paint the strip.
+// One tick: move the tip and paint it.
 void BM_StripTick(benchmark::State& state)
 {
     App();
     RunningStrip running;
     running.strip->ScrollTimer->start(3600 * 1000);  // ticked by hand, but running: a stopped strip paints nothing
-    for (auto _ : state) {
-        running.strip->ScrollTimerTimer();
-        running.strip->ScrollTxt->repaint();
-    }
+    QCoreApplication::processEvents();                // shown and exposed, so a tick paints
+    for (auto _ : state) running.strip->ScrollTimerTimer();
 }
 BENCHMARK(BM_StripTick)->Unit(benchmark::kMicrosecond);
 

@@ -43,6 +43,7 @@ TfTipOfTheDay::TfTipOfTheDay(const std::string& programFolder, QWidget* parent)
     ScrollTxt = new QWidget(ScrollPanel);
     ScrollTxt->setObjectName(QStringLiteral("ScrollTxt"));
     ScrollTxt->installEventFilter(this);
+    ScrollTxt->setAttribute(Qt::WA_OpaquePaintEvent);  // it paints all of itself
     auto* scrollLayout = new QHBoxLayout(ScrollPanel);
     scrollLayout->setContentsMargins(0, 0, 0, 0);
     scrollLayout->addWidget(ScrollTxt);
@@ -99,6 +100,10 @@ void TfTipOfTheDay::startTip(const std::string& tip)
 {
     StopScroll();
     cTip_ = QString::fromStdString(tip);
+    // Laid out once per tip: the strip draws it 33 times a second.
+    laidOutTip_.setText(cTip_);
+    laidOutTip_.prepare(QTransform(), ScrollTxt->font());
+    tipWidth_ = ScrollTxt->fontMetrics().horizontalAdvance(cTip_);
     ScrollTxt->setToolTip(cTip_);
     scrollPosition_ = ScrollTxt->width();  // just beyond the right edge
     ScrollTimer->start();
@@ -127,12 +132,12 @@ void TfTipOfTheDay::StopScroll()
 void TfTipOfTheDay::ScrollTimerTimer()
 {
     --scrollPosition_;
-    if (scrollPosition_ <= -ScrollTxt->fontMetrics().horizontalAdvance(cTip_)) {
+    if (scrollPosition_ <= -tipWidth_) {
         ScrollTimer->stop();
         GetTip(true);
         return;
     }
-    ScrollTxt->update();
+    ScrollTxt->repaint();  // at once: a posted update would wake the event loop a second time
 }
 
 void TfTipOfTheDay::resizeEvent(QResizeEvent* event)
@@ -160,7 +165,7 @@ void TfTipOfTheDay::paintTip()
     painter.fillRect(ScrollTxt->rect(), Qt::white);
     if (!ScrollTimer->isActive()) return;  // stopped: the tip is erased
     painter.setPen(Qt::black);
-    painter.drawText(scrollPosition_, TextTop + painter.fontMetrics().ascent(), cTip_);
+    painter.drawStaticText(scrollPosition_, TextTop, laidOutTip_);
 }
 
 }  // namespace kelvara

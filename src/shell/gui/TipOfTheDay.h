@@ -4,6 +4,7 @@
 // with the owner's settings.
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
 
 #include <string>
@@ -59,6 +60,8 @@ private:
 
     TTips Tips_;
     QString cTip_;
+    QStaticText laidOutTip_;
+    int tipWidth_ = 0;
     int scrollPosition_ = 0;
     int* CurrentTip_ = nullptr;
     bool* showTips_ = nullptr;
