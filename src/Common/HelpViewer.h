@@ -30,7 +30,11 @@ public:
     // Shows the help file at its contents or index; answers a non-zero handle. Raises on failure.
     virtual std::intptr_t Display(const std::string& helpFile, THelpCommand command) = 0;
     // Shows the topic of a help context (an unknown one shows the contents). Raises on failure.
-    virtual std::intptr_t DisplayContext(const std::string& helpFile, int context) = 0;
+    // A viewer that knows no topics shows the contents.
+    virtual std::intptr_t DisplayContext(const std::string& helpFile, int /*context*/)
+    {
+        return Display(helpFile, HH_DISPLAY_TOC);
+    }
 
     // The viewer in force; nullptr restores the desktop's.
     static THelpViewer& current();
