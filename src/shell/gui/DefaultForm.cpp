@@ -443,6 +443,8 @@ void TdefaultForm::afterCreate()
             helpPanelLocation->layout()->addWidget(helpPanel);
             helpPanel->show();
             helpPanelLocation->show();
+            // The pages take all the panel leaves, so that it sits at the window's right edge.
+            helpPanelSplitter->setSizes({std::max(0, helpPanelSplitter->width() - kHelpPanelWidth), kHelpPanelWidth});
         }
 
         if (!Application().Terminated()) {

@@ -1,14 +1,21 @@
 #include "shell/gui/MainWindowServices.h"
 
 #include "Common/Logging.h"
+#include "shell/gui/HelpPanel.h"
 
 namespace kelvara {
 
 namespace {
 
-class NoHelpPanel final : public THelpPanelFactory {
+// The framework's own "Need Help?" panel.
+class HelpPanelForms final : public THelpPanelFactory {
 public:
-    QWidget* CreateHelpPanel(QWidget*, const TOnlineLinkHandler&) override { return nullptr; }
+    QWidget* CreateHelpPanel(QWidget* owner, const TOnlineLinkHandler& onClick) override
+    {
+        auto* panel = createForm<ThelpPanelForm>(owner);
+        panel->OnClick = onClick;
+        return panel;
+    }
 };
 
 class NoUpdateCheck final : public TUpdateCheck {
@@ -39,7 +46,7 @@ struct Slot {
     }
 };
 
-using HelpPanelSlot = Slot<THelpPanelFactory, NoHelpPanel>;
+using HelpPanelSlot = Slot<THelpPanelFactory, HelpPanelForms>;
 using UpdateCheckSlot = Slot<TUpdateCheck, NoUpdateCheck>;
 using SupportEmailSlot = Slot<TSupportEmail, NoSupportEmail>;
 
