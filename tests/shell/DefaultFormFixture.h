@@ -25,7 +25,7 @@
 #include "shell/ShellOpen.h"
 #include "shell/StringLoader.h"
 #include "shell/gui/Application.h"
-#include "support/LoggingFixture.h"
+#include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
 #include "TestMainWindow.h"
@@ -53,20 +53,16 @@ struct FormDeleter {
 };
 using TestMainPtr = std::unique_ptr<TTestMain, FormDeleter>;
 
-class DefaultFormTestBase : public LoggingTestBase {
+class DefaultFormTestBase : public IdentityTestBase {
 protected:
     static void SetUpTestSuite() { EnsureQtApplication<QApplication>(); }
 
     void SetUp() override
     {
-        LoggingTestBase::SetUp();
-        InitializeLoggingUnit();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
+        IdentityTestBase::SetUp();
+        setTheRegistration(nullptr);  // the window makes its own
         InitializeDefaultFormDataUnit();
         RegisterClasses<TSettings>();
-        GetCurrentApplicationIDProc = [] { return qvaKelvara; };
         env().unset("LC_ALL");
         env().unset("LC_MESSAGES");
         env().set("LANG", "en_US.UTF-8");
@@ -100,13 +96,8 @@ protected:
         TShellOpen::setCurrent(nullptr);
         THelpViewer::setCurrent(nullptr);
         platform::ResetParamList();
-        SetStringLoader(nullptr);
         Application().Reset();
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        GetCurrentApplicationIDProc = nullptr;
-        FinalizeLoggingUnit();
-        LoggingTestBase::TearDown();
+        IdentityTestBase::TearDown();
     }
 
     static void writeFile(const std::filesystem::path& path, const std::string& content)

@@ -49,10 +49,10 @@ class RecordingSupportEmail final : public TSupportEmail {
 public:
     void SendEmail(const TSupportEmailRequest& request) override
     {
-        std::vector<std::string> files;
+        std::vector<TEmailAttachment> files;
         request.attachments(files);
         sent.push_back(std::string(request.toSupport ? "support" : "settings") + " to " + request.address + " with " +
-                       (files.empty() ? "" : files[0]));
+                       (files.empty() ? "" : files[0].fileName + (files[0].temporary ? " (temporary)" : "")));
     }
     std::vector<std::string> sent;
 };
@@ -364,7 +364,7 @@ TEST_F(DefaultFormUseTest, HelpCommandsByTag)
     }
     EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp.chm contents"), HasSubstr("kelvapp.chm index"),
                                         HasSubstr("kelvapp.chm contents")));
-    EXPECT_THAT(email.sent, ElementsAre("support to " + reg.supportEmail() + " with attachment"));
+    EXPECT_THAT(email.sent, ElementsAre("support to " + reg.supportEmail() + " with attachment (temporary)"));
     EXPECT_THAT(shell.opened, IsEmpty());
     // Help files other than ".chm" open with the desktop's handler.
     SetApplicationHelpFile("/opt/kelvara/manual.html");
@@ -378,7 +378,7 @@ TEST_F(DefaultFormUseTest, HelpCommandsByTag)
     main.onAboutButton(&button, 4);
     EXPECT_THAT(shell.opened, ElementsAre(reg.QuorvaneHomePage("aboutButton"), program + "Products.Txt"));
     main.Sendto1->trigger();
-    EXPECT_THAT(email.sent, Contains("settings to " + reg.supportEmail() + " with attachment"));
+    EXPECT_THAT(email.sent, Contains("settings to " + reg.supportEmail() + " with attachment (temporary)"));
 }
 
 TEST_F(DefaultFormUseTest, MenuCommands)

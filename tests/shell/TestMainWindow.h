@@ -97,7 +97,7 @@ public:
         calls.push_back("openFile " + filename);
         TdefaultForm::openFile(filename);
     }
-    void getEmailAttachments(std::vector<std::string>& files) override { files.push_back("attachment"); }
+    void getEmailAttachments(std::vector<TEmailAttachment>& files) override { files.push_back({"attachment", true}); }
     void createRegistration() override
     {
         calls.push_back("createRegistration");

@@ -758,7 +758,7 @@ void TdefaultForm::sendEmail(bool toSupport)
     TRegistration& reg = theRegistration();
     TSupportEmail::current().SendEmail(
         {reg.supportEmail(), reg.programName, reg.version, toSupport,
-         [this](std::vector<std::string>& files) { getEmailAttachments(files); }});
+         [this](std::vector<TEmailAttachment>& files) { getEmailAttachments(files); }});
 }
 
 void TdefaultForm::AddToRecent(const std::string& AFileName)

@@ -33,6 +33,7 @@
 #include "shell/DefaultFormData.h"
 #include "shell/gui/Application.h"
 #include "shell/gui/BaseForm.h"
+#include "shell/gui/MainWindowServices.h"
 
 class QAction;
 class QMenu;
@@ -78,7 +79,8 @@ public:
     virtual void afterCreateRibbonUI() {}
     // Stores the flag and updates the title when it changes.
     virtual void SethasChanged(bool Value);
-    virtual void getEmailAttachments(std::vector<std::string>& files) = 0;
+    // The files to attach to the support or settings e-mail.
+    virtual void getEmailAttachments(std::vector<TEmailAttachment>& attachments) = 0;
     // Creates and installs the global identity object (setTheRegistration).
     virtual void createRegistration() = 0;
     // Copies the document into the window; an override does so and then calls the inherited one.

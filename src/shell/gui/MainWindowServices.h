@@ -40,8 +40,14 @@ public:
     static void setCurrent(TUpdateCheck* check);
 };
 
-// Adds the files to attach to a support or settings e-mail.
-using TEmailAttachments = std::function<void(std::vector<std::string>& files)>;
+// A file to attach to a support or settings e-mail; a temporary one was made for the e-mail and
+// is deleted once the mail program has read it.
+struct TEmailAttachment {
+    std::string fileName;
+    bool temporary = false;
+};
+// Adds the files to attach.
+using TEmailAttachments = std::function<void(std::vector<TEmailAttachment>& files)>;
 
 struct TSupportEmailRequest {
     std::string address;      // the identity's support address
@@ -51,7 +57,8 @@ struct TSupportEmailRequest {
     TEmailAttachments attachments;
 };
 
-// The support e-mail composed in the user's mail program.
+// The support e-mail composed in the user's mail program (the program installs one that runs
+// SendOutlookEmail).
 class TSupportEmail {
 public:
     virtual ~TSupportEmail() = default;
