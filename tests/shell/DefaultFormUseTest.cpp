@@ -232,6 +232,19 @@ TEST_F(DefaultFormUseTest, Closing)
     }
 }
 
+TEST_F(DefaultFormUseTest, DamagedDefaultDocumentIsKeptAside)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    writeFile(defaults, "<settings><broken");
+    TTestMain& main = start();
+    EXPECT_TRUE(main.Started());  // the window opens with a fresh document
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr(defaults.string()));
+    EXPECT_EQ(ReadFile(userFolder() / "settings_Backup_0.tdoc"), "<settings><broken");
+    EXPECT_TRUE(main.close());  // and closing writes a new default document beside the damaged one
+    EXPECT_THAT(ReadFile(defaults), HasSubstr("<settings"));
+}
+
 TEST_F(DefaultFormUseTest, OpeningOverChangesAsksFirst)
 {
     const std::string other = writeDocument("other.tdoc", "other");
