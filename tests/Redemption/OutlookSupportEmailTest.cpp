@@ -22,7 +22,7 @@ TEST_F(OutlookSupportEmailTest, TheMainWindowsRequestReachesTheMailComposer)
 
     TSupportEmail::current().SendEmail(
         {"support@quorvane.com", "Kelvara", "3.7.0.0", true,
-         [&](std::vector<std::string>& files) { files.push_back(document.string()); }});
+         [&](std::vector<TEmailAttachment>& files) { files.push_back({document.string(), false}); }});
 
     UninstallOutlookSupportEmail();
     FinalizeRedemptionLoaderUnit();

@@ -8,9 +8,9 @@ void TOutlookSupportEmail::SendEmail(const TSupportEmailRequest& request)
 {
     SendOutlookEmail(request.address, request.programName, request.version, request.toSupport,
                      [&request](TAttachmentFiles& attachments, std::string&, std::string&) {
-                         std::vector<std::string> files;
+                         std::vector<TEmailAttachment> files;
                          if (request.attachments) request.attachments(files);
-                         for (auto& file : files) attachments.push_back({std::move(file), false});
+                         for (auto& file : files) attachments.push_back({std::move(file.fileName), file.temporary});
                      });
 }
 
