@@ -1,0 +1,27 @@
+#include "CommonOLK/AddinHooks.h"
+
+#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/Logger.h"
+#include "platform/Exception.h"
+
+namespace kelvara {
+
+std::string ProductCode(TQuorvaneApplication application)
+{
+    switch (application) {
+    case qvaKelvara: return "KVR";
+    case qvaKelvaraAddin: return "KVA";
+    default: RaiseNotImplemented();
+    }
+}
+
+void InstallAddinHooks(bool moduleIsLibrary)
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    GetProductNameProc = [] { return std::string("Kelvara"); };
+    if (moduleIsLibrary) GetLogFileBaseNameProc = [] { return std::string("quorvane-kva"); };
+}
+
+}  // namespace kelvara
