@@ -166,6 +166,7 @@ std::string TSettingsBase::SaveDocument()
     XmlNode root = doc.DocumentNode().AppendChild("settings");
     root.SetAttribute("UseRTTI", "True");
     SaveToXML(root);
+    SaveKeptElements(root);
     return doc.Save();
 }
 

@@ -75,6 +75,8 @@ protected:
     virtual bool ReadLegacyProperty(const std::string& name, TComponentReader& reader);
     // Takes the values of a document that was loaded completely (of the same class).
     virtual void TakeLoaded(TSettingsBase& loaded);
+    // Adds to a document being saved, after the properties, what the class keeps besides them.
+    virtual void SaveKeptElements(XmlNode root) { (void)root; }
 
     std::int32_t currentVersion = -1;
 

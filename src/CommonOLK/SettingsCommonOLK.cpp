@@ -1,13 +1,7 @@
 #include "CommonOLK/SettingsCommonOLK.h"
 
-#include <filesystem>
-
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/XmlDocument.h"
-#include "platform/Encoding.h"
-#include "platform/FileLock.h"
-#include "platform/FileStream.h"
 #include "platform/Format.h"
 #include "shell/LangUtils.h"
 
@@ -36,7 +30,18 @@ void TSettingsCommonOLK::TakeLoaded(TSettingsBase& loaded)
     auto& other = static_cast<TSettingsCommonOLK&>(loaded);
     FLanguage = other.FLanguage;
     std::swap(DebuggingOptions, other.DebuggingOptions);
+    chartElements_.TakeCopiesOf(other.chartElements_);
 }
+
+bool TSettingsCommonOLK::LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
+                                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
+                                             TPropertySerializationFlags& flags)
+{
+    if (chartElements_.Keep(node)) return false;
+    return TSettingsBase::LoadUnknownProperty(name, node, valueType, value, objectValue, flags);
+}
+
+void TSettingsCommonOLK::SaveKeptElements(XmlNode root) { chartElements_.AppendTo(root); }
 
 std::string TSettingsCommonOLK::str(int index) const
 {
@@ -90,32 +95,18 @@ void TSettingsCommonOLK::saveToFile(const std::string& name)
         throw ESettingsError(Format("The settings were not saved to \"%s\": they did not load, and saving them "
                                     "would replace the file's values with defaults.",
                                     {GetCurrentFileName(name)}));
-    TSettingsBase::saveToFile(name);
+    SaveKeepingElements(GetCurrentFileName(name), chartElements_, [&] { TSettingsBase::saveToFile(name); });
 }
 
 void TSettingsCommonOLK::ChangeLanguage(const std::string& language, const std::string& name)
 {
-    const std::string path = GetCurrentFileName(name);
-    if (!std::filesystem::exists(path)) loadFromFile(name);  // makes the default document on first use
-    platform::FileLock lock(path + ".lock");
-    lock.Lock(platform::FileLock::Mode::Exclusive);
-    const std::string bytes = platform::ReadRegularFile(path);
-    // The whole document must load before anything is written; then only its language changes,
-    // so the elements of the other program sharing the file are written back as they were.
+    // A fresh copy, so that no stale value of this one is written; its save takes the chart
+    // program's values from the file as it is then, under the document's lock.
     auto fresh = ClassType().CreateInstance();
-    try {
-        static_cast<TSettingsCommonOLK&>(*fresh).LoadDocument(bytes);
-        XmlDocument doc;
-        doc.Load(platform::AnsiTextToUtf8(bytes));
-        if (!doc.Root().NameIs("settings") || doc.Root().Attribute("UseRTTI") != "True")
-            throw ESettingsError("it is not a settings document with its properties");
-        if (XmlNode element = doc.Root().Child("Language")) element.SetText(language);
-        else doc.Root().AppendTextChild("Language", language);
-        platform::SaveFileAtomically(path, doc.Save());
-    } catch (const std::exception& e) {
-        LogError(lvError, Format("Cannot change the language in \"%s\"", {path}), e);
-        throw ESettingsError(Format("Cannot change the language in \"%s\": %s", {path, e.what()}));
-    }
+    auto& document = static_cast<TSettingsCommonOLK&>(*fresh);
+    document.loadFromFile(name);
+    document.SetLanguage(language);
+    document.saveToFile(document.current_filename());
     SetLanguage(language);
 }
 

@@ -1,12 +1,13 @@
 // TSettingsCommonOLK: what every Outlook add-in's settings document carries: the language, the web
 // site of its web commands, the debugging options, and the one-time take-over of the language that
-// older versions kept in the registry. The add-in shares the chart program's default document, so it
-// changes that file only through ChangeLanguage, which keeps everything else in it.
+// older versions kept in the registry. The add-in shares the chart program's default document and
+// writes the chart program's elements back as they are in the file when it saves.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "Common/KeptElements.h"
 #include "Common/SettingsBase.h"
 #include "CommonOLK/DebuggingOptions.h"
 
@@ -28,10 +29,9 @@ public:
     // Takes over the language from the open key (and deletes it there); without a key from getString.
     void loadLanguage(platform::TRegistry* key);
 
-    // Loads the document (the default document for an empty name) afresh, sets its language and
-    // writes it back, all under the document's lock file, then takes the language: every other
-    // value of the file, the participants of the chart program included, stays as it was. A file
-    // that does not load is left untouched (ESettingsError).
+    // Loads the document (the default document for an empty name) afresh, sets its language, saves
+    // it and then takes the language: every other value of the file, the participants of the chart
+    // program included, stays as it was. A file that does not load is left untouched (ESettingsError).
     void ChangeLanguage(const std::string& language, const std::string& name = {});
 
     const std::string& Language() const { return FLanguage; }
@@ -45,10 +45,16 @@ protected:
     TSettingsCommonOLK() = default;
     void AfterConstruction() override;
     void TakeLoaded(TSettingsBase& loaded) override;
+    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
+                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
+                             TPropertySerializationFlags& flags) override;
+    void SaveKeptElements(XmlNode root) override;
 
 private:
     std::string FLanguage;
     bool loadFailed_ = false;
+    // The chart program's values of the shared document (its participants and chart switches).
+    TKeptElements chartElements_{[this](std::string_view name) { return !FindProp(name); }};
 };
 
 // True when the configured language names the language called name: equal, or its part before

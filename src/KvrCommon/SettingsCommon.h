@@ -9,6 +9,7 @@
 
 #include "Common/SettingsBase.h"
 #include "CommonUtils/StringList.h"
+#include "Common/KeptElements.h"
 #include "KvrCommon/TZRow.h"
 
 namespace kelvara {
@@ -24,6 +25,8 @@ public:
     std::int32_t thisVersion() const override { return 5; }
     void loadFromRegistry() override;
     void clearBeforeLoad() override;
+    // Writes the add-in's elements of the file being replaced back into it.
+    void saveToFile(const std::string& name) override;
 
     int RowCount() const { return tzrows->Count(); }
     TTZRow& Row(int index) const { return static_cast<TTZRow&>(*tzrows->Objects(index)); }
@@ -45,9 +48,16 @@ protected:
     void AfterLoad() override;
     bool ReadLegacyProperty(const std::string& name, TComponentReader& reader) override;
     void TakeLoaded(TSettingsBase& loaded) override;
+    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
+                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
+                             TPropertySerializationFlags& flags) override;
+    void SaveKeptElements(XmlNode root) override;
 
 private:
     void ReadLegacyData(TComponentReader& reader);
+
+    // The add-in shares the default document: its language and debugging options pass through.
+    TKeptElements addinElements_{[](std::string_view name) { return name == "Language" || name == "DebuggingOptions"; }};
 };
 
 }  // namespace kelvara

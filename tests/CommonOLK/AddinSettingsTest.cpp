@@ -243,6 +243,36 @@ TEST_F(AddinSettingsTest, ADocumentThatFailedToLoadIsNeverWritten)
     EXPECT_EQ(addin->Language(), "English");
 }
 
+TEST_F(AddinSettingsTest, EachProgramWritesBackTheOthersValues)
+{
+    const std::string path = chartDocumentWithThreeRows();
+    addin->loadFromFile(path);
+    addin->DebuggingOptions->CrashMeButton = true;
+    addin->saveToFile(path);  // the add-in's save keeps the rows
+    auto chart = New<TSettings>();
+    chart->loadFromFile(path);
+    EXPECT_EQ(rowNames(*chart), (std::vector<std::string>{"Ann", "Bo", "Cy"}));
+
+    chart->fontsize = 12;
+    chart->saveToFile(path);  // the chart program's save keeps the debugging options
+    auto again = New<TAddinTestSettings>();
+    again->loadFromFile(path);
+    EXPECT_TRUE(again->DebuggingOptions->CrashMeButton);
+    EXPECT_THAT(ReadFile(path), HasSubstr("<fontsize>12</fontsize>"));
+}
+
+TEST_F(AddinSettingsTest, ARunningChartProgramDoesNotUndoALanguageChange)
+{
+    const std::string path = chartDocumentWithThreeRows();
+    auto chart = New<TSettings>();
+    chart->loadFromFile(path);
+    addin->ChangeLanguage("German", path);
+    chart->saveToFile(path);
+    auto again = New<TAddinTestSettings>();
+    again->loadFromFile(path);
+    EXPECT_EQ(again->Language(), "German");
+}
+
 }  // namespace
 }  // namespace test
 }  // namespace kelvara
