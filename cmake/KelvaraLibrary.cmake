@@ -47,3 +47,17 @@ function(kelvara_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# kelvara_build_stamp(TARGET)
+#
+# Records the time of every build in the program TARGET, in the section ".kelvara.buildtime" next to
+# the file version (platform/FileVersion.h reads it back). The source is written anew at each build,
+# so only TARGET is recompiled and relinked; SOURCE_DATE_EPOCH, when set, fixes the time.
+function(kelvara_build_stamp TARGET)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_BuildTime.cpp)
+  add_custom_target(${TARGET}_build_stamp
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${source} -P ${PROJECT_SOURCE_DIR}/cmake/WriteBuildStamp.cmake
+    BYPRODUCTS ${source} VERBATIM)
+  target_sources(${TARGET} PRIVATE ${source})
+  add_dependencies(${TARGET} ${TARGET}_build_stamp)
+endfunction()

@@ -45,6 +45,7 @@ struct TWebSites {
     std::string ProductHomePage = "https://www.quorvane.com/kelvara";
     std::string SupportPage = "https://www.quorvane.com/support.html";
     std::string ChatSupportPage = "https://www.quorvane.com/chatsupport.html";
+    std::string DownloadPage = "https://www.quorvane.com/kelvara/download.html";  // the update check's default
     std::string MailingListSite = "https://groups.quorvane.com";  // its subscription page is /subscribe/<group>
     std::string MailingListDomain = "groups.quorvane.com";
     std::string SupportEmail = "support@quorvane.com";

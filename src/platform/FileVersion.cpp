@@ -21,6 +21,7 @@ namespace kelvara::platform {
 namespace {
 
 constexpr const char* kSectionName = ".kelvara.version";
+constexpr const char* kBuildTimeSection = ".kelvara.buildtime";  // seconds since 1970, UTC, in decimal
 
 template <typename T>
 bool ReadAt(std::ifstream& file, std::uint64_t offset, T& value)
@@ -109,6 +110,17 @@ std::optional<FileVersion> ReadFileVersion(const std::string& path)
 {
     const std::optional<std::string> text = ReadSection(path, kSectionName);
     return text ? ParseFileVersion(*text) : std::nullopt;
+}
+
+std::optional<TDateTime> ReadBuildTime(const std::string& path)
+{
+    const std::optional<std::string> text = ReadSection(path, kBuildTimeSection);
+    std::int64_t seconds = 0;
+    if (!text || text->empty()) return std::nullopt;
+    const char* end = text->data() + text->size();
+    const auto [next, ec] = std::from_chars(text->data(), end, seconds);
+    if (ec != std::errc() || next != end || seconds < 0) return std::nullopt;
+    return UnixToDateTime(seconds);
 }
 
 }  // namespace kelvara::platform

@@ -37,6 +37,16 @@ std::string OsReleaseValue(const std::string& key)
     return {};
 }
 
+std::string LoginUserName()
+{
+    passwd pw{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return {};
+}
+
 TOsInformation ReadOsInformation()
 {
     TOsInformation info;
@@ -52,13 +62,11 @@ TOsInformation ReadOsInformation()
     info.ProductName = OsReleaseValue("NAME");
 
     const uid_t uid = geteuid();
-    passwd pw{};
-    passwd* found = nullptr;
-    std::vector<char> buffer(16384);
+    const std::string login = LoginUserName();
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found)
-        info.InteractiveUser = std::string(host) + "\\" + pw.pw_name;
+    if (!login.empty())
+        info.InteractiveUser = std::string(host) + "\\" + login;
     else
         info.InteractiveUser = TQueried<std::string>::Failure("no password entry for the user id " + std::to_string(uid));
 
@@ -70,7 +78,7 @@ TOsInformation ReadOsInformation()
     for (int rid = 544; rid <= 561; ++rid) info.GroupMembership[rid] = false;
     info.GroupMembership[544] = admin;
     info.GroupMembership[545] = true;
-    info.GroupMembership[546] = found && std::string(pw.pw_name) == "nobody";
+    info.GroupMembership[546] = login == "nobody";
     info.GroupMembership[551] = InGroup(groups, "backup");
     info.GroupMembership[559] = InGroup(groups, "adm");
     info.UACEnabled = false;

@@ -57,6 +57,8 @@ struct TOsInformation {
 
 // The record for this machine and user.
 TOsInformation ReadOsInformation();
+// The login name of the user the process runs as (its password entry); empty when it has none.
+std::string LoginUserName();
 
 // The value of a key of /etc/os-release without its quotes; empty when missing.
 std::string OsReleaseValue(const std::string& key);

@@ -1,14 +1,18 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/DateTime.h"
 #include "platform/FileVersion.h"
+#include "platform/ModulePath.h"
 #include "support/TempEnvironment.h"
 
 namespace kelvara {
@@ -94,6 +98,22 @@ TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
 TEST(Kelvapp, CarriesTheBuildVersion)
 {
     EXPECT_EQ(platform::ReadFileVersion(KELVAPP_PROGRAM), platform::BuildVersion());
+}
+
+TEST(Kelvapp, RecordsWhenItWasBuilt)
+{
+    const std::optional<TDateTime> built = platform::ReadBuildTime(KELVAPP_PROGRAM);
+    ASSERT_TRUE(built);
+    // Recorded as the build began, so shortly before the program file was written.
+    struct stat file {};
+    ASSERT_EQ(::stat(KELVAPP_PROGRAM, &file), 0);
+    const TDateTime written = UnixToDateTime(file.st_mtime);
+    EXPECT_LE(*built, written + 2.0 / 86400);
+    EXPECT_GE(*built, written - 1);
+
+    // Test programs record none, nor does a file that is not a program.
+    EXPECT_EQ(platform::ReadBuildTime(platform::ProgramPath()), std::nullopt);
+    EXPECT_EQ(platform::ReadBuildTime(KELVARA_TEST_DATA_DIR "/shell/versions/typical.txt"), std::nullopt);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -205,6 +206,16 @@ TEST_F(FormTranslationTest, AdapterMapsTheNamesOntoQt)
     EXPECT_FALSE(SetTranslatableProperty(form.ok, "Filter", "x"));
     EXPECT_TRUE(SetTranslatableProperty(form.combo, "Hint", "Wahl"));
     EXPECT_EQ(form.combo->toolTip(), "Wahl");
+
+    // A tab widget's page: its caption is its tab's text, the tab widget itself has none.
+    QTabWidget tabs;
+    auto* page = new QWidget;
+    tabs.addTab(new QWidget, "First");
+    tabs.addTab(page, "Update");
+    EXPECT_EQ(GetTranslatableProperty(page, "Caption"), std::optional<std::string>("Update"));
+    EXPECT_TRUE(SetTranslatableProperty(page, "Caption", "Aktualisierung"));
+    EXPECT_EQ(tabs.tabText(1), "Aktualisierung");
+    EXPECT_EQ(page->windowTitle(), "");
 }
 
 }  // namespace
