@@ -12,11 +12,14 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "DefaultFormFixture.h"
 #include "shell/DdeServer.h"
+#include "platform/Clock.h"
 #include "shell/gui/MainWindowServices.h"
 #include "shell/gui/RibbonModel.h"
 #include "shell/gui/TipOfTheDay.h"
@@ -513,6 +516,31 @@ TEST_F(DefaultFormUseTest, RibbonFromTheMenus)
     EXPECT_FALSE(main.File1->menuAction()->isVisible());
     EXPECT_TRUE(main.ToolBar1->isHidden());
     EXPECT_EQ(main.RibbonDocumentName.toStdString(), doc);
+}
+
+// Each activation asks the identity's schedule; a due check starts once and is then a week away.
+TEST_F(DefaultFormUseTest, ActivationStartsTheUpdateCheckWhenItIsDue)
+{
+    struct CountingCheck final : TUpdateCheck {
+        void StartUpdateCheck() override { ++started; }
+        int started = 0;
+    } check;
+    TUpdateCheck::setCurrent(&check);
+    TTestMain& main = start();
+    TRegistration& reg = theRegistration();
+    const TDateTime today = std::floor(platform::LocalNow());
+    reg.DateForUpdateCheck = today + 1;
+    main.ApplicationEvents1Activate();
+    EXPECT_EQ(check.started, 0);
+    reg.DateForUpdateCheck = today;
+    main.ApplicationEvents1Activate();
+    main.ApplicationEvents1Activate();
+    EXPECT_EQ(check.started, 1);
+    EXPECT_EQ(reg.DateForUpdateCheck, today + 7);
+    reg.DateForUpdateCheck = 0;  // never
+    main.ApplicationEvents1Activate();
+    EXPECT_EQ(check.started, 1);
+    TUpdateCheck::setCurrent(nullptr);
 }
 
 }  // namespace

@@ -304,5 +304,24 @@ TEST_F(UpdateFormTest, AnErrorAfterTheDialogWasHiddenClosesIt)
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
+// The update dialogs on the screen.
+int OpenUpdateDialogs()
+{
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += qobject_cast<TupdateForm*>(widget) && widget->isVisible();
+    return count;
+}
+
+// The main window's update check, unless a program installs another, is this dialog.
+TEST_F(UpdateFormTest, TheMainWindowsUpdateCheckOpensTheDialog)
+{
+    TUpdateCheck::current().StartUpdateCheck();
+    EXPECT_EQ(OpenUpdateDialogs(), 1);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<TupdateForm*>(widget)) widget->close();
+    EXPECT_TRUE(test::WaitFor([] { return OpenUpdateDialogs() == 0; }));
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -2,6 +2,7 @@
 
 #include "Common/Logging.h"
 #include "shell/gui/HelpPanel.h"
+#include "shell/gui/UpdateForm.h"
 
 namespace kelvara {
 
@@ -16,11 +17,6 @@ public:
         panel->OnClick = onClick;
         return panel;
     }
-};
-
-class NoUpdateCheck final : public TUpdateCheck {
-public:
-    void StartUpdateCheck() override { Log("Update check not available", lvInfo); }
 };
 
 class NoSupportEmail final : public TSupportEmail {
@@ -47,7 +43,7 @@ struct Slot {
 };
 
 using HelpPanelSlot = Slot<THelpPanelFactory, HelpPanelForms>;
-using UpdateCheckSlot = Slot<TUpdateCheck, NoUpdateCheck>;
+using UpdateCheckSlot = Slot<TUpdateCheck, TUpdateDialogCheck>;
 using SupportEmailSlot = Slot<TSupportEmail, NoSupportEmail>;
 
 }  // namespace

@@ -1,9 +1,9 @@
 // What the main window asks of the pieces built on top of it, one small interface each: the help
 // panel at the window's right, the web update check and the support e-mail. The help panel's
-// default is the framework's own (ThelpPanelForm); each other has a default that does nothing
-// (logged), so a window runs before the piece exists; a program installs the real one with
-// setCurrent at start, a test its fake. The tips strip (TfTipOfTheDay), the About box
-// (ShowAboutBox) and the help viewer (THelpViewer) have their own.
+// default is the framework's own (ThelpPanelForm) and the update check's the update dialog
+// (TUpdateDialogCheck); the e-mail's does nothing (logged), so a window runs before the piece
+// exists; a program installs another with setCurrent at start, a test its fake. The tips strip
+// (TfTipOfTheDay), the About box (ShowAboutBox) and the help viewer (THelpViewer) have their own.
 #pragma once
 
 #include <functional>

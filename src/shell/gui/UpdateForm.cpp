@@ -24,7 +24,7 @@
 #include "platform/ModulePath.h"
 #include "platform/TextCase.h"
 #include "shell/HTTPGet.h"
-#include "shell/ShellExc.h"
+#include "shell/ShellOpen.h"
 #include "shell/StringLoader.h"
 #include "shell/UpdateCheck.h"
 
@@ -275,7 +275,7 @@ void TupdateForm::dateFound(const std::string& line)
         if (TMessageDialogs::current().Show(ApplicationTitle(), question, mtConfirmation, mbYes | mbNo | mbCancel) ==
             mrYes) {
             try {
-                ShellExecOrClipboard(ReleasePageURL(release, reg));
+                TShellOpen::current().ShellOpen(ReleasePageURL(release, reg));
             } catch (const std::exception& e) {
                 ShowErrorMessage(e.what());
             }
@@ -292,6 +292,11 @@ void TupdateForm::HTTPGet1Error(QObject*)
         SetStatusText(QString::fromStdString(LoadStr(310, "Error connecting to web site")));
     else
         close();
+}
+
+void TUpdateDialogCheck::StartUpdateCheck()
+{
+    createForm<TupdateForm>();
 }
 
 }  // namespace kelvara

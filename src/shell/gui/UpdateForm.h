@@ -12,6 +12,7 @@
 
 #include "platform/DateTime.h"
 #include "shell/gui/BaseForm.h"
+#include "shell/gui/MainWindowServices.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -72,6 +73,13 @@ private:
     bool closeKind_ = false;
     std::unique_ptr<TQtPlacedForm> placed_;
     std::unique_ptr<TFormInfo> FormInfo1;
+};
+
+// The main window's update check (TUpdateCheck's default): opens the dialog, which runs the check
+// and frees itself.
+class TUpdateDialogCheck final : public TUpdateCheck {
+public:
+    void StartUpdateCheck() override;
 };
 
 }  // namespace kelvara
