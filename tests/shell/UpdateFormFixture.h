@@ -1,6 +1,6 @@
-// The update dialog's test set-up: the framework units and a fresh identity for "Kelvara" in a
-// temporary root, message boxes answered without a window, and the maker's site pointed at a
-// server of the test.
+// The update dialog's test set-up: the program's identity (IdentityTestBase) with an e-mail
+// address, the form-placement unit, message boxes answered without a window, and the maker's site
+// pointed at a server of the test.
 #pragma once
 
 #include <QApplication>
@@ -11,16 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Common/Logging.h"
-#include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
-#include "CommonUtils/SerializableObject.h"
 #include "UserComponents/FormInfo.h"
-#include "shell/StringLoader.h"
 #include "shell/gui/UpdateForm.h"
+#include "support/IdentityFixture.h"
 #include "support/LocalHttpServer.h"
-#include "support/LoggingFixture.h"
 #include "support/QtApplication.h"
 
 namespace kelvara::test {
@@ -37,20 +32,13 @@ public:
     int answer = mrNo;
 };
 
-class UpdateFormFixture : public LoggingTestBase {
+class UpdateFormFixture : public IdentityTestBase {
 protected:
-    static void SetUpTestSuite() { EnsureQtApplication<QApplication>(); }
-
     void SetUp() override
     {
-        LoggingTestBase::SetUp();
-        InitializeLoggingUnit();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
+        EnsureQtApplication<QApplication>();
+        IdentityTestBase::SetUp();
         InitializeFormInfoUnit();
-        GetCurrentApplicationIDProc = [] { return qvaKelvara; };
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "", {}, "", "", "kelvapp.chm"));
         theRegistration().SetEmailAddress("ann b@example.com");
         TMessageDialogs::setCurrent(&dialogs_);
     }
@@ -60,12 +48,7 @@ protected:
         delete form_.data();
         SetWebSites({});
         TMessageDialogs::setCurrent(nullptr);
-        SetStringLoader(nullptr);
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        GetCurrentApplicationIDProc = nullptr;
-        FinalizeLoggingUnit();
-        LoggingTestBase::TearDown();
+        IdentityTestBase::TearDown();
     }
 
     // The maker's site is the server.

@@ -25,6 +25,11 @@ protected:
         if (!display || !*display) GTEST_SKIP() << "no X display";
         UpdateFormFixture::SetUp();
     }
+
+    void TearDown() override
+    {
+        if (QCoreApplication::instance()) UpdateFormFixture::TearDown();
+    }
 };
 
 // Lets the window system show what was asked.
