@@ -69,6 +69,7 @@ run_fuzzer fuzz_registry_hive tests/data/platform/registry
 run_fuzzer fuzz_command_line tests/data/shell/commandline
 run_fuzzer fuzz_ini_reader tests/data/CommonUtils
 run_fuzzer fuzz_dde_macro tests/data/shell/ddemacro
+run_fuzzer fuzz_chart_command_line tests/data/chart/commandline
 run_fuzzer fuzz_chart_document tests/data/KvrCommon -dict=fuzz/chart_document.dict
 run_fuzzer fuzz_rtf_reader tests/data/shell/rtf -dict=fuzz/rtf_reader.dict
 run_fuzzer fuzz_eml_message tests/data/mailhost

@@ -30,7 +30,7 @@ void TSettingsCommon::AfterConstruction()
 std::string TSettingsCommon::str(int index) const
 {
     switch (index) {
-    case 0: return "SOFTWARE\\Quorvane\\Kelvapp";
+    case 0: return RegistryKey;
     case 6: return "RecentFiles";
     case 8: return "Language";
     case 9: return "show tips";

@@ -18,6 +18,9 @@ class TSettingsCommon : public TSettingsBase {
     KELVARA_CLASS(TSettingsCommon, TSettingsBase)
 
 public:
+    // The per-user registry key of older versions, under HKEY_CURRENT_USER (str(0)).
+    static constexpr const char* RegistryKey = "SOFTWARE\\Quorvane\\Kelvapp";
+
     // An empty extension becomes ".kvr".
     void setDefaultExtOrKvr(std::string ext) { setDefaultExt(ext.empty() ? ".kvr" : std::move(ext)); }
 

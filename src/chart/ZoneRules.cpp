@@ -133,7 +133,13 @@ std::string TZoneRules::GetDSTRule(std::string_view zone) const
 std::string TZoneRules::GetDSTVal(std::string_view rule) const
 {
     const int index = IndexOfText(rules, rule);
-    return index >= 0 && isRuleActiveNow(index) ? "ON" : "OFF";
+    if (index < 0) {
+        // A document may name any rule; the grid asks for the state of every row it loads.
+        if (unknownRules_.emplace(rule).second)
+            LogFmt("Unknown daylight-saving rule \"%s\"; daylight saving reads OFF", {rule}, lvWarning);
+        return "OFF";
+    }
+    return isRuleActiveNow(index) ? "ON" : "OFF";
 }
 
 std::string TZoneRules::parseZoneOffset(std::string_view text, int& sign)

@@ -49,7 +49,8 @@ public:
 
     // The default rule name of a zone display name (case-insensitive); "DST OFF" when unknown.
     std::string GetDSTRule(std::string_view zone) const;
-    // "ON" or "OFF" for a rule name (case-insensitive) now; an unknown rule reads "OFF".
+    // "ON" or "OFF" for a rule name (case-insensitive) now; an unknown rule reads "OFF" and is
+    // logged as a warning once per name.
     std::string GetDSTVal(std::string_view rule) const;
 
     // The offset text after "GMT" or "UTC" in a zone name (digits, colons and blanks, e.g.
@@ -74,6 +75,8 @@ public:
 private:
     // Zone texts whose offset could not be read and has been reported already.
     mutable std::set<std::string, std::less<>> unreadableZones_;
+    // Rule names not in the list that have been reported already.
+    mutable std::set<std::string, std::less<>> unknownRules_;
 };
 
 }  // namespace kelvara

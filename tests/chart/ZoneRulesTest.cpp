@@ -294,6 +294,22 @@ TEST_F(ZoneBias, UnreadableOffsetIsUtcAndLoggedOnce)
     }
 }
 
+TEST_F(ZoneBias, AnUnknownRuleReadsOffAndIsLoggedOnce)
+{
+    TZoneRules z;
+    z.prZonesRules();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(z.GetDSTVal("Martian summer"), "OFF");
+        EXPECT_EQ(z.GetDSTVal(""), "OFF");
+    }
+    EXPECT_EQ(z.GetDSTVal("dst off"), "OFF");  // a known rule in other case is no problem
+    int logged = 0;
+    for (const std::string& line : test::ReadLines(defaultLog()))
+        if (line.find("Unknown daylight-saving rule") != std::string::npos)
+            ++logged;
+    EXPECT_EQ(logged, 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Locale
 

@@ -1,0 +1,170 @@
+// The chart window's command-line parameters as a table of arguments to rows: each case starts
+// from a grid of one row (the user) on a machine in Los Angeles in July (daylight time).
+#include "chart/ChartCommandLine.h"
+
+#include "chart/ChartPage.h"
+#include "chart/ParticipantModel.h"
+#include "chart/ZoneRules.h"
+#include "support/QtApplication.h"
+#include "support/TempEnvironment.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kelvara {
+namespace {
+
+using Column = TParticipantModel::Column;
+
+const std::string Pacific = "(GMT-08:00) Pacific Time (US & Canada); Tijuana";
+const std::string Greenwich = "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London";
+const std::string Calcutta = "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi";
+const std::string Indiana = "(GMT-05:00) Indiana (East)";
+const std::string Amsterdam = "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
+
+struct Row {
+    std::string name, zone, rule, dst;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r)
+{
+    return os << "{" << r.name << " | " << r.zone << " | " << r.rule << " | " << r.dst << "}";
+}
+
+struct CommandLineGrid {
+    CommandLineGrid()
+    {
+        test::EnsureQtApplication<QCoreApplication>();
+        rules.prZonesRules();
+        model.userName = "Me";
+        model.userLocation = "Mumbai";
+        model.addRow();
+    }
+
+    // Runs the arguments; answers the rows after the user's, and the parameters left to the shell.
+    std::vector<Row> run(const std::vector<std::string>& args, std::vector<std::string>* others = nullptr)
+    {
+        for (const std::string& arg : args)
+            if (commandLine.eachCommandLineParam(arg) == TChartParam::Other && others)
+                others->push_back(arg);
+        std::vector<Row> rows;
+        for (int row = 1; row < model.rowCount(); ++row) {
+            auto text = [&](int column) { return model.text(row, column).toStdString(); };
+            rows.push_back({text(Column::colName), text(Column::colTimeZone), text(Column::colDSTRule),
+                            text(Column::colDST)});
+        }
+        return rows;
+    }
+
+    test::TempRoot root;
+    test::ScopedMachineZone zone{"America/Los_Angeles"};
+    test::ScopedFixedClock clock{EncodeDateTime(2026, 7, 15, 19, 30, 0, 0)};
+    TZoneRules rules;
+    TParticipantModel model{rules};
+    TChartCommandLine commandLine{model, [this] { return model.addRow(); }};
+};
+
+class ChartCommandLineTest : public testing::Test, public CommandLineGrid {};
+
+TEST(OffsetSearchText, ASignAndFourDigitsOnly)
+{
+    const struct {
+        std::string offset, expected;
+    } cases[] = {
+        {"+0530", "+05:30"}, {"-0800", "-08:00"}, {"+1400", "+14:00"}, {"+0000", "(GMT)"}, {"-0000", "(GMT)"},
+        {"", ""},            {"+", ""},           {"+05", ""},         {"0530", ""},       {"+05:30", ""},
+        {"+053O", ""},       {"abcd", ""},        {"+05300", ""},      {" +0530", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OffsetSearchText(c.offset), c.expected) << "\"" << c.offset << "\"";
+}
+
+TEST(ChartCommandLine, ArgumentsToRows)
+{
+    const std::string name300(300, 'x');
+    std::string accented300;
+    for (int i = 0; i < 300; ++i)
+        accented300 += "\xc3\xa9";  // é
+    const struct {
+        const char* label;
+        std::vector<std::string> args;
+        std::vector<Row> rows;
+        bool clip = false;
+    } cases[] = {
+        {"a sender as the add-in sends one", {"/TZ=+0530", "/NAME=Priya"}, {{"Priya", Calcutta, "DST OFF", "OFF"}}},
+        // The zone's own default rule ("United States") would add the sender's saving twice.
+        {"west of Greenwich", {"/TZ=-0800"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        {"Greenwich", {"/TZ=+0000"}, {{"Fellow 1", Greenwich, "DST OFF", "OFF"}}},
+        {"Greenwich with a minus", {"/TZ=-0000"}, {{"Fellow 1", Greenwich, "DST OFF", "OFF"}}},
+        {"an offset no zone carries keeps the guessed zone", {"/TZ=+1400"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        {"lower-case prefixes", {"/tz=-0500", "/name=Ines"}, {{"Ines", Indiana, "DST OFF", "OFF"}}},
+        {"two senders, each named by the name after it",
+         {"/TZ=+0530", "/NAME=Priya", "/TZ=-0800", "/NAME=Sam"},
+         {{"Priya", Calcutta, "DST OFF", "OFF"}, {"Sam", Pacific, "DST OFF", "OFF"}}},
+        {"a later name renames the last row only",
+         {"/TZ=+0530", "/TZ=-0800", "/NAME=Sam", "/NAME=Samuel"},
+         {{"Fellow 1", Calcutta, "DST OFF", "OFF"}, {"Samuel", Pacific, "DST OFF", "OFF"}}},
+        {"a name before any offset is ignored", {"/NAME=Early", "/TZ=+0100"}, {{"Fellow 1", Amsterdam, "DST OFF", "OFF"}}},
+        {"a name alone adds nothing", {"/NAME=Nobody"}, {}},
+        {"an empty offset: the guessed zone", {"/TZ="}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        {"letters: the guessed zone", {"/TZ=abcd"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        {"an offset with a colon: the guessed zone", {"/TZ=+05:30"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        {"an empty name", {"/TZ=+0530", "/NAME="}, {{"", Calcutta, "DST OFF", "OFF"}}},
+        {"a long name is cut at 255 characters", {"/TZ=+0530", "/NAME=" + name300},
+         {{std::string(255, 'x'), Calcutta, "DST OFF", "OFF"}}},
+        {"characters, not bytes", {"/TZ=+0530", "/NAME=" + accented300},
+         {{accented300.substr(0, 510), Calcutta, "DST OFF", "OFF"}}},
+        {"clip is recorded and the rest still runs", {"/CLIP", "/TZ=+0530", "/NAME=Priya"},
+         {{"Priya", Calcutta, "DST OFF", "OFF"}}, true},
+        {"clip is a prefix", {"/clipboard"}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CommandLineGrid grid;
+        EXPECT_EQ(grid.run(c.args), c.rows);
+        EXPECT_EQ(grid.commandLine.clipRequested(), c.clip);
+        // The user's row is never touched.
+        EXPECT_EQ(grid.model.text(0, Column::colName).toStdString(), "Me");
+    }
+}
+
+TEST_F(ChartCommandLineTest, EveryOtherParameterIsTheShells)
+{
+    std::vector<std::string> others;
+    const std::vector<std::string> args = {"/F=doc.kvr", "/MAXIMIZED", "document.kvr", "/NAMES", "/TZ", "/X"};
+    EXPECT_TRUE(run(args, &others).empty());
+    EXPECT_EQ(others, args);
+    EXPECT_FALSE(commandLine.clipRequested());
+}
+
+TEST_F(ChartCommandLineTest, TheNamedRowFollowsItsParticipantWhenRowsBeforeItGo)
+{
+    run({"/TZ=+0530"});
+    model.deleteRows({0});
+    run({"/NAME=Priya"});
+    EXPECT_EQ(model.text(0, Column::colName).toStdString(), "Priya");
+    model.deleteRows({0});
+    run({"/NAME=Gone"});  // its row went: nothing to name
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+// The sender's name reaches the page as text, whatever it holds.
+TEST_F(ChartCommandLineTest, TheNameIsEscapedOnThePage)
+{
+    run({"/TZ=+0530", "/NAME=Tom & \"Jerry\" <tj@example.com> Zo\xc3\xab"});
+    TChartInputs in;
+    in.rows = model.chartRows();
+    const std::string page = BuildChartPage(in, rules).page;
+    EXPECT_NE(page.find("Tom &amp; &quot;Jerry&quot; &lt;tj@example.com&gt; Zo&#235; GMT+05:30"), std::string::npos);
+    EXPECT_EQ(page.find("<tj@"), std::string::npos);
+    for (const char c : page)
+        ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "the page stays ASCII";
+}
+
+}  // namespace
+}  // namespace kelvara
