@@ -57,6 +57,11 @@ TChartParam ClassifyChartParam(std::string_view param, const std::vector<std::st
     return result;
 }
 
+bool HasClipParam(const std::vector<std::string>& args)
+{
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return StartsWithText(arg, "/CLIP"); });
+}
+
 TChartCommandLine::TChartCommandLine(TParticipantModel& rows, std::function<int()> addRow)
     : rows_(rows), addRow_(std::move(addRow))
 {

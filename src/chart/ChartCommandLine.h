@@ -36,6 +36,10 @@ std::string OffsetSearchText(std::string_view offset);
 // What one parameter asks of the chart window; timezones is the zone list in its order.
 TChartParam ClassifyChartParam(std::string_view param, const std::vector<std::string>& timezones);
 
+// Whether the program's arguments ask for the chart on the clipboard (a run that must open no
+// modal dialog: nobody is there to answer it).
+bool HasClipParam(const std::vector<std::string>& args);
+
 class TChartCommandLine {
 public:
     // addRow appends a row as the window's "Add Row" does and answers its index.

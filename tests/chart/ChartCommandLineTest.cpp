@@ -133,6 +133,13 @@ TEST(ChartCommandLine, ArgumentsToRows)
     }
 }
 
+TEST(ChartCommandLine, AClipRunIsKnownBeforeTheWindowIsMade)
+{
+    EXPECT_TRUE(HasClipParam({"/TZ=+0530", "/clip"}));
+    EXPECT_FALSE(HasClipParam({"/TZ=+0530", "/NAME=/CLIP", "CLIP", "/CLI"}));
+    EXPECT_FALSE(HasClipParam({}));
+}
+
 TEST_F(ChartCommandLineTest, EveryOtherParameterIsTheShells)
 {
     std::vector<std::string> others;
