@@ -33,12 +33,15 @@ std::pair<int, std::string> RunProgram(const std::string& command)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-TEST_F(KelvappTest, StartsUpWithoutAnyWindowsNameSetAndSaysWhatExists)
+// "/CLIP" runs the whole start-up and ends by itself: the offscreen clipboard keeps what is copied.
+const std::string Clip = std::string(KELVAPP_PROGRAM) + " /CLIP";
+
+TEST_F(KelvappTest, StartsUpAndEndsWithoutAnyWindowsNameSet)
 {
     root().unsetWindowsFolders();
-    const auto [code, out] = RunProgram(KELVAPP_PROGRAM);
+    const auto [code, out] = RunProgram(Clip);
     EXPECT_EQ(code, 0);
-    EXPECT_EQ(out, "kelvapp 1.0.0.0: start-up ran; the chart window is not built yet.\n");
+    EXPECT_EQ(out, "");
     // Its private TEMP was made under the (temporary) home.
     EXPECT_TRUE(std::filesystem::is_directory(root().path() / "home/.cache/kelvara-temp"));
 }
@@ -52,7 +55,7 @@ TEST_F(KelvappTest, InstallFilesLieInTheProgramFolder)
 
 TEST_F(KelvappTest, UnitsInitialiseInLinkOrderAndFinaliseInReverse)
 {
-    ASSERT_EQ(RunProgram(KELVAPP_PROGRAM).first, 0);
+    ASSERT_EQ(RunProgram(Clip).first, 0);
     // The units that start before the logger trace into TEMP's trace file.
     std::ifstream in(root().path() / "temp/Quorvane.log", std::ios::binary);
     std::vector<std::string> traced;
@@ -76,7 +79,7 @@ TEST_F(KelvappTest, UnitsInitialiseInLinkOrderAndFinaliseInReverse)
 // in their places between the facade's start-up lines and the next unit's, and in reverse at exit.
 TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
 {
-    ASSERT_EQ(RunProgram(KELVAPP_PROGRAM).first, 0);
+    ASSERT_EQ(RunProgram(Clip).first, 0);
     std::ifstream in(root().path() / "home/.local/share/Quorvane/Kelvara/logs/quorvane.log", std::ios::binary);
     std::vector<std::string> messages;
     for (std::string line; std::getline(in, line);) {
@@ -93,6 +96,15 @@ TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
                           "GUISynchronizableThread - init - done", "sharepoint - init", "sharepoint - init - done"}));
     EXPECT_TRUE(contains({"sharepoint - finit", "sharepoint - finit - done", "GUISynchronizableThread - finit",
                           "GUISynchronizableThread - finit- done", "finalizing logging unit"}));
+}
+
+TEST_F(KelvappTest, WithoutADisplaySaysThatOneIsNeeded)
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env().unset(name);
+    const auto [code, out] = RunProgram(std::string(KELVAPP_PROGRAM) + " 2>&1");
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("the chart window needs a display"), std::string::npos) << out;
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)

@@ -16,6 +16,8 @@
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/RedemptionUtils.h"
 #include "Redemption/gui/OutlookSupportEmail.h"
+#include "chart/DefaultFormDataKVR.h"
+#include "shell/DefaultFormData.h"
 #include "UserComponents/FormInfoNames.h"
 #include "Common/SharePoint.h"
 #include "shell/LangUtils.h"
@@ -48,6 +50,8 @@ void AddKelvappUnits(platform::UnitInitList& units)
         InitializeEmailUtilsUnit();
         InstallOutlookSupportEmail();
     }, UninstallOutlookSupportEmail);
+    units.add("defaultmain", InitializeDefaultFormDataUnit);
+    units.add("main", InitializeDefaultFormDataKVRUnit);
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
 }

@@ -1,29 +1,70 @@
 // The chart program's entry point: the Windows-named folders from XDG, the units in order, then
-// (once it exists) the chart window.
+// the chart window until the application ends.
+#include <QApplication>
+#include <QDialog>
+
 #include <clocale>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 
+#include "chart/ChartCommandLine.h"
+#include "chart/gui/ChartWindow.h"
+#include "Common/Logging.h"
+#include "CommonUtils/gui/QtMessageDialogs.h"
+#include "platform/CommandLine.h"
 #include "platform/Exception.h"
-#include "platform/FileVersion.h"
 #include "platform/KnownFolders.h"
 #include "platform/UnitInit.h"
 #include "programs/kelvapp/KelvappUnits.h"
+#include "shell/gui/Application.h"
+#include "shell/gui/BaseForm.h"
 
-int main()
+namespace {
+
+// Qt ends the process when it cannot reach a display; say what is missing before that.
+bool HasDisplay()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
 {
     using namespace kelvara;
-    // Numbers are never read or written through the locale.
+    if (!HasDisplay()) {
+        std::cerr << "kelvapp: the chart window needs a display; none is set (DISPLAY). Run it on a desktop, "
+                     "or under a virtual one (xvfb-run)."
+                  << std::endl;
+        return 1;
+    }
+    QApplication app(argc, argv);
+    // Numbers are never read or written through the locale (Qt set it from the environment).
     std::setlocale(LC_NUMERIC, "C");
     try {
         platform::FillWindowsFoldersFromXdg();
         platform::UnitInitList units;
         AddKelvappUnits(units);
         units.initialize();
-        std::cout << "kelvapp " << platform::BuildVersion().text()
-                  << ": start-up ran; the chart window is not built yet." << std::endl;
+        GetAppDisplayNameProc = [] { return std::string("Kelvara"); };
+        Application().SetTitle("Kelvara");
+        // A "/CLIP" run has nobody to answer a question: messages go to the log, dialogs are
+        // cancelled at once.
+        TQtMessageDialogs dialogs;
+        if (HasClipParam(platform::ParamList()))
+            SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
+        else
+            TMessageDialogs::setCurrent(&dialogs);
+        const int result = RunMainWindow<TForm1>();
+        TMessageDialogs::setCurrent(nullptr);
+        SetModalRunner(nullptr);
         units.finalize();
-        return 0;
+        return result;
     } catch (const std::exception& e) {
         std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
         return 1;

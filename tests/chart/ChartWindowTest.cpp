@@ -1,0 +1,269 @@
+// The chart window headless: the user-information dialog of a first run, the document into the
+// window and back, the command line through the window, the attachments of a support e-mail, and
+// documents with bad rows.
+#include "chart/ChartWindowFixture.h"
+
+#include <QAction>
+#include <QSpinBox>
+
+#include <gmock/gmock.h>
+
+namespace kelvara::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Column = TParticipantModel::Column;
+using ::testing::HasSubstr;
+
+class ChartWindowTest : public ChartWindowTestBase {};
+
+// ---------------------------------------------------------------------------------------------
+// User information
+
+TEST_F(ChartWindowTest, AFirstRunAsksWhoTheUserIsUntilValidInput)
+{
+    writeUser("", "");  // only the language: the name is "Me", the location the country and "?"
+    std::string shownName, shownLocation;
+    answerUser = [&](TuserForm& dialog) {
+        shownName = dialog.Name->text().toStdString();
+        shownLocation = dialog.Location->text().toStdString();
+        return int(QDialog::Rejected);
+    };
+    start();
+    EXPECT_EQ(modals, std::vector<std::string>{"userForm"});
+    EXPECT_EQ(shownName, "Me");
+    EXPECT_EQ(shownLocation, "United Kingdom?");
+    // The new document's first row carries the user.
+    EXPECT_EQ(names(), std::vector<std::string>{"Me"});
+    EXPECT_EQ(cell(0, Column::colLocation), "United Kingdom?");
+
+    // Cancelled: the next start asks again; answered: the reference row takes the answer.
+    modals.clear();
+    answerUser = [](TuserForm& dialog) {
+        dialog.Name->setText("Ana");
+        dialog.Location->setText("Lisbon");
+        return int(QDialog::Accepted);
+    };
+    restart();
+    EXPECT_EQ(modals, std::vector<std::string>{"userForm"});
+    EXPECT_EQ(form->Name(), "Ana");
+    EXPECT_EQ(form->Location(), "Lisbon");
+    EXPECT_EQ(cell(0, Column::colName), "Ana");
+    EXPECT_EQ(cell(0, Column::colLocation), "Lisbon");
+
+    modals.clear();
+    restart();
+    EXPECT_TRUE(modals.empty());
+    EXPECT_EQ(form->Name(), "Ana");
+}
+
+TEST_F(ChartWindowTest, TheDialogOpensForTheDefaultNameOrALocationEndingInAQuestionMark)
+{
+    const struct {
+        std::string name, location;
+        bool asks;
+    } cases[] = {
+        {"Me", "Lisbon", true},
+        {"Ana", "Portugal?", true},
+        {"Ana", "", false},  // an empty location is no guess
+        {"Ana", "Lisbon", false},
+        {"me", "Lisbon", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " / " + c.location);
+        form.reset();
+        writeUser(c.name, c.location);
+        modals.clear();
+        restart();
+        EXPECT_EQ(!modals.empty(), c.asks);
+    }
+}
+
+TEST_F(ChartWindowTest, SetUserInformationRenamesTheReferenceRowOnly)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Sam", "Austin", "(GMT-06:00) Central Time (US & Canada)", "DST OFF"},
+                   {"Ana", "Lisbon", Greenwich, "UK"}},
+                  {}, 1);
+    start();
+    answerUser = [](TuserForm& dialog) {
+        dialog.Name->setText("Ana Maria");
+        dialog.Location->setText("Porto");
+        return int(QDialog::Accepted);
+    };
+    form->Changeuserinformation->trigger();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Ana Maria"}));
+    EXPECT_EQ(cell(1, Column::colLocation), "Porto");
+    // A row added now carries the user's location.
+    form->AddUser->trigger();
+    EXPECT_EQ(cell(2, Column::colLocation), "Porto");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The document
+
+TEST_F(ChartWindowTest, TheDocumentGoesIntoTheWindowAndBackUnchanged)
+{
+    writeUser("Ana", "Lisbon");
+    auto doc = newDocument({{"Sam", "Austin", "(GMT-06:00) Central Time (US & Canada)", "United States",
+                             EncodeTime(8, 15, 0, 0), EncodeTime(16, 45, 0, 0)},
+                            {"Ana", "Lisbon", Greenwich, "UK"},
+                            {"Priya", "Mumbai", Calcutta, "DST OFF", EncodeTime(22, 0, 0, 0), EncodeTime(6, 0, 0, 0)}},
+                           2);
+    doc->includeLegend = true;
+    doc->includeParticipants = false;
+    doc->fontsize = 11;
+    doc->saveToFile(defaultDocument());
+    start();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Ana", "Priya"}));
+    EXPECT_EQ(cell(0, Column::colStart), "08:15 AM");
+    EXPECT_EQ(cell(2, Column::colEnd), "06:00 AM");
+    EXPECT_EQ(cell(0, Column::colDST), "ON");  // United States in July
+    EXPECT_EQ(cell(2, Column::colDST), "OFF");
+    EXPECT_EQ(form->participants.referenceRow, 2);
+    EXPECT_TRUE(form->Includelegend->isChecked());
+    EXPECT_FALSE(form->Includeparticipants->isChecked());
+    EXPECT_EQ(form->fontSize->value(), 11);
+    EXPECT_FALSE(form->hasChanged());
+
+    auto saved = New<TSettings>();
+    form->saveSettings(*saved);
+    ASSERT_EQ(saved->RowCount(), doc->RowCount());
+    for (int row = 0; row < doc->RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(saved->Row(row).Equals(&doc->Row(row)));
+    }
+    EXPECT_EQ(saved->referenceRow, 2);
+    EXPECT_TRUE(saved->includeLegend);
+    EXPECT_FALSE(saved->includeParticipants);
+    EXPECT_EQ(saved->fontsize, 11);
+}
+
+TEST_F(ChartWindowTest, ADefaultDocumentNeverWrittenByTheWindowKeepsItsFirstRowAndSwitches)
+{
+    writeUser("Ana", "Lisbon");
+    start();
+    EXPECT_EQ(names(), std::vector<std::string>{"Ana"});
+    EXPECT_TRUE(form->Includelegend->isChecked());
+    EXPECT_TRUE(form->Includeparticipants->isChecked());
+    EXPECT_EQ(form->fontSize->value(), 6);
+    EXPECT_THAT(builtPage(), HasSubstr(">Ana GMT</a>"));
+}
+
+TEST_F(ChartWindowTest, ChangesMarkTheDocumentAndRebuildTheChartSoon)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+    start();
+    ASSERT_FALSE(builtPage().empty());
+    EXPECT_FALSE(form->hasChanged());
+    form->fontSize->setValue(9);
+    EXPECT_TRUE(form->hasChanged());
+    EXPECT_TRUE(WaitFor([this] { return page().find("FONT-SIZE: 9pt") != std::string::npos; }, 1000));
+
+    // Opening a document sets its font size without marking it.
+    const std::string other = (root().path() / "other.kvr").string();
+    writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, other);
+    form->SethasChanged(false);
+    form->openFile(other);
+    EXPECT_FALSE(form->hasChanged());
+    EXPECT_THAT(page(), HasSubstr(" - other.kvr</h3>"));  // rebuilt at once
+
+    form->Includelegend->trigger();
+    EXPECT_TRUE(form->hasChanged());
+    EXPECT_TRUE(form->Includelegend->isChecked());  // the document had it off
+}
+
+// ---------------------------------------------------------------------------------------------
+// The command line through the window
+
+TEST_F(ChartWindowTest, ASenderFromTheMailAddInBecomesANamedRowOfTheChart)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+    start({"/TZ=+0530", "/NAME=Tom & \"Jerry\" <tj@example.com>", "/tz=-0800", "/name=Sam"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ana", "Tom & \"Jerry\" <tj@example.com>", "Sam"}));
+    EXPECT_EQ(cell(1, Column::colTimeZone), Calcutta);
+    EXPECT_EQ(cell(2, Column::colDSTRule), "DST OFF");
+    EXPECT_EQ(cell(2, Column::colDST), "OFF");
+    // The last row's name editor was open: ending it keeps the name.
+    form->usersTree->endEdit();
+    EXPECT_EQ(cell(2, Column::colName), "Sam");
+    form->refreshButtonClick();
+    EXPECT_THAT(page(), HasSubstr(">Tom &amp; &quot;Jerry&quot; &lt;tj@example.com&gt; GMT+05:30</a>"));
+    EXPECT_TRUE(form->hasChanged());
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+TEST_F(ChartWindowTest, OtherParametersGoToTheShell)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+    const std::string doc = writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, (root().path() / "d.kvr").string());
+    start({"/F=" + doc, "/TZ=+0100", "/X"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Fellow 1"}));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].text, "Invalid command line parameter /X");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Support e-mail attachments
+
+TEST_F(ChartWindowTest, AnUnchangedNamedDocumentIsAttachedAsItIsElseACopyOfTheGrid)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+    start();
+    const std::string copy = (root().path() / "home/.local/share/Quorvane/Kelvara/send_to_settings.kvr").string();
+
+    std::vector<std::string> files;
+    form->getEmailAttachments(files);  // the default document has no name
+    EXPECT_EQ(files, std::vector<std::string>{copy});
+
+    const std::string named = writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, (root().path() / "n.kvr").string());
+    form->openFile(named);
+    files.clear();
+    form->getEmailAttachments(files);
+    EXPECT_EQ(files, std::vector<std::string>{named});
+
+    form->AddUser->trigger();
+    form->usersTree->endEdit();
+    files.clear();
+    form->getEmailAttachments(files);
+    ASSERT_EQ(files, std::vector<std::string>{copy});
+    auto attached = New<TSettings>();
+    attached->loadFromFile(copy);
+    ASSERT_EQ(attached->RowCount(), 2);
+    EXPECT_EQ(attached->Row(1).username, "Fellow 1");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bad rows
+
+TEST_F(ChartWindowTest, BadRowsStillGiveAChartAndAreLoggedOnce)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"},
+                   {"Zed", "Nowhere", "(GMT+25:00) Nowhere", "Martian summer"},
+                   {"Odd", "", "no zone at all", "DST OFF"}});
+    start();
+    form->participants.setText(2, Column::colStart, "tea time");
+    for (int i = 0; i < 5; ++i)
+        form->refreshButtonClick();
+    EXPECT_THAT(page(), HasSubstr(">Zed GMT+25:00</a>"));
+    EXPECT_THAT(page(), HasSubstr(">Odd GMT</a>"));
+    const std::string log = ReadFile(defaultLog());
+    const auto count = [&log](const std::string& part) {
+        int n = 0;
+        for (auto at = log.find(part); at != std::string::npos; at = log.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Cannot read the UTC offset \"25:00\""), 1);
+    EXPECT_EQ(count("Unknown daylight-saving rule \"Martian summer\""), 1);
+    EXPECT_EQ(count("\"tea time\""), 1);
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+}  // namespace
+}  // namespace kelvara::test
