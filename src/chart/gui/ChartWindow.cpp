@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
@@ -90,6 +91,8 @@ TForm1::TForm1(QWidget* parent)
     SaveDialog.save = true;
     SaveDialog.title = "Save as";
     buildChart();
+    // A client area of 992 by 644 below the menu (the placement of an earlier run replaces it).
+    resize(992, 644 + menuBar()->sizeHint().height());
 }
 
 TForm1::~TForm1() = default;

@@ -59,9 +59,11 @@ TParticipantGrid::TParticipantGrid(TParticipantModel& model, QWidget* parent)
     horizontalHeader()->setFixedHeight(20);
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setHighlightSections(false);
+    // The widths of the original layout, widened where this system's header font needs more for
+    // the title ("Start of business day" was clipped).
     for (int column = 0; column < TParticipantModel::ColumnCount; ++column)
         if (ColumnWidths[column] > 0)
-            setColumnWidth(column, ColumnWidths[column]);
+            setColumnWidth(column, std::max(ColumnWidths[column], horizontalHeader()->sectionSizeHint(column)));
     horizontalHeader()->setSectionResizeMode(Column::colTime, QHeaderView::Fixed);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [](int column) {
         if (column == Column::colDST)
