@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine, builds the chart program and runs it with the given arguments.
+# Sets up a Debian machine, builds the chart program and opens its window with the given arguments.
+# The window needs a display: a desktop session, or a virtual one (xvfb-run bash tools/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
