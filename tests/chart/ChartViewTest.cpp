@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "support/LoggingFixture.h"
 #include "support/QtApplication.h"
+#include "support/RecordingShellOpen.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -30,11 +31,7 @@
 namespace kelvara {
 namespace {
 
-class RecordingShellOpen final : public TShellOpen {
-public:
-    void ShellOpen(const std::string& url) override { opened.push_back(url); }
-    std::vector<std::string> opened;
-};
+using test::RecordingShellOpen;
 
 class RecordingDialogs final : public TMessageDialogs {
 public:

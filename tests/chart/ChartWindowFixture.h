@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/ChartFixtures.h"
 #include "chart/DefaultFormDataKVR.h"
 #include "chart/gui/ChartView.h"
 #include "chart/gui/ChartWindow.h"
@@ -35,17 +36,11 @@
 #include "support/LoggingFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
+#include "support/RecordingShellOpen.h"
 
 namespace kelvara::test {
 
-inline const std::string Greenwich = "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London";
 inline const std::string Calcutta = "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi";
-
-class NoShellOpen final : public TShellOpen {
-public:
-    void ShellOpen(const std::string& url) override { opened.push_back(url); }
-    std::vector<std::string> opened;
-};
 
 class NoHelpViewer final : public THelpViewer {
 public:
@@ -195,7 +190,7 @@ protected:
     std::filesystem::path userFolder() { return root().path() / "home/Documents/Quorvane/Kelvara"; }
 
     RecordingDialogs dialogs;
-    NoShellOpen shell;
+    RecordingShellOpen shell;
     NoHelpViewer help;
     std::vector<std::string> modals;
     std::function<int(TuserForm&)> answerUser;

@@ -18,12 +18,23 @@ namespace {
 
 using Column = TParticipantModel::Column;
 
+bool HasDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
 class ChartWindowScreenTest : public ChartWindowTestBase {
 protected:
+    static void SetUpTestSuite()
+    {
+        if (HasDisplay())
+            ChartWindowTestBase::SetUpTestSuite();
+    }
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "needs an X display";
+        if (!HasDisplay())
+            GTEST_SKIP() << "no X display";
         ChartWindowTestBase::SetUp();
     }
 };
@@ -52,9 +63,10 @@ TEST_F(ChartWindowScreenTest, TitlesAndButtonsFitAndTheChartShowsBelowTheGrid)
         EXPECT_GE(header->height(), needed.height() - 2) << title.toStdString();
     }
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->isVisible())
+        if (button->isVisible()) {
             EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
                 << button->objectName().toStdString();
+        }
     }
 
     // The chart lies below the grid and the row buttons, and has room.
