@@ -230,20 +230,38 @@ void TParticipantModel::setRule(int row, const QString& rule)
     emit dataChanged(index(row, colDSTRule), index(row, colDST));
 }
 
-void TParticipantModel::updateClock(int row)
+bool TParticipantModel::setClockText(int row)
 {
     TParticipantCells& cells = rows_.at(std::size_t(row));
     const TDateTime now = zoneRules_.GetRealTime(cells.value(colTimeZone).toString().toStdString(),
                                                  cells.value(colDST).toString() == "ON");
-    cells.value(colTime) = Text(FormatDateTime("hh:mm:ss ampm", now, GridTimeSettings()));
-    emit dataChanged(index(row, colTime), index(row, colTime));
+    const QString text = Text(FormatDateTime("hh:mm:ss ampm", now, GridTimeSettings()));
+    if (cells.value(colTime).toString() == text)
+        return false;
+    cells.value(colTime) = text;
+    return true;
+}
+
+void TParticipantModel::updateClock(int row)
+{
+    if (setClockText(row))
+        emit dataChanged(index(row, colTime), index(row, colTime));
 }
 
 void TParticipantModel::Timer1Timer()
 {
-    for (int row = 0; row < rowCount(); ++row)
-        if (row != editingTimeRow)
-            updateClock(row);
+    // One report for the rows whose clock moved: the clock ticks twice a second for every row,
+    // and a report per row costs the grid a repaint per row.
+    int first = -1;
+    int last = -1;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (row != editingTimeRow && setClockText(row)) {
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+    if (first >= 0)
+        emit dataChanged(index(first, colTime), index(last, colTime));
 }
 
 std::vector<TChartRow> TParticipantModel::chartRows() const

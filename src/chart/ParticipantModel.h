@@ -86,6 +86,8 @@ public:
 
 private:
     TParticipantCells newRow(int index) const;
+    // Writes the row's local time now into column 3; answers whether the text changed.
+    bool setClockText(int row);
 
     TZoneRules& zoneRules_;
     std::vector<TParticipantCells> rows_;
