@@ -373,6 +373,8 @@ void TForm1::loadSettings()
     updateActionStates(participants.rowCount() > 0);
     usersTree->viewport()->update();
     TdefaultForm::loadSettings();
+    // The chart of the document at once: at start-up the window's first paint shows it.
+    refreshButtonClick();
 }
 
 void TForm1::saveSettings(TSettingsBase& document)
@@ -396,7 +398,7 @@ void TForm1::openFile(const std::string& filename)
     fontSize->setProperty("Tag", -1);
     try {
         TdefaultForm::openFile(filename);
-        refreshButtonClick();
+        refreshButtonClick();  // (loading built it; the view is not written twice)
     } catch (...) {
         fontSize->setProperty("Tag", 0);
         throw;
