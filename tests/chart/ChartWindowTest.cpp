@@ -174,6 +174,48 @@ TEST_F(ChartWindowTest, ChangesMarkTheDocumentAndRebuildTheChartSoon)
     EXPECT_TRUE(form->Includelegend->isChecked());  // the document had it off
 }
 
+TEST_F(ChartWindowTest, TheChartsReferenceFollowsItsParticipantWhenRowsAreDeletedOrDragged)
+{
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"},
+                   {"Tom", "Leeds", Greenwich, "DST OFF"},
+                   {"Ana", "Lisbon", Greenwich, "DST OFF"},
+                   {"Priya", "Mumbai", Calcutta, "DST OFF"}},
+                  {}, 2);
+    start();
+    const auto reference = [this] {
+        form->refreshButtonClick();
+        const std::string yellow = "<td align=\"center\" bgcolor=\"yellow\">";
+        const std::size_t at = page().find(yellow);
+        const std::size_t name = page().find("\">", page().find("<a title=", at));
+        return page().substr(name + 2, page().find(' ', name) - name - 2);
+    };
+    EXPECT_EQ(reference(), "Ana");
+
+    // Two rows above it go: it stays on its participant, now the first row.
+    form->usersTree->focusCell(0, Column::colName);
+    form->usersTree->selectionModel()->select(form->participants.index(1, 0),
+                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialogs.answers = {mrYes};
+    form->DelUser->trigger();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ana", "Priya"}));
+    EXPECT_EQ(form->participants.referenceRow, 0);
+    EXPECT_EQ(reference(), "Ana");
+
+    // Dragged below the other row, it goes with its participant.
+    form->usersTree->focusCell(0, Column::colName);
+    form->usersTree->usersTreeDragDrop(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Priya", "Ana"}));
+    EXPECT_EQ(reference(), "Ana");
+
+    // The reference row itself goes: the first row becomes the reference.
+    form->usersTree->focusCell(1, Column::colName);
+    dialogs.answers = {mrYes};
+    form->DelUser->trigger();
+    EXPECT_EQ(form->participants.referenceRow, 0);
+    EXPECT_EQ(reference(), "Priya");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The command line through the window
 
