@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QSpinBox>
 
+#include "platform/Registry.h"
+
 #include <gmock/gmock.h>
 
 namespace kelvara::test {
@@ -97,6 +99,28 @@ TEST_F(ChartWindowTest, SetUserInformationRenamesTheReferenceRowOnly)
     // A row added now carries the user's location.
     form->AddUser->trigger();
     EXPECT_EQ(cell(2, Column::colLocation), "Porto");
+}
+
+TEST_F(ChartWindowTest, TheNameAndLocationOfAnOlderVersionAreTakenOverOnceFromTheRegistry)
+{
+    {
+        platform::TRegistry reg;
+        reg.SetRootKey(platform::HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(TSettingsCommon::RegistryKey, true));
+        reg.WriteString("Name", "Ana");
+        reg.WriteString("Location", "Lisbon");
+    }
+    start();
+    EXPECT_EQ(form->Name(), "Ana");
+    EXPECT_EQ(form->Location(), "Lisbon");
+    platform::TRegistry reg;
+    reg.SetRootKey(platform::HKEY_CURRENT_USER);
+    EXPECT_FALSE(reg.KeyExists(TSettingsCommon::RegistryKey));  // the values were its last
+
+    // The next run reads them from the per-user values.
+    restart();
+    EXPECT_EQ(form->Name(), "Ana");
+    EXPECT_EQ(form->Location(), "Lisbon");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -287,16 +287,24 @@ const TClassInfo& TForm1::defaultFormDataClass() const
 
 void TForm1::loadRegistry()
 {
+    // Whether the per-user values were stored by an earlier run (the inherited step makes them).
+    const bool stored = GetAppRegistry(qvaCurrent, frftUser).GetData(defaultFormDataClass()) != nullptr;
     TdefaultForm::loadRegistry();
-    TDefaultFormDataKVR& data = userData();
-    if (data.LoadedFromFileRegistry())
+    if (stored)
         return;
-    // Older versions kept the name and location in the registry: taken over once.
+    TDefaultFormDataKVR& data = userData();
+    // Older versions kept the name and location in the registry: taken over once. The identity,
+    // made first, has taken the key's "Name" already (and deleted it): the name comes from there.
+    if (theRegistration().FindProp("Name")) {
+        const std::string name = theRegistration().GetPropertyValue("Name").AsString();
+        if (!name.empty())
+            data.Name = name;
+    }
     platform::TRegistry reg;
     reg.SetRootKey(platform::HKEY_CURRENT_USER);
     if (reg.OpenKey(TSettingsCommon::RegistryKey, false)) {
         const bool fileStored = IsFileStoredApp(qvaCurrent);
-        data.Name = ReadRegString(reg, "Name", "Me", fileStored);
+        data.Name = ReadRegString(reg, "Name", data.Name, fileStored);
         data.Location = ReadRegString(reg, "Location", TZoneRules::localeCountryGuess(), fileStored);
         CloseRegKey(reg, fileStored, TSettingsCommon::RegistryKey);
     }
