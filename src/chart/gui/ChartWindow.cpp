@@ -329,7 +329,7 @@ void TForm1::createRegistration()
     CreateInstanceMutex("Kelvapp");
     setTheRegistration(TRegistration::create(
         "Kelvara", "quorvane", TSettingsCommon::RegistryKey,
-        [this](const TObject*, int which) { onAboutButton(About1, which); }, WebSites().ProductHomePage,
+        [this](QObject* source, int which) { onAboutButton(source, which); }, WebSites().ProductHomePage,
         WebSites().QuorvaneHomePage, "kelvapp.chm"));
 }
 
