@@ -28,15 +28,10 @@
 #include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
+#include "support/RecordingShellOpen.h"
 #include "TestMainWindow.h"
 
 namespace kelvara::test {
-
-class RecordingShellOpen final : public TShellOpen {
-public:
-    void ShellOpen(const std::string& url) override { opened.push_back(url); }
-    std::vector<std::string> opened;
-};
 
 class RecordingHelpViewer final : public THelpViewer {
 public:
