@@ -281,26 +281,27 @@ TEST_F(ChartWindowTest, AnUnchangedNamedDocumentIsAttachedAsItIsElseACopyOfTheGr
     writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
     start();
     const std::string copy = (root().path() / "home/.local/share/Quorvane/Kelvara/send_to_settings.kvr").string();
-
-    std::vector<std::string> files;
-    form->getEmailAttachments(files);  // the default document has no name
-    EXPECT_EQ(files, std::vector<std::string>{copy});
+    const auto attached = [this] {
+        std::vector<TEmailAttachment> files;
+        form->getEmailAttachments(files);
+        std::vector<std::string> described;
+        for (const TEmailAttachment& file : files)
+            described.push_back(file.fileName + (file.temporary ? " (temporary)" : ""));
+        return described;
+    };
+    EXPECT_EQ(attached(), std::vector<std::string>{copy + " (temporary)"});  // the default document has no name
 
     const std::string named = writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, (root().path() / "n.kvr").string());
     form->openFile(named);
-    files.clear();
-    form->getEmailAttachments(files);
-    EXPECT_EQ(files, std::vector<std::string>{named});
+    EXPECT_EQ(attached(), std::vector<std::string>{named});
 
     form->AddUser->trigger();
     form->usersTree->endEdit();
-    files.clear();
-    form->getEmailAttachments(files);
-    ASSERT_EQ(files, std::vector<std::string>{copy});
-    auto attached = New<TSettings>();
-    attached->loadFromFile(copy);
-    ASSERT_EQ(attached->RowCount(), 2);
-    EXPECT_EQ(attached->Row(1).username, "Fellow 1");
+    ASSERT_EQ(attached(), std::vector<std::string>{copy + " (temporary)"});
+    auto sent = New<TSettings>();
+    sent->loadFromFile(copy);
+    ASSERT_EQ(sent->RowCount(), 2);
+    EXPECT_EQ(sent->Row(1).username, "Fellow 1");
 }
 
 // ---------------------------------------------------------------------------------------------

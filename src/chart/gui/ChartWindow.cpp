@@ -429,10 +429,10 @@ void TForm1::SethasChanged(bool Value)
     refreshChart();
 }
 
-void TForm1::getEmailAttachments(std::vector<std::string>& files)
+void TForm1::getEmailAttachments(std::vector<TEmailAttachment>& attachments)
 {
     if (!hasChanged() && !document().current_filename().empty()) {
-        files.push_back(document().current_filename());
+        attachments.push_back({document().current_filename(), false});
         return;
     }
     const std::string ext = AnsiLowerCase(defaultExt());
@@ -442,7 +442,7 @@ void TForm1::getEmailAttachments(std::vector<std::string>& files)
     saveSettings(copy);
     const std::string file = theRegistration().userDataFolder() + "send_to_settings" + ext;
     copy.saveToFile(file);
-    files.push_back(file);
+    attachments.push_back({file, true});
 }
 
 // ---- the command line

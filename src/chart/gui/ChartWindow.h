@@ -24,6 +24,7 @@
 #include "chart/gui/ClipboardHold.h"
 #include "shell/ShellOpen.h"
 #include "shell/gui/DefaultForm.h"
+#include "shell/gui/MainWindowServices.h"
 
 class QLabel;
 class QPushButton;
@@ -54,7 +55,7 @@ public:
     void openFile(const std::string& filename) override;
     const TClassInfo& defaultFormDataClass() const override;
     void SethasChanged(bool Value) override;
-    void getEmailAttachments(std::vector<std::string>& files) override;
+    void getEmailAttachments(std::vector<TEmailAttachment>& attachments) override;
     void createRegistration() override;
     void loadSettings() override;
     void saveSettings(TSettingsBase& document) override;
