@@ -3,11 +3,16 @@
 # add-in library for the user, then opens the host's window (with a display) or, without one,
 # prints the ribbon and the command bars and clicks the command given.
 #   tools/try-addin.sh <add-in library> [control to click]
-# The build folder is ./build unless BUILD names another.
+# Like tools/run.sh it sets up the machine and builds the host (release build in build/release)
+# first; the add-in library is taken as given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 library=${1:?usage: tools/try-addin.sh <add-in library> [control to click]}
-host=${BUILD:-build}/src/programs/kvr-mailhost/kvr-mailhost
+bash tools/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARA_BUILD_TESTS=OFF \
+  -DKELVARA_BUILD_BENCH=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" --target kvr-mailhost
+host=build/release/src/programs/kvr-mailhost/kvr-mailhost
 mails=()
 for mail in data/samples/*.eml; do mails+=(--mail "$mail"); done
 
