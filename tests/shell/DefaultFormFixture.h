@@ -73,6 +73,8 @@ protected:
         writeFile(languages / "German.ini", "\xEF\xBB\xBF[TTestMain]\nOpen1.Caption=&Öffnen...\n");
         SetModalRunner([this](QDialog& dialog) {
             modals.push_back(dialog.objectName().toStdString());
+            if (spinInModal)  // as a real modal loop does: posted calls run while the dialog is open
+                QCoreApplication::processEvents();
             if (auto* list = dialog.findChild<QListWidget*>("languages")) {
                 const auto items = list->findItems(QString::fromStdString(languageAnswer), Qt::MatchExactly);
                 if (items.isEmpty())
@@ -150,6 +152,7 @@ protected:
     RecordingHelpViewer help;
     std::filesystem::path languages;
     std::string languageAnswer = "English";
+    bool spinInModal = false;
     std::vector<std::string> modals;
     TestMainPtr form;
 };

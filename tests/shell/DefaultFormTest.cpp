@@ -46,8 +46,13 @@ TEST_F(DefaultFormTest, StartUpRunsBothStagesInOrderTranslatedBeforeTheSecond)
 TEST_F(DefaultFormTest, FirstStartAsksForTheLanguageBeforeTheWindow)
 {
     languageAnswer = "German";
+    spinInModal = true;
     TTestMain& main = start();
     EXPECT_THAT(modals, ElementsAre("TLangForm"));
+    // The dialog's own event loop does not start the second stage underneath it.
+    const auto translated = std::find(main.calls.begin(), main.calls.end(), "translated: &Öffnen...");
+    const auto secondStage = std::find(main.calls.begin(), main.calls.end(), "afterCreate: &Öffnen...");
+    EXPECT_LT(translated, secondStage);
     EXPECT_EQ(main.Language(), "German");
     EXPECT_EQ(main.getDefaultFormData()->Language, "German");
     EXPECT_THAT(main.calls[4], "translated: &Öffnen...");

@@ -410,10 +410,17 @@ void TdefaultForm::AfterConstruction()
     if (!misplaced.empty())
         throw EProgrammingError("PROGRAMMING ERROR: must move all controls on sbMainContainer to the pnlMainContainer: " +
                                 misplaced);
+    constructed_ = true;
+    if (secondStageWaiting_)
+        QMetaObject::invokeMethod(this, [this] { runSecondStage(); }, Qt::QueuedConnection);
 }
 
 void TdefaultForm::runSecondStage()
 {
+    if (!constructed_) {
+        secondStageWaiting_ = true;
+        return;
+    }
     RunGuarded([this] { afterCreate(); });
 }
 

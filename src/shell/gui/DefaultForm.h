@@ -233,6 +233,10 @@ private:
     std::string startFolder_;
     std::vector<std::string> recentFiles_;
     bool startMinimized_ = false;
+    // The second stage waits for the end of creation: the first start's language dialog runs a modal
+    // event loop inside creation, which would otherwise start the second stage underneath it.
+    bool constructed_ = false;
+    bool secondStageWaiting_ = false;
     bool destroyed_ = false;
 };
 
