@@ -4,7 +4,7 @@
 # and the data folder passed as a compile definition (never the working directory).
 # CONCURRENCY tests are also collected into the target `concurrency_tests`, which the ThreadSanitizer
 # build of tools/test.sh builds and runs. XVFB tests need a real X display: tools/test.sh starts Xvfb
-# and they are skipped (exit code 77) where none is available.
+# and they are skipped (exit code 77) where none is available; they run one at a time.
 function(kelvara_add_test NAME)
   cmake_parse_arguments(T "CONCURRENCY;XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
@@ -24,7 +24,8 @@ function(kelvara_add_test NAME)
     set(env "QT_QPA_PLATFORM=xcb")
     # libxkbcommon, which Qt's X11 platform loads, passes counted strings to strndup; AddressSanitizer's
     # strict string checks take that for an overflow.
-    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE 77
+    # They share one display: windows of two tests at once overlap in each other's screen grabs.
+    set_tests_properties(${NAME} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK x_display
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
   endif()
   set_tests_properties(${NAME} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 600)
