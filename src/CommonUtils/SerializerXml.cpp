@@ -6,6 +6,7 @@
 #include "CommonUtils/PersistenceText.h"
 #include "CommonUtils/SerializerXml_p.h"
 #include "CommonUtils/StringList.h"
+#include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
@@ -123,6 +124,9 @@ bool IsElementName(std::string_view name)
                c >= 0x80;
     };
     if (name.empty() || !nameByte(static_cast<unsigned char>(name.front())) || name.back() == '/') return false;
+    // The document's name mapping uses bytes 0x80 to 0x8B where UTF-8 has no continuation byte: a name
+    // that is not UTF-8 could read back as another name.
+    if (!platform::IsValidUtf8(name)) return false;
     for (const char c : name.substr(1))
         if (!nameByte(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != ':' && c != '/') return false;
     return true;
