@@ -104,7 +104,9 @@ bool TryUnobscureValue(std::string_view stored, std::string& text)
     std::string cipher;
     if (!FromBase64Strict(stored.substr(0, stored.size() - ObscuredMarker.size()), cipher)) return false;
     std::string plain = Cipher()->Decrypt(cipher);
-    if (!plain.ends_with(ObscuredMarker) || !platform::IsValidUtf8(plain)) return false;
+    // The marker alone tells an obscured value: the writer obscures whatever bytes a text holds, so a
+    // text that is not UTF-8 must read back as itself too.
+    if (!plain.ends_with(ObscuredMarker)) return false;
     plain.resize(plain.size() - ObscuredMarker.size());
     text = std::move(plain);
     return true;
