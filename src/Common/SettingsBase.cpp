@@ -1,5 +1,7 @@
 #include "Common/SettingsBase.h"
 
+#include "Common/KeptElements.h"
+
 #include <filesystem>
 
 #include "Common/Logging.h"
@@ -166,7 +168,7 @@ std::string TSettingsBase::SaveDocument()
     XmlNode root = doc.DocumentNode().AppendChild("settings");
     root.SetAttribute("UseRTTI", "True");
     SaveToXML(root);
-    SaveKeptElements(root);
+    if (TKeptElements* kept = KeptElements()) kept->AppendTo(root);
     return doc.Save();
 }
 
@@ -240,6 +242,14 @@ std::int32_t TSettingsBase::readRegistryInteger(platform::TRegistry& reg, int in
 bool TSettingsBase::readRegistryBool(platform::TRegistry& reg, int index, bool defaultValue, bool deleteValue) const
 {
     return ReadRegBool(reg, str(index), defaultValue, deleteValue);
+}
+
+bool TSettingsBase::LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
+                                        PropertyValue& value, std::unique_ptr<TObject>& objectValue,
+                                        TPropertySerializationFlags& flags)
+{
+    if (TKeptElements* kept = KeptElements(); kept && kept->Keep(node)) return false;
+    return TSerializableObject::LoadUnknownProperty(name, node, valueType, value, objectValue, flags);
 }
 
 }  // namespace kelvara

@@ -22,6 +22,8 @@ class TComponentReader;
 
 KELVARA_EXCEPTION(ESettingsError, Exception);
 
+class TKeptElements;
+
 class TSettingsBase : public TSerializableObject {
     KELVARA_CLASS(TSettingsBase, TSerializableObject)
 
@@ -75,8 +77,12 @@ protected:
     virtual bool ReadLegacyProperty(const std::string& name, TComponentReader& reader);
     // Takes the values of a document that was loaded completely (of the same class).
     virtual void TakeLoaded(TSettingsBase& loaded);
-    // Adds to a document being saved, after the properties, what the class keeps besides them.
-    virtual void SaveKeptElements(XmlNode root) { (void)root; }
+    // The elements of another program's that the class keeps when it loads and writes back after
+    // its properties when it saves; none by default.
+    virtual TKeptElements* KeptElements() { return nullptr; }
+    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
+                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
+                             TPropertySerializationFlags& flags) override;
 
     std::int32_t currentVersion = -1;
 

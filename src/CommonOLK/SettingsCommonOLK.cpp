@@ -33,16 +33,6 @@ void TSettingsCommonOLK::TakeLoaded(TSettingsBase& loaded)
     chartElements_.TakeCopiesOf(other.chartElements_);
 }
 
-bool TSettingsCommonOLK::LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
-                                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
-                                             TPropertySerializationFlags& flags)
-{
-    if (chartElements_.Keep(node)) return false;
-    return TSettingsBase::LoadUnknownProperty(name, node, valueType, value, objectValue, flags);
-}
-
-void TSettingsCommonOLK::SaveKeptElements(XmlNode root) { chartElements_.AppendTo(root); }
-
 std::string TSettingsCommonOLK::str(int index) const
 {
     return index == 1 ? "Language" : TSettingsBase::str(index);

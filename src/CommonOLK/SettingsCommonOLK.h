@@ -45,10 +45,7 @@ protected:
     TSettingsCommonOLK() = default;
     void AfterConstruction() override;
     void TakeLoaded(TSettingsBase& loaded) override;
-    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
-                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
-                             TPropertySerializationFlags& flags) override;
-    void SaveKeptElements(XmlNode root) override;
+    TKeptElements* KeptElements() override { return &chartElements_; }
 
 private:
     std::string FLanguage;

@@ -109,16 +109,6 @@ void TSettingsCommon::ReadLegacyData(TComponentReader& reader)
     fontsize = version >= 4 ? reader.ReadInteger() : 5;
 }
 
-bool TSettingsCommon::LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
-                                          PropertyValue& value, std::unique_ptr<TObject>& objectValue,
-                                          TPropertySerializationFlags& flags)
-{
-    if (addinElements_.Keep(node)) return false;
-    return TSettingsBase::LoadUnknownProperty(name, node, valueType, value, objectValue, flags);
-}
-
-void TSettingsCommon::SaveKeptElements(XmlNode root) { addinElements_.AppendTo(root); }
-
 void TSettingsCommon::saveToFile(const std::string& name)
 {
     SaveKeepingElements(GetCurrentFileName(name), addinElements_, [&] { TSettingsBase::saveToFile(name); });

@@ -51,10 +51,7 @@ protected:
     void AfterLoad() override;
     bool ReadLegacyProperty(const std::string& name, TComponentReader& reader) override;
     void TakeLoaded(TSettingsBase& loaded) override;
-    bool LoadUnknownProperty(std::string_view name, XmlNode node, TSerializableValueType& valueType,
-                             PropertyValue& value, std::unique_ptr<TObject>& objectValue,
-                             TPropertySerializationFlags& flags) override;
-    void SaveKeptElements(XmlNode root) override;
+    TKeptElements* KeptElements() override { return &addinElements_; }
 
 private:
     void ReadLegacyData(TComponentReader& reader);
