@@ -646,8 +646,16 @@ void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const Pro
         }
         break;
     case TTypeKind::tkSet:
-        if (text) prop.SetSetText(obj, value.AsString());
-        else prop.SetOrd(obj, value.AsInt64());
+        if (text) {
+            prop.SetSetText(obj, value.AsString());
+        } else {
+            // Likewise a number read for a set holds only bits of its members: any other bit
+            // would be lost on the next save by name.
+            const std::int64_t v = value.AsInt64();
+            if (v < 0 || (prop.Names.size() < 63 && (v >> prop.Names.size()) != 0))
+                throw EPropertyConvertError(Format("Invalid property element: %d", {v}));
+            prop.SetOrd(obj, v);
+        }
         break;
     case TTypeKind::tkInt64: prop.SetOrd(obj, value.AsInt64()); break;
     case TTypeKind::tkFloat: prop.SetFloat(obj, value.AsDouble()); break;

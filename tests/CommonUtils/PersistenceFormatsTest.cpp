@@ -575,25 +575,32 @@ TEST(RoundTripProperty, OlderVersionsWithNamesThatAreNoElementNames)
 INSTANTIATE_TEST_SUITE_P(Values, RoundTripOfTrickyValues, ::testing::ValuesIn(kTrickyValues),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// An enumeration stored as a number (another stored type) takes only the numbers of its values.
-TEST(StoredFormsXml, EnumerationStoredAsNumber)
+// An enumeration or a set stored as a number (another stored type) takes only the numbers of its
+// values: a set's bit without a member would be lost at the next save by names.
+TEST(StoredFormsXml, EnumerationAndSetStoredAsNumber)
 {
     RegisterFixtureClasses();
-    auto load = [](const std::string& number) {
+    auto load = [](const char* name, int index, const std::string& number) {
         const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                                   "<!--signature=\"TSerializableObject-signature\" version=\"3\" flags=\"\"-->\r\n"
                                   "<!--" + PersistenceCommentUrl() + "-->\r\n"
                                   "<object><ClassName>TFixture</ClassName><PropCount>1</PropCount><Properties>"
-                                  "<0><PropName>Level</PropName><PropIndex>7</PropIndex><ValueType>2</ValueType>"
-                                  "<PropValue>" + number + "</PropValue></0></Properties></object>";
+                                  "<0><PropName>" + std::string(name) + "</PropName><PropIndex>" + std::to_string(index) +
+                                  "</PropIndex><ValueType>2</ValueType><PropValue>" + number + "</PropValue></0>"
+                                  "</Properties></object>";
         MemoryStream s(bytes);
         return TSerializableObject::LoadFromStream(s);
     };
-    auto f = load("2");
+    auto f = load("Level", 7, "2");
     ASSERT_NE(dynamic_cast<TFixture*>(f.get()), nullptr);
     EXPECT_EQ(dynamic_cast<TFixture*>(f.get())->Level, llWarn);
+    f = load("Days", 8, "17");
+    ASSERT_NE(dynamic_cast<TFixture*>(f.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<TFixture*>(f.get())->Days, 17u);  // dMon and dFri
     for (const char* bad : {"5", "200", "-1"})
-        EXPECT_EQ(Message([&] { load(bad); }), std::string("Invalid property element: ") + bad);
+        EXPECT_EQ(Message([&] { load("Level", 7, bad); }), std::string("Invalid property element: ") + bad);
+    for (const char* bad : {"32", "513", "-1"})
+        EXPECT_EQ(Message([&] { load("Days", 8, bad); }), std::string("Invalid property element: ") + bad);
 }
 
 // Properties and list items stored in another order than numbered are found by their numbers.
