@@ -17,6 +17,7 @@ PACKAGES=(
   python3 python3-cryptography
   xvfb xauth xclip xdotool x11-utils xdg-utils socat openbox
   unrtf  # the reference text of the RTF reader's tests
+  icoutils  # icotool: the icon files of the button pictures and their tests
   libxml2-utils  # xmllint checks the manual's pages
   chromium
 )

@@ -74,6 +74,7 @@ run_fuzzer fuzz_chart_document tests/data/KvrCommon -dict=fuzz/chart_document.di
 run_fuzzer fuzz_rtf_reader tests/data/shell/rtf -dict=fuzz/rtf_reader.dict
 run_fuzzer fuzz_eml_message tests/data/mailhost
 run_fuzzer fuzz_versions_file tests/data/shell/versions
+run_fuzzer fuzz_ico tests/data/CommonOLK/ico
 
 ctest --test-dir build/tsan -L concurrency --output-on-failure -j "$JOBS" || status=1
 ctest --test-dir build/asan --output-on-failure -j "$JOBS" || status=1

@@ -1,0 +1,19 @@
+#include "platform/SystemMetrics.h"
+
+namespace kelvara::platform {
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace kelvara::platform
