@@ -1,5 +1,6 @@
 // TSettings: the chart program's document class, registered under its name so that the main
-// window can create it by the name "TSettings".
+// window can create it by the name "TSettings". The add-in's build (KELVARA_ADDIN_BUILD) is the
+// add-in's document of the same name.
 #pragma once
 
 #include "KvrCommon/SettingsCommon.h"
@@ -10,7 +11,15 @@ class TSettings : public TSettingsCommon {
     KELVARA_CLASS(TSettings, TSettingsCommon)
 
 public:
-    TQuorvaneApplication GetApplicationID() const override { return qvaKelvara; }
+#ifdef KELVARA_ADDIN_BUILD
+    static constexpr TQuorvaneApplication ApplicationID = qvaKelvaraAddin;
+    // The add-in's document keeps no keyed strings: every lookup raises
+    // "getstring for <index> - <default>".
+    std::string getString(int index, const std::string& defaultValue) override;
+#else
+    static constexpr TQuorvaneApplication ApplicationID = qvaKelvara;
+#endif
+    TQuorvaneApplication GetApplicationID() const override { return ApplicationID; }
 
 protected:
     TSettings() = default;

@@ -22,7 +22,7 @@ TSettingsCommon::TSettingsCommon() = default;
 
 void TSettingsCommon::AfterConstruction()
 {
-    TSettingsBase::AfterConstruction();
+    Inherited::AfterConstruction();
     setDefaultExtOrKvr({});
     currentVersion = thisVersion();
 }
@@ -37,7 +37,7 @@ std::string TSettingsCommon::str(int index) const
     case 10: return "current tip";
     case 11: return "Name";
     case 12: return "Location";
-    default: return TSettingsBase::str(index);
+    default: return Inherited::str(index);
     }
 }
 
@@ -47,12 +47,17 @@ void TSettingsCommon::loadFromRegistry()
     platform::TRegistry reg;
     reg.SetRootKey(platform::HKEY_CURRENT_USER);
     if (reg.OpenKey(str(0), false)) {
+#ifdef KELVARA_ADDIN_BUILD
+        // Without the key there is no language to take over: the document keeps its default, as
+        // the take-over gives for a key without one.
+        loadLanguage(&reg);
+#endif
         CurrentTip = readRegistryInteger(reg, 10, 0, true);
         RecentFiles = ReadRegString(reg, str(6), "", true);
         ShowTips = readRegistryBool(reg, 9, false, true);
         CloseRegKey(reg, true, str(0));
     }
-    TSettingsBase::loadFromRegistry();
+    Inherited::loadFromRegistry();
 }
 
 void TSettingsCommon::clearBeforeLoad() { tzrows->Clear(); }
@@ -67,12 +72,12 @@ void TSettingsCommon::AfterLoad()
             throw ESettingsError(Format("Row %d of the document is of class %s, not a participant row (TTZRow)",
                                         {i + 1, static_cast<const TSerializableObject*>(row)->ActualClassName()}));
     }
-    TSettingsBase::AfterLoad();
+    Inherited::AfterLoad();
 }
 
 bool TSettingsCommon::ReadLegacyProperty(const std::string& name, TComponentReader& reader)
 {
-    if (name != "TSettings") return TSettingsBase::ReadLegacyProperty(name, reader);
+    if (name != "TSettings") return Inherited::ReadLegacyProperty(name, reader);
     ReadLegacyData(reader);
     return true;
 }
@@ -109,16 +114,20 @@ void TSettingsCommon::ReadLegacyData(TComponentReader& reader)
     fontsize = version >= 4 ? reader.ReadInteger() : 5;
 }
 
+#ifndef KELVARA_ADDIN_BUILD
 void TSettingsCommon::saveToFile(const std::string& name)
 {
     SaveKeepingElements(GetCurrentFileName(name), addinElements_, [&] { TSettingsBase::saveToFile(name); });
 }
+#endif
 
 void TSettingsCommon::TakeLoaded(TSettingsBase& loaded)
 {
-    TSettingsBase::TakeLoaded(loaded);
+    Inherited::TakeLoaded(loaded);
     auto& other = static_cast<TSettingsCommon&>(loaded);
+#ifndef KELVARA_ADDIN_BUILD
     addinElements_.TakeCopiesOf(other.addinElements_);
+#endif
     std::swap(tzrows, other.tzrows);
     date = other.date;
     includeLegend = other.includeLegend;

@@ -2,20 +2,33 @@
 // row and the font size, and a few per-user values that older versions kept in the registry.
 // Written as the XML settings document; documents of older versions in the legacy component
 // stream (format versions 1 to 5) are read, never written.
+//
+// The add-in builds the same classes with KELVARA_ADDIN_BUILD (target KvrCommonAddin): there the
+// document stands on the add-in's settings, so it carries their language and debugging options and
+// takes over the language of older versions first. A program links one build, never both.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "Common/KeptElements.h"
 #include "Common/SettingsBase.h"
 #include "CommonUtils/StringList.h"
-#include "Common/KeptElements.h"
 #include "KvrCommon/TZRow.h"
+#ifdef KELVARA_ADDIN_BUILD
+#include "CommonOLK/SettingsCommonOLK.h"
+#endif
 
 namespace kelvara {
 
-class TSettingsCommon : public TSettingsBase {
-    KELVARA_CLASS(TSettingsCommon, TSettingsBase)
+#ifdef KELVARA_ADDIN_BUILD
+using TSettingsCommonParent = TSettingsCommonOLK;
+#else
+using TSettingsCommonParent = TSettingsBase;
+#endif
+
+class TSettingsCommon : public TSettingsCommonParent {
+    KELVARA_CLASS(TSettingsCommon, TSettingsCommonParent)
 
 public:
     // The per-user registry key of older versions, under HKEY_CURRENT_USER (str(0)).
@@ -28,8 +41,10 @@ public:
     std::int32_t thisVersion() const override { return 5; }
     void loadFromRegistry() override;
     void clearBeforeLoad() override;
+#ifndef KELVARA_ADDIN_BUILD
     // Writes the add-in's elements of the file being replaced back into it.
     void saveToFile(const std::string& name) override;
+#endif
 
     int RowCount() const { return tzrows->Count(); }
     TTZRow& Row(int index) const { return static_cast<TTZRow&>(*tzrows->Objects(index)); }
@@ -51,13 +66,17 @@ protected:
     void AfterLoad() override;
     bool ReadLegacyProperty(const std::string& name, TComponentReader& reader) override;
     void TakeLoaded(TSettingsBase& loaded) override;
+#ifndef KELVARA_ADDIN_BUILD
     TKeptElements* KeptElements() override { return &addinElements_; }
+#endif
 
 private:
     void ReadLegacyData(TComponentReader& reader);
 
+#ifndef KELVARA_ADDIN_BUILD
     // The add-in shares the default document: its language and debugging options pass through.
     TKeptElements addinElements_{[](std::string_view name) { return name == "Language" || name == "DebuggingOptions"; }};
+#endif
 };
 
 }  // namespace kelvara

@@ -7,8 +7,6 @@
 
 #include <filesystem>
 
-#include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
 #include "platform/Registry.h"
 
 namespace kelvara::test {
@@ -18,40 +16,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using platform::TRegistry;
 
-class SettingsEnvironmentTest : public ChartDocumentTest {
-protected:
-    void SetUp() override
-    {
-        ChartDocumentTest::SetUp();
-        InitializeSerializableUnit();
-        InitializeFileRegistryUnit();
-        InitializeRegistrationUnit();
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "SOFTWARE\\Quorvane\\Kelvapp", {},
-                                                 "https://www.quorvane.com/kelvara", "https://www.quorvane.com/",
-                                                 "kelvapp.chm"));
-    }
-    void TearDown() override
-    {
-        FinalizeRegistrationUnit();
-        FinalizeFileRegistryUnit();
-        ChartDocumentTest::TearDown();
-    }
-
-    fs::path defaultDocument() { return root() / "home/Documents/Quorvane/Kelvara/settings.kvr"; }
-    static void writeOldValues(const std::function<void(TRegistry&)>& write)
-    {
-        TRegistry reg;
-        reg.SetRootKey(platform::HKEY_CURRENT_USER);
-        ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Quorvane\\Kelvapp", true));
-        write(reg);
-    }
-    static bool keyExists(platform::HKEY root, const std::string& key)
-    {
-        TRegistry reg;
-        reg.SetRootKey(root);
-        return reg.KeyExists(key);
-    }
-};
+using SettingsEnvironmentTest = ChartEnvironmentTest;
 
 TEST_F(SettingsEnvironmentTest, FirstRunTakesOverOldValuesThenCreatesTheDefaultDocumentWhichTheNextRunLoads)
 {
