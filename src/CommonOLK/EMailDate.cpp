@@ -9,6 +9,7 @@
 #include "platform/Conversions.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/TextCase.h"
 
 namespace kelvara {
 
@@ -17,11 +18,27 @@ namespace {
 // An RFC 5322 date: [weekday ","] day month year time, groups 1 to 5. Blanks may be any run of
 // white space, line ends of folded headers included. The runs are possessive (what follows
 // each never starts with white space), which keeps the engine from backtracking through them.
+// Years of two and three digits are the obsolete forms that RFC 5322 still asks readers to take.
 constexpr std::string_view DatePattern =
-    R"((?:([a-z][a-z][a-z]),\s*+)?([0-9]?[0-9])\s++([a-z][a-z][a-z])\s++([0-9][0-9][0-9][0-9])\s++)"
+    R"((?:([a-z][a-z][a-z]),\s*+)?([0-9]?[0-9])\s++([a-z][a-z][a-z])\s++([0-9][0-9][0-9]?[0-9]?)\s++)"
     R"(([0-9][0-9]:[0-9][0-9](?::[0-9][0-9])?))";
-// Group 6: the zone, as digits or as the names that mean UTC.
-constexpr std::string_view ZonePattern = R"(([\+-][0-9][0-9][0-9][0-9]|GMT(?![a-z])|UT(?![a-z])))";
+// Group 6: the zone, as digits, as one of the obsolete names, or as a military letter (any letter
+// but J); a name must not run on into further letters ("UTX" is no zone).
+constexpr std::string_view ZonePattern =
+    R"(([\+-][0-9][0-9][0-9][0-9]|(?:GMT|UT|[ECMP][SD]T|[A-IK-Z])(?![a-z])))";
+
+// The offsets of the obsolete zone names. The military letters were defined with their signs the
+// wrong way round, so RFC 5322 reads them as "-0000": a time without a known offset.
+std::string OffsetOfZoneName(const std::string& name)
+{
+    static constexpr std::pair<std::string_view, std::string_view> names[] = {
+        {"GMT", "+0000"}, {"UT", "+0000"},  {"EST", "-0500"}, {"EDT", "-0400"}, {"CST", "-0600"},
+        {"CDT", "-0500"}, {"MST", "-0700"}, {"MDT", "-0600"}, {"PST", "-0800"}, {"PDT", "-0700"},
+    };
+    for (const auto& [zone, offset] : names)
+        if (AnsiSameText(name, zone)) return std::string(offset);
+    return "-0000";
+}
 
 const RegularExpression& DateRegex(TLongDateTimeType type)
 {
@@ -35,16 +52,34 @@ const RegularExpression& DateRegex(TLongDateTimeType type)
 }
 
 // The date after the last ";" that is followed by one, in the block that begins with the first
-// "Received: from" (with "by" after it). Anchored at the first "Received: from": when that one
-// has no date after it, no later one has, so no other start needs trying. Group 1 is the date.
+// "Received:" field, whatever that field's shape ("from a by b", "by b", "from a"). Group 1 is the
+// date.
 const RegularExpression& ReceivedRegex()
 {
     static const RegularExpression regex(
-        R"(\A(?>.*?Received: from )(?>.*?\sby )(?>.*?\s).*;\s++()" + std::string(DatePattern) + R"(\s*+)" +
-            std::string(ZonePattern) + R"((?:\s*+\(.*?\))?))",
+        R"(\A(?>.*?Received:).*;\s++()" + std::string(DatePattern) + R"(\s*+)" + std::string(ZonePattern) +
+            R"((?:\s*+\(.*?\))?))",
         RegularExpression::Caseless | RegularExpression::DotAll | RegularExpression::Multiline |
             RegularExpression::AnyNewline);
     return regex;
+}
+
+// The year a date writes: two digits 00 to 49 are 2000 to 2049, 50 to 99 are 1950 to 1999, and three
+// digits count from 1900 (a year 2000 written by "year - 1900" code gives 100).
+int FullYear(const std::string& yearText)
+{
+    const int year = StrToInt(yearText);
+    if (yearText.size() == 2) return year < 50 ? 2000 + year : 1900 + year;
+    if (yearText.size() == 3) return 1900 + year;
+    return year;
+}
+
+// The month of its name, without regard to case (1 to 12), or 0.
+int MonthOfName(const std::string& name)
+{
+    const auto& months = EnglishShortMonthNames;
+    const auto found = std::find_if(months.begin(), months.end(), [&](std::string_view m) { return AnsiSameText(m, name); });
+    return found == months.end() ? 0 : static_cast<int>(found - months.begin()) + 1;
 }
 
 // The date-time of a match of DatePattern and ZonePattern whose groups begin at `weekday`: the
@@ -53,16 +88,14 @@ const RegularExpression& ReceivedRegex()
 TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::string& offset)
 {
     std::string yearText = match.Group(weekday + 3);
-    int year = StrToInt(yearText);
+    int year = FullYear(yearText);
     if (year < 1900 || year > 2500)
         throw EConvertError(Format("Bad year value %s. Our limits are 1900..2500.", {yearText}));
 
     std::string monthText = match.Group(weekday + 2);
-    const auto& months = EnglishShortMonthNames;
-    auto found = std::find(months.begin(), months.end(), monthText);
-    if (found == months.end())
+    const int month = MonthOfName(monthText);
+    if (month == 0)
         throw EConvertError(Format("Bad month value: %s", {monthText}));
-    int month = static_cast<int>(found - months.begin()) + 1;
 
     std::string dayText = match.Group(weekday + 1);
     int day = StrToInt(dayText);
@@ -77,7 +110,7 @@ TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::s
 
     if (match.HasGroup(weekday + 5)) {
         std::string zone = match.Group(weekday + 5);
-        offset = zone[0] == '+' || zone[0] == '-' ? zone : "+0000";
+        offset = zone[0] == '+' || zone[0] == '-' ? zone : OffsetOfZoneName(zone);
     }
     return result;
 }

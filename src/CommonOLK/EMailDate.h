@@ -15,15 +15,17 @@ enum TLongDateTimeType {
 };
 
 // The first RFC 5322 date in text ("Tue, 3 Nov 2015 10:20:30 +1100"; the weekday and the seconds
-// may be missing, blanks may be folded line ends, "GMT" and "UT" stand for +0000). Returns the
-// sender's local date-time; offset receives the offset text, or "" when the date has none.
+// may be missing, blanks may be folded line ends, names are read without regard to case). Years
+// of two digits are 1950 to 2049, of three digits counted from 1900. Returns the sender's local
+// date-time; offset receives the offset text: the digits, those of the obsolete zone names (UT and
+// GMT "+0000", EST "-0500" ... PDT "-0700"), "-0000" for a military letter (no offset known), or ""
+// when the date has no zone or one of an unknown name.
 // Raises EConvertError: 'Unsupported long date time format: "<text>"', 'Bad year value ...',
-// 'Bad month value: ...' (month names are case-sensitive), 'Bad day value: ...', or the
-// platform's error for an impossible time.
+// 'Bad month value: ...', 'Bad day value: ...', or the platform's error for an impossible time.
 TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset);
 
-// The date of header text that begins with a "Received:" header: the date after the last ";" of
-// the header block that is followed by a date with an offset. Raises EConvertError
+// The date of header text that begins with a "Received:" field of any shape: the date after the
+// last ";" of the header block that is followed by a date with a zone. Raises EConvertError
 // "Unsupported received header format: <text>" when there is none, and the errors above.
 TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset);
 

@@ -5,6 +5,11 @@
 
 namespace kelvara {
 
+void OleCheck(olk::HRESULT hr, const char* member)
+{
+    if (olk::FAILED(hr)) throw EOleSysError(std::string(member) + " failed: 0x" + olk::HResultHex(hr), hr);
+}
+
 void CleanupMAPI()
 {
     olk::ComPtr<IMAPIUtils> utils = CreateMAPIUtils();

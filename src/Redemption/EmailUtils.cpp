@@ -23,12 +23,6 @@ constexpr const char* kComponentLine = "%s version %s\r\n";
 constexpr const char* kNoComponentLine = "%s%s";
 constexpr const char* kClosingLine = "Note: Your %s settings have been attached, but may not be visible";
 
-// A failed call of the mail program or the library, raised with the member's name.
-void Check(olk::HRESULT hr, const char* member)
-{
-    if (olk::FAILED(hr)) throw EOleSysError(std::string(member) + " failed: 0x" + olk::HResultHex(hr), hr);
-}
-
 }  // namespace
 
 std::string SupportEmailSubject(const std::string& appName, bool toSupport)
@@ -58,38 +52,38 @@ void SendOutlookEmail(const std::string& toAddress, const std::string& appName, 
 
     olk::ComPtr<olk::IOutlookApplication> application = outlook::CreateOutlookApplication();
     olk::ComPtr<olk::INameSpace> nameSpace;
-    Check(application->GetNamespace("MAPI", nameSpace.put()), "Outlook.GetNamespace");
-    Check(nameSpace->Logon(), "Outlook.Logon");
+    OleCheck(application->GetNamespace("MAPI", nameSpace.put()), "Outlook.GetNamespace");
+    OleCheck(nameSpace->Logon(), "Outlook.Logon");
 
     olk::ComPtr<ISafeMailItem> safeItem = CreateSafeMailItem();
     olk::ComPtr<olk::IOutlookItem> newItem;
-    Check(application->CreateItem(olk::olMailItem, newItem.put()), "Outlook.CreateItem");
-    Check(safeItem->put_Item(newItem.get()), "SafeMailItem.Item");
+    OleCheck(application->CreateItem(olk::olMailItem, newItem.put()), "Outlook.CreateItem");
+    OleCheck(safeItem->put_Item(newItem.get()), "SafeMailItem.Item");
     olk::ComPtr<olk::IUnknown> itemBack;
-    Check(safeItem->get_Item(itemBack.put()), "SafeMailItem.Item");
+    OleCheck(safeItem->get_Item(itemBack.put()), "SafeMailItem.Item");
     olk::ComPtr<olk::IMailItem> mailItem = itemBack.As<olk::IMailItem>();
     KELVARA_ASSERT(mailItem, "EmailUtils");
 
     if (toSupport) {
         olk::ComPtr<ISafeRecipients> recipients;
-        Check(safeItem->get_Recipients(recipients.put()), "SafeMailItem.Recipients");
-        Check(recipients->Add(toAddress), "SafeMailItem.Recipients.Add");
+        OleCheck(safeItem->get_Recipients(recipients.put()), "SafeMailItem.Recipients");
+        OleCheck(recipients->Add(toAddress), "SafeMailItem.Recipients.Add");
     }
-    Check(mailItem->put_Subject(SupportEmailSubject(appName, toSupport)), "MailItem.Subject");
-    Check(safeItem->put_Body(SupportEmailBody(appName, appVersion, extraName, extraVersion, toSupport)),
+    OleCheck(mailItem->put_Subject(SupportEmailSubject(appName, toSupport)), "MailItem.Subject");
+    OleCheck(safeItem->put_Body(SupportEmailBody(appName, appVersion, extraName, extraVersion, toSupport)),
           "SafeMailItem.Body");
 
     olk::ComPtr<olk::IAttachments> mailAttachments;
-    Check(mailItem->get_Attachments(mailAttachments.put()), "MailItem.Attachments");
+    OleCheck(mailItem->get_Attachments(mailAttachments.put()), "MailItem.Attachments");
     for (const auto& attachment : attachments) {
         // The mail program reads an attachment after the e-mail is shown: a temporary file is kept
         // in a folder of its own until a later start instead of being deleted now.
         const std::string path =
             attachment.Temporary ? KeepTemporaryAttachment(attachment.FileName) : attachment.FileName;
-        Check(mailAttachments->Add(path), "MailItem.Attachments.Add");
+        OleCheck(mailAttachments->Add(path), "MailItem.Attachments.Add");
     }
 
-    Check(mailItem->Save(), "MailItem.Save");
+    OleCheck(mailItem->Save(), "MailItem.Save");
     if (const olk::HRESULT hr = mailItem->Display(false); olk::FAILED(hr)) {
         Log("The e-mail could not be displayed: 0x" + olk::HResultHex(hr), lvWarning);
     }

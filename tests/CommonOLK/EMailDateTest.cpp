@@ -70,15 +70,38 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"Ut", "Tue, 3 Nov 2015 10:20:30 UT", O, "2015-11-03 10:20:30", "+0000"},
         DateRow{"MinusZero", "Tue, 3 Nov 2015 10:20:30 -0000", R, "2015-11-03 10:20:30", "-0000"},
         DateRow{"UnknownZoneName", "Tue, 3 Nov 2015 10:20:30 UTX", O, "2015-11-03 10:20:30", ""},
+        DateRow{"UtcIsNoObsoleteName", "Tue, 3 Nov 2015 10:20:30 UTC", O, "2015-11-03 10:20:30", ""},
+        // The obsolete zone names and military letters (RFC 5322 section 4.3).
+        DateRow{"Est", "Tue, 3 Nov 2015 10:20:30 EST", R, "2015-11-03 10:20:30", "-0500"},
+        DateRow{"Edt", "Tue, 3 Nov 2015 10:20:30 edt", O, "2015-11-03 10:20:30", "-0400"},
+        DateRow{"Cst", "Tue, 3 Nov 2015 10:20:30 CST", O, "2015-11-03 10:20:30", "-0600"},
+        DateRow{"Cdt", "Tue, 3 Nov 2015 10:20:30 CDT", O, "2015-11-03 10:20:30", "-0500"},
+        DateRow{"Mst", "Tue, 3 Nov 2015 10:20:30 MST", O, "2015-11-03 10:20:30", "-0700"},
+        DateRow{"Mdt", "Tue, 3 Nov 2015 10:20:30 MDT", O, "2015-11-03 10:20:30", "-0600"},
+        DateRow{"Pst", "Tue, 3 Nov 2015 10:20:30 PST (Pacific)", R, "2015-11-03 10:20:30", "-0800"},
+        DateRow{"Pdt", "Tue, 3 Nov 2015 10:20:30 PDT", O, "2015-11-03 10:20:30", "-0700"},
+        DateRow{"MilitaryZ", "Tue, 3 Nov 2015 10:20:30 Z", R, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"MilitaryLowerA", "Tue, 3 Nov 2015 10:20:30 a", O, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"NoMilitaryJ", "Tue, 3 Nov 2015 10:20:30 J", O, "2015-11-03 10:20:30", ""},
+        DateRow{"NameRunningOn", "Tue, 3 Nov 2015 10:20:30 ESTX", O, "2015-11-03 10:20:30", ""},
+        DateRow{"DigitsBeforeName", "Tue, 3 Nov 2015 10:20:30 -0500 EST", O, "2015-11-03 10:20:30", "-0500"},
+        // Names without regard to case; years of two and three digits.
+        DateRow{"LowerCaseMonth", "Tue, 3 nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"UpperCaseNames", "TUE, 3 NOV 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
+        DateRow{"TwoDigitYear97", "21 Nov 97 09:55:06 GMT", O, "1997-11-21 09:55:06", "+0000"},
+        DateRow{"TwoDigitYear49", "Mon, 1 Mar 49 09:55:06 +0100", O, "2049-03-01 09:55:06", "+0100"},
+        DateRow{"TwoDigitYear50", "Wed, 1 Mar 50 09:55:06 +0100", O, "1950-03-01 09:55:06", "+0100"},
+        DateRow{"TwoDigitYear00", "Wed, 1 Mar 00 09:55:06 +0100", O, "2000-03-01 09:55:06", "+0100"},
+        DateRow{"ThreeDigitYear", "Wed, 1 Mar 104 09:55:06 +0100", O, "2004-03-01 09:55:06", "+0100"},
+        DateRow{"FiveDigitYear", "Wed, 1 Mar 20150 09:55:06 +0100", O,
+                "Unsupported long date time format: \"Wed, 1 Mar 20150 09:55:06 +0100\"", ""},
         DateRow{"InvalidUtf8Around", "\xFF\xFETue, 3 Nov 2015 10:20:30 +0100 \xC3", O, "2015-11-03 10:20:30",
                 "+0100"},
         // Still no date.
         DateRow{"OneDigitHour", "Tue, 3 Nov 2015 9:20:30 +1100", O,
                 "Unsupported long date time format: \"Tue, 3 Nov 2015 9:20:30 +1100\"", ""},
-        DateRow{"TwoDigitYear", "21 Nov 97 09:55:06 GMT", O,
-                "Unsupported long date time format: \"21 Nov 97 09:55:06 GMT\"", ""},
         DateRow{"Empty", "", O, "Unsupported long date time format: \"\"", ""},
-        DateRow{"LowerCaseMonth", "Tue, 3 nov 2015 10:20:30 +1100", O, "Bad month value: nov", ""},
+        DateRow{"UnknownMonth", "Tue, 3 Noe 2015 10:20:30 +1100", O, "Bad month value: Noe", ""},
         DateRow{"Year1899", "Sun, 31 Dec 1899 10:20:30 +1100", O, "Bad year value 1899. Our limits are 1900..2500.",
                 ""},
         DateRow{"Year2501", "Sat, 1 Jan 2501 10:20:30 +1100", O, "Bad year value 2501. Our limits are 1900..2500.",
@@ -147,11 +170,24 @@ TEST(ReceivedHeader, TheOlderOfTwoLinesWinsAndALaterDateMovesTheChoice)
               "2015-11-03 09:00:00");
 }
 
-TEST(ReceivedHeader, NeedsFromAndBy)
+TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
 {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Received: by b; Tue, 3 Nov 2015 10:00:00 +0100", "2015-11-03 10:00:00"},
+        {"Received: from a; Tue, 3 Nov 2015 10:00:00 +0100", "2015-11-03 10:00:00"},
+        {"Received: from a by b; Tue, 3 Nov 2015 10:00:00 +0100\r\n", "2015-11-03 10:00:00"},
+        {"Received: (qmail 1234 invoked by uid 500); 3 Nov 2015 10:00:00 -0000\r\n", "2015-11-03 10:00:00"},
+        {"received: with local; tue, 3 nov 15 10:00 +0100 (CET)", "2015-11-03 10:00:00"},
+    };
+    for (const auto& c : cases) {
+        std::string offset;
+        EXPECT_EQ(Text(GetDateTimeFromReceived(c.text, offset)), c.expected) << c.text;
+    }
     std::string offset;
-    EXPECT_THROW(GetDateTimeFromReceived("Received: by b; Tue, 3 Nov 2015 10:00:00 +0100", offset), EConvertError);
-    EXPECT_THROW(GetDateTimeFromReceived("Received: from a; Tue, 3 Nov 2015 10:00:00 +0100", offset), EConvertError);
+    EXPECT_THROW(GetDateTimeFromReceived("Received: by b with SMTP id 12", offset), EConvertError);
 }
 
 // Sender-written headers are outside input: large hostile blocks are refused with the usual error,
