@@ -73,6 +73,7 @@ run_fuzzer fuzz_chart_command_line tests/data/chart/commandline
 run_fuzzer fuzz_chart_document tests/data/KvrCommon -dict=fuzz/chart_document.dict
 run_fuzzer fuzz_rtf_reader tests/data/shell/rtf -dict=fuzz/rtf_reader.dict
 run_fuzzer fuzz_eml_message tests/data/mailhost
+run_fuzzer fuzz_sender_date tests/data/kelvapp-addin/senders
 run_fuzzer fuzz_versions_file tests/data/shell/versions
 run_fuzzer fuzz_ico tests/data/CommonOLK/ico
 

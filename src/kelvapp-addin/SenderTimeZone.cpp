@@ -195,19 +195,26 @@ void LookUpSenderTime(olk::IOutlookItem* item, const TViewSenderTime& view)
     view(offset, senderName, reference);
 }
 
-// Runs a command's handler: its start and end logged, every failure but the abort reported.
+// Runs body, reporting every failure but the abort under the place's name.
 template <class Body>
-void RunHandler(const char* name, Body body) noexcept
+void ReportFailures(const std::string& place, Body body) noexcept
 {
     try {
-        Log(std::string(name) + " - start");
         body();
     } catch (const std::exception& e) {
-        ReportError(&e, name);
+        ReportError(&e, place);
     } catch (...) {
-        ReportError(nullptr, std::string(name) + ": an unknown exception");
+        ReportError(nullptr, place + ": an unknown exception");
     }
-    Log(std::string(name) + " - end");
+}
+
+// Runs a command's handler: its start and end logged, every failure but the abort reported.
+template <class Body>
+void RunHandler(const std::string& name, Body body) noexcept
+{
+    Log(name + " - start");
+    ReportFailures(name, body);
+    Log(name + " - end");
 }
 
 void LookUpSelection(olk::IOutlookApplication* outlook, const TViewSenderTime& view)
@@ -252,7 +259,7 @@ std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::s
             if (IsKnownOffset(AOffset)) return RemoveZoneOffset(local, AOffset);
         } catch (const EConvertError& e) {
             if (received == std::string_view::npos) throw;
-            LogError(lvWarning, "The Date header holds no date; the Received headers are used", e);
+            LogFmt("  Date header holds no date (%s); the Received headers are used", {e.Message()}, lvDebug);
         }
         // A date without a known offset tells nothing of where the sender is; the servers' do.
         AOffset.clear();
@@ -264,13 +271,7 @@ std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::s
 
 void GetSenderTimeZoneClick(olk::IOutlookItem* AItem, const TViewSenderTime& AView) noexcept
 {
-    try {
-        LookUpSenderTime(AItem, AView);
-    } catch (const std::exception& e) {
-        ReportError(&e, "GetSenderTimeZoneClick");
-    } catch (...) {
-        ReportError(nullptr, "GetSenderTimeZoneClick: an unknown exception");
-    }
+    ReportFailures("GetSenderTimeZoneClick", [&] { LookUpSenderTime(AItem, AView); });
 }
 
 void ZoneInfoExplorerClick(olk::IOutlookApplication* AOutlook, const TViewSenderTime& AView) noexcept

@@ -8,14 +8,12 @@
 #include <map>
 #include <set>
 
-#include "CommonOLK/ErrorReporting.h"
-#include "Redemption/RedemptionLoader.h"
 #include "kelvapp-addin/SenderTimeZone.h"
 #include "kelvapp-addin/TZDB.h"
 #include "kelvapp-addin/TimeSender.h"
 #include "mailhost/EmlMessage.h"
 #include "mailhost/MailItem.h"
-#include "support/LoggingFixture.h"
+#include "LookupFixture.h"
 #include "support/RecordingDialogs.h"
 #include "support/TzReference.h"
 
@@ -133,21 +131,7 @@ std::vector<std::string> ZdumpZones(const test::ZicFolder& zic, std::int64_t uni
     return ordered;
 }
 
-class SenderTableTest : public test::LoggingTestBase {
-protected:
-    void SetUp() override
-    {
-        LoggingTestBase::SetUp();
-        InitializeErrorReportingUnit();
-        InitializeRedemptionLoaderUnit();
-        theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
-    }
-    void TearDown() override
-    {
-        FinalizeRedemptionLoaderUnit();
-        LoggingTestBase::TearDown();
-    }
-};
+using SenderTableTest = test::LookupTestBase;
 
 TEST_F(SenderTableTest, OffsetInstantAndZonesOfEachMessage)
 {

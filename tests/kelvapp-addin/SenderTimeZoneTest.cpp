@@ -7,14 +7,12 @@
 
 #include <optional>
 
-#include "CommonOLK/ErrorReporting.h"
 #include "CommonUtils/Logger.h"
-#include "Redemption/RedemptionLoader.h"
 #include "mailhost/EmlMessage.h"
 #include "mailhost/MailItem.h"
 #include "mailhost/OutlookWindows.h"
 #include "platform/DateTime.h"
-#include "support/LoggingFixture.h"
+#include "LookupFixture.h"
 #include "support/RecordingDialogs.h"
 
 namespace kelvara {
@@ -44,21 +42,8 @@ private:
     olk::ComPtr<mailhost::MapiMessage> mapi_;
 };
 
-class SenderTimeZoneTest : public test::LoggingTestBase {
+class SenderTimeZoneTest : public test::LookupTestBase {
 protected:
-    void SetUp() override
-    {
-        LoggingTestBase::SetUp();
-        InitializeErrorReportingUnit();
-        InitializeRedemptionLoaderUnit();
-        theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
-    }
-    void TearDown() override
-    {
-        FinalizeRedemptionLoaderUnit();
-        LoggingTestBase::TearDown();
-    }
-
     // A received message of the given header block (CR LF added) and body.
     static olk::ComPtr<MailItem> Item(const std::string& headers, int itemClass = olk::olMail, bool withoutHeaders = false)
     {
