@@ -12,6 +12,7 @@
 #include "mailhost/gui/HostWindow.h"
 #include "mailhost/gui/ScriptedDialogs.h"
 #include "platform/FileStream.h"
+#include "platform/KnownFolders.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ int main(int argc, char** argv)
         }
     }
     if (!command && !gui) return usage("no command");
+    // The add-ins find the user's folders under their Windows names, as in the mail program's process.
+    platform::FillWindowsFoldersFromXdg();
 
     HostWindow* window = nullptr;  // with --gui, the lines show there too
     const auto out = [&](const std::string& line) {
