@@ -6,6 +6,7 @@
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "CommonOLK/AddinHooks.h"
+#include "CommonOLK/ButtonPictures.h"
 #include "CommonOLK/ErrorReporting.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/MessageDialogs.h"
@@ -322,31 +323,6 @@ void TAdxAddInModule::CreateControls(const TAdxItemPlaces& offered, TRibbonConte
     } catch (const std::exception& e) {
         ReportError(&e, "CreateControls");
     }
-}
-
-std::string TAdxAddInModule::FaceIDToRibbonMSO(int faceId)
-{
-    std::string name;
-    switch (faceId) {
-    case 0: return {};
-    case 3: name = "SaveAttachments"; break;
-    case 23: name = "FileOpen"; break;
-    case 32: name = "Folder"; break;
-    case 37: name = "Repeat"; break;
-    case 47: name = "Help"; break;
-    case 478: name = "Delete"; break;
-    case 487: name = "Info"; break;
-    case 611: name = "ControlsGallery"; break;
-    case 2083: name = "ViewOnlineConnection"; break;
-    default: LogInfo("!!!!!!!!!!!!! not implemented FaceIDToRibbonMSO for " + std::to_string(faceId));
-    }
-    LogFmt("  mapping face id %d to imageMso %s", {faceId, name});
-    return name;
-}
-
-void TAdxAddInModule::ResourceToBitmap(const std::string& name, QImage&, bool)
-{
-    LogInfo("..... !!!!!!!!!!!!!!! resource " + name + " not found !!!!!!!!");
 }
 
 // ---- virtual operations -------------------------------------------------------------------------

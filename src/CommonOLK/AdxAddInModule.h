@@ -76,12 +76,6 @@ public:
     // (ReportError "CreateControls"); the commands made before stay.
     void CreateControls(const TAdxItemPlaces& places, TRibbonContext ribbonContext, bool isFolderContextMenu);
 
-    // The ribbon image name for an Office face id (empty for none or an unknown one, logged).
-    static std::string FaceIDToRibbonMSO(int faceId);
-    // Draws the button picture called name onto bitmap; when there is none, logs it and leaves
-    // bitmap empty.
-    void ResourceToBitmap(const std::string& name, QImage& bitmap, bool large);
-
     // ---- the pack's events (the form's handlers)
     void adxCOMAddInModuleCreate(TadxCOMAddInModule* sender);
     void adxCOMAddInModuleDestroy(TadxCOMAddInModule* sender);

@@ -154,12 +154,12 @@ constexpr char kExplorerRibbon[] = R"(<?xml version="1.0"?>
           <button id="kvaRibbonButton0rcExplorer0<id>" label="Zone Info" tag="0" screentip="Zone Info" supertip="Zone Info" size="large" imageMso="ControlsGallery" onAction="adxOnAction" />
           <menu id="kvaRibbonMenu0rcExplorer0<id>" label="Kelvara" tag="0" screentip="Kelvara" size="normal">
             <button id="kvaRibbonButton0rcExplorer0<id>" label="Settings..." tag="0" screentip="The add-in's settings" supertip="The add-in's settings" imageMso="SaveAttachments" description="The add-in's settings" onAction="adxOnAction" />
-            <button id="kvaRibbonButton0rcExplorer0<id>" label="Help" tag="0" screentip="Help" supertip="Help" imageMso="Help" description="Help" onAction="adxOnAction" />
+            <button id="kvaRibbonButton0rcExplorer0<id>" label="Help" tag="0" screentip="Help" supertip="Help" getImage="adxGetImage" description="Help" onAction="adxOnAction" />
             <button id="kvaRibbonButton0rcExplorer0<id>" label="Kelvara on the Web" tag="0" screentip="Kelvara on the Web" supertip="Kelvara on the Web" imageMso="ViewOnlineConnection" description="Kelvara on the Web" onAction="adxOnAction" />
             <button id="kvaRibbonButton0rcExplorer0<id>" label="Quorvane on the Web" tag="0" screentip="Quorvane on the Web" supertip="Quorvane on the Web" description="Quorvane on the Web" onAction="adxOnAction" />
             <button id="kvaRibbonButton0rcExplorer0<id>" label="Check Web for Kelvara Updates" tag="0" screentip="Check Web for Kelvara Updates" supertip="Check Web for Kelvara Updates" description="Check Web for Kelvara Updates" onAction="adxOnAction" />
-            <button id="kvaRibbonButton0rcExplorer0<id>" label="Change language" tag="0" screentip="Change language" supertip="Change language" description="Change language" onAction="adxOnAction" />
-            <button id="kvaRibbonButton0rcExplorer0<id>" label="About..." tag="0" screentip="About..." supertip="About..." imageMso="Info" description="About..." onAction="adxOnAction" />
+            <button id="kvaRibbonButton0rcExplorer0<id>" label="Change language" tag="0" screentip="Change language" supertip="Change language" getImage="adxGetImage" description="Change language" onAction="adxOnAction" />
+            <button id="kvaRibbonButton0rcExplorer0<id>" label="About..." tag="0" screentip="About..." supertip="About..." getImage="adxGetImage" description="About..." onAction="adxOnAction" />
           </menu>
         </group>
       </tab>

@@ -159,7 +159,11 @@ TEST_F(AdxAddInModuleTest, TheStandardCommandsGoToEveryPlaceOffered)
     EXPECT_TRUE(explorer.Items(1).BeginGroup);
 
     const auto& ribbonHelp = dynamic_cast<const TadxRibbonButton&>(module.ExplorerGroup().Items(1).Controls()->Items(1));
-    EXPECT_EQ(ribbonHelp.ImageMso, "Help");
+    // The library's own picture, in the regular size; no image of the host's then.
+    EXPECT_EQ(ribbonHelp.Glyph.size(), QSize(16, 16));
+    EXPECT_EQ(ribbonHelp.ImageMso, "");
+    EXPECT_EQ(dynamic_cast<const TadxRibbonButton&>(module.ExplorerGroup().Items(1).Controls()->Items(2)).ImageMso,
+              "ViewOnlineConnection");
     EXPECT_EQ(ribbonHelp.ScreenTip, "Help");
     EXPECT_EQ(ribbonHelp.SuperTip, "Help");
     EXPECT_EQ(ribbonHelp.Size, csRegular);
@@ -376,14 +380,6 @@ TEST_F(AdxAddInModuleTest, AddItemPlacesEveryKindOfControl)
     // Face id 1 has no ribbon image: none, and a log line.
     EXPECT_EQ(dynamic_cast<const TadxRibbonButton&>(group.Controls()->Items(0)).ImageMso, "");
     EXPECT_THAT(loggedMessages("!!!!!!!!!!!!! not implemented FaceIDToRibbonMSO"), SizeIs(2));
-}
-
-TEST_F(AdxAddInModuleTest, FaceIdsToRibbonImages)
-{
-    const std::pair<int, const char*> table[] = {{0, ""}, {3, "SaveAttachments"}, {23, "FileOpen"}, {32, "Folder"},
-                                                 {37, "Repeat"}, {47, "Help"}, {478, "Delete"}, {487, "Info"},
-                                                 {611, "ControlsGallery"}, {2083, "ViewOnlineConnection"}, {1, ""}, {-5, ""}};
-    for (const auto& [faceId, image] : table) EXPECT_EQ(TAdxAddInModule::FaceIDToRibbonMSO(faceId), image) << faceId;
 }
 
 TEST_F(AdxAddInModuleTest, ADamagedSettingsDocumentIsReportedAndNeverWritten)
