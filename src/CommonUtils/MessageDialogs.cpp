@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <mutex>
 
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/Logger.h"
@@ -54,9 +55,28 @@ void TMessageDialogs::setCurrent(TMessageDialogs* dialogs)
     installed.store(dialogs);
 }
 
+namespace {
+
+std::mutex titleLock;
+
+std::string& Title()
+{
+    static std::string title;
+    return title;
+}
+
+}  // namespace
+
 std::string ApplicationTitle()
 {
-    return QCoreApplication::applicationName().toStdString();
+    std::lock_guard guard(titleLock);
+    return Title().empty() ? QCoreApplication::applicationName().toStdString() : Title();
+}
+
+void SetApplicationTitle(std::string title)
+{
+    std::lock_guard guard(titleLock);
+    Title() = std::move(title);
 }
 
 std::optional<std::string> TMessageDialogs::FileDialog(const TFileDialogRequest& request)

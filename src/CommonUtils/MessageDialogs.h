@@ -65,7 +65,9 @@ int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool
 // the modal result of the button pressed.
 int ShowConfirmation(const std::string& text, unsigned buttons);
 
-// The application title shown in message captions (the program's display name).
+// The application title (the task bar's caption, which message captions start with): what the
+// program last set, else the program's name.
 std::string ApplicationTitle();
+void SetApplicationTitle(std::string title);
 
 }  // namespace kelvara

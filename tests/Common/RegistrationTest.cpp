@@ -25,6 +25,7 @@
 #include "platform/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/LoggingFixture.h"
+#include "support/RecordingHelpViewer.h"
 
 namespace kelvara {
 namespace {
@@ -490,24 +491,6 @@ TEST_F(RegistrationTest, UpdateCheckIsDueOnceThenAWeekLater)
 
 // ---- help
 
-class RecordingViewer final : public THelpViewer {
-public:
-    std::intptr_t Display(const std::string& helpFile, THelpCommand command) override
-    {
-        if (fail) throw Exception("no viewer");
-        calls.push_back(HelpPageUrl(helpFile, command));
-        return 77;
-    }
-    std::intptr_t DisplayContext(const std::string& helpFile, int context) override
-    {
-        if (fail) throw Exception("no viewer");
-        calls.push_back(HelpContextUrl(helpFile, context));
-        return 78;
-    }
-    std::vector<std::string> calls;
-    bool fail = false;
-};
-
 class RecordingDialogs final : public TMessageDialogs {
 public:
     int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
@@ -521,7 +504,7 @@ public:
 TEST_F(RegistrationTest, HelpOpensTheManualAtContentsOrIndex)
 {
     auto reg = Create();
-    RecordingViewer viewer;
+    test::RecordingHelpViewer viewer;
     RecordingDialogs dialogs;
     THelpViewer::setCurrent(&viewer);
     TMessageDialogs::setCurrent(&dialogs);
@@ -531,7 +514,7 @@ TEST_F(RegistrationTest, HelpOpensTheManualAtContentsOrIndex)
     EXPECT_EQ(ShowHelpContext(hcUserInformation), 78);
     EXPECT_EQ(ShowHelpContext(4711), 78);
     const std::string manual = "file:///opt/Quorvane/Kel%20vara/kelvapp-help/";
-    EXPECT_EQ(viewer.calls, (std::vector<std::string>{manual + "contents.html", manual + "keywords.html",
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{manual + "contents.html", manual + "keywords.html",
                                                       manual + "dialogs.html#context-1350", manual + "contents.html"}));
     viewer.fail = true;
     EXPECT_EQ(reg->ShowHelpContents(), 0);

@@ -36,16 +36,12 @@
 #include "support/LoggingFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
+#include "support/RecordingHelpViewer.h"
 #include "support/RecordingShellOpen.h"
 
 namespace kelvara::test {
 
 inline const std::string Calcutta = "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi";
-
-class NoHelpViewer final : public THelpViewer {
-public:
-    std::intptr_t Display(const std::string&, THelpCommand) override { return 1; }
-};
 
 struct ChartRow {
     std::string name, location, zone, rule;
@@ -191,7 +187,7 @@ protected:
 
     RecordingDialogs dialogs;
     RecordingShellOpen shell;
-    NoHelpViewer help;
+    RecordingHelpViewer help;
     std::vector<std::string> modals;
     std::function<int(TuserForm&)> answerUser;
     std::unique_ptr<TForm1, ChartWindowDeleter> form;

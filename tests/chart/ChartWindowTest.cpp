@@ -4,9 +4,15 @@
 #include "chart/ChartWindowFixture.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+
+#include <functional>
 
 #include "platform/Registry.h"
+#include "shell/gui/UpdateForm.h"
 
 #include <gmock/gmock.h>
 
@@ -15,7 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Column = TParticipantModel::Column;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 class ChartWindowTest : public ChartWindowTestBase {};
 
@@ -330,6 +338,54 @@ TEST_F(ChartWindowTest, BadRowsStillGiveAChartAndAreLoggedOnce)
     EXPECT_EQ(count("Unknown daylight-saving rule \"Martian summer\""), 1);
     EXPECT_EQ(count("\"tea time\""), 1);
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Help
+
+// F1 opens the manual at the topic of the dialog or open menu that has the keyboard; in the
+// window itself it stays the shortcut of Contents.
+TEST_F(ChartWindowTest, F1OpensTheTopicOfTheDialogOrMenuThatHasTheKeyboard)
+{
+    writeUser("Ana", "Lisbon");
+    TForm1& window = start();
+    window.show();
+    const std::string manual = ApplicationHelpFile();
+    ASSERT_THAT(manual, testing::EndsWith("kelvapp.chm"));
+    struct Case {
+        const char* where;
+        std::function<QWidget*()> open;  // what has the keyboard
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"participant grid", [&] { return window.usersTree; }, HelpPageUrl(manual, HH_DISPLAY_TOC)},
+        {"File menu", [&] { window.File1->popup(QPoint(10, 10)); return window.File1; },
+         HelpContextUrl(manual, hcFileMenu)},
+        {"Help menu", [&] { window.Help1->popup(QPoint(10, 10)); return window.Help1; },
+         HelpContextUrl(manual, hcHelpMenu)},
+        {"User Information dialog",
+         [&] {
+             auto* user = new TuserForm(&window);
+             user->setAttribute(Qt::WA_DeleteOnClose);
+             user->show();
+             return user->Location;
+         },
+         HelpContextUrl(manual, hcUserInformation)},
+        {"web update dialog", [] { return createForm<TupdateForm>()->checkWeb; }, HelpContextUrl(manual, hcUpdateDialog)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget* target = c.open();
+        target->activateWindow();
+        target->setFocus();
+        QCoreApplication::processEvents();
+        help.shown.clear();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_THAT(help.shown, ElementsAre(c.opened));
+        if (target->window() != &window) target->window()->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_THAT(dialogs.shown, IsEmpty());
 }
 
 }  // namespace

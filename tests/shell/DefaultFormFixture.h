@@ -28,20 +28,11 @@
 #include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
+#include "support/RecordingHelpViewer.h"
 #include "support/RecordingShellOpen.h"
 #include "TestMainWindow.h"
 
 namespace kelvara::test {
-
-class RecordingHelpViewer final : public THelpViewer {
-public:
-    std::intptr_t Display(const std::string& helpFile, THelpCommand command) override
-    {
-        shown.push_back(helpFile + (command == HH_DISPLAY_INDEX ? " index" : " contents"));
-        return 1;
-    }
-    std::vector<std::string> shown;
-};
 
 struct FormDeleter {
     void operator()(TTestMain* form) const { destroyMainForm(form); }

@@ -38,7 +38,7 @@ TEST_F(DefaultFormTest, StartUpRunsBothStagesInOrderTranslatedBeforeTheSecond)
     EXPECT_EQ(main.windowTitle(), "Untitled - Kelvara");
     EXPECT_FALSE(main.Setapplicaitonloglevel1->isVisible());
     // The first day opens the help contents; the tips strip is on by default.
-    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp.chm contents")));
+    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp-help/contents.html")));
     EXPECT_TRUE(main.ShowTipoftheDay1->isChecked());
     EXPECT_THAT(shownTexts(), IsEmpty());
 }

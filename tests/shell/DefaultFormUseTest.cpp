@@ -17,6 +17,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "CommonUtils/CommonUtils.h"
 #include "DefaultFormFixture.h"
 #include "shell/DdeServer.h"
 #include "platform/Clock.h"
@@ -324,6 +325,9 @@ TEST_F(DefaultFormUseTest, Title)
     EXPECT_EQ(title(), "Untitled (modified) - Kelvara");
     dialogs.answers = {mrNo};
     main.openFile(doc);
+    // The question's caption starts with the application title, which is the window's title.
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().caption, "Untitled (modified) - Kelvara " + GetAppTitleVersion());
     EXPECT_EQ(title(), "plan.tdoc - Kelvara");
     EXPECT_EQ(Application().Title(), "plan.tdoc - Kelvara");
     main.changeOccured();
@@ -378,8 +382,8 @@ TEST_F(DefaultFormUseTest, HelpCommandsByTag)
         else
             EXPECT_THAT(shell.opened, ElementsAre(c.opened));
     }
-    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp.chm contents"), HasSubstr("kelvapp.chm index"),
-                                        HasSubstr("kelvapp.chm contents")));
+    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp-help/contents.html"), HasSubstr("kelvapp-help/keywords.html"),
+                                        HasSubstr("kelvapp-help/contents.html")));
     EXPECT_THAT(email.sent, ElementsAre("support to " + reg.supportEmail() + " with attachment (temporary)"));
     EXPECT_THAT(shell.opened, IsEmpty());
     // Help files other than ".chm" open with the desktop's handler.

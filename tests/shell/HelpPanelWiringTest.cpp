@@ -56,7 +56,7 @@ TEST_F(HelpPanelInMainWindow, DocksAtTheRightAndRoutesEveryClickIntoTheDispatch)
     help.shown.clear();
     shell.opened.clear();
     QTest::mouseClick(panel->helpLabel, Qt::LeftButton);
-    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp.chm contents")));
+    EXPECT_THAT(help.shown, ElementsAre(HasSubstr("kelvapp-help/contents.html")));
     QTest::mouseClick(panel->OnlineSupportLabel, Qt::LeftButton);
     ASSERT_EQ(shell.opened.size(), 1u);
     EXPECT_THAT(shell.opened[0], HasSubstr("source=OnlineSupportLabel"));

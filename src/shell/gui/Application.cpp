@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "CommonUtils/MessageDialogs.h"
+
 namespace kelvara {
 
 TApplication& TApplication::instance()
@@ -16,6 +18,16 @@ void TApplication::Terminate()
     QCoreApplication::exit(0);
 }
 
+std::string TApplication::Title() const
+{
+    return ApplicationTitle();
+}
+
+void TApplication::SetTitle(std::string title)
+{
+    SetApplicationTitle(std::move(title));
+}
+
 void TApplication::SetHint(std::string hint)
 {
     hint_ = std::move(hint);
@@ -26,6 +38,7 @@ void TApplication::SetHint(std::string hint)
 void TApplication::Reset()
 {
     *this = TApplication();
+    SetTitle({});
 }
 
 }  // namespace kelvara

@@ -19,8 +19,9 @@ public:
     // the program's main checks Terminated first).
     void Terminate();
 
-    const std::string& Title() const { return title_; }
-    void SetTitle(std::string title) { title_ = std::move(title); }
+    // The application title of the message captions (CommonUtils' ApplicationTitle).
+    std::string Title() const;
+    void SetTitle(std::string title);
 
     const std::string& Hint() const { return hint_; }
     // Stores the hint and reports it to OnHint.
@@ -32,7 +33,6 @@ public:
 
 private:
     bool terminated_ = false;
-    std::string title_;
     std::string hint_;
 };
 

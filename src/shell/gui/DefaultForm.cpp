@@ -41,6 +41,8 @@
 #include "shell/ShellOpen.h"
 #include "shell/StringLoader.h"
 #include "shell/gui/About.h"
+#include "shell/gui/HelpKey.h"
+#include "shell/gui/HelpPicture.h"
 #include "shell/gui/MainWindowServices.h"
 #include "shell/gui/RibbonModel.h"
 #include "shell/gui/TipOfTheDay.h"
@@ -144,6 +146,8 @@ TdefaultForm::TdefaultForm(QWidget* parent) : TBaseForm<QMainWindow>(parent)
     FormInfo1->AutoLoad = false;
     AppDDE = new TDdeServer(DdeServiceName(), "AppDDE", this);
     connect(AppDDE, &TDdeServer::macroReceived, this, [this](const QString& macro) { AppDDEExecuteMacro(macro); });
+    // F1 in the program's dialogs and open menus opens their topic of the manual.
+    THelpKey::install();
 }
 
 TdefaultForm::~TdefaultForm()
@@ -295,7 +299,7 @@ void TdefaultForm::buildMenus()
     Help1->setProperty("HelpContext", 230);
     Contents1 = MenuItem(this, Help1, "Contents1", "&Contents", "Help information");
     Contents1->setShortcut(QKeySequence(Qt::Key_F1));
-    Contents1->setIcon(style->standardIcon(QStyle::SP_DialogHelpButton));
+    Contents1->setIcon(HelpIcon(font()));
     help(Contents1, 0);
     Index1 = MenuItem(this, Help1, "Index1", "&Index", "Help index");
     help(Index1, 9);

@@ -3,13 +3,13 @@
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include "shell/gui/HelpPicture.h"
 
 namespace kelvara {
 
@@ -40,25 +40,6 @@ void LinkStyle(QLabel* label)
     label->setCursor(Qt::PointingHandCursor);
 }
 
-// A white question mark on a blue disc.
-QPixmap HelpPicture(const QFont& font)
-{
-    QPixmap picture(PictureSize, PictureSize);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(31, 63, 111));
-    painter.drawEllipse(QRectF(1, 1, PictureSize - 2, PictureSize - 2));
-    QFont mark = font;
-    mark.setBold(true);
-    mark.setPixelSize(PictureSize * 2 / 3);
-    painter.setFont(mark);
-    painter.setPen(Qt::white);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("?"));
-    return picture;
-}
-
 bool IsLeftRelease(const QEvent* event)
 {
     return event->type() == QEvent::MouseButtonRelease &&
@@ -78,7 +59,7 @@ ThelpPanelForm::ThelpPanelForm(QWidget* parent) : TBaseForm<QWidget>(parent)
     setCursor(Qt::PointingHandCursor);
 
     Image = PanelLabel(this, "Image", {}, 11);
-    Image->setPixmap(HelpPicture(font()));
+    Image->setPixmap(HelpPicture(font(), PictureSize));
     heading = PanelLabel(this, "heading", QStringLiteral("Need Help?"), 11);
     QFont headingFont = heading->font();
     headingFont.setBold(true);
