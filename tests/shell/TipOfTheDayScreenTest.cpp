@@ -47,24 +47,36 @@ int LeftmostInk(const QImage& image)
     return -1;
 }
 
+// A strip as wide as its window over the tips of programFolder, shown and turned on; the test
+// ticks it by hand.
+struct ShownStrip {
+    explicit ShownStrip(const std::string& programFolder)
+    {
+        window.resize(500, 29);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        strip = new TfTipOfTheDay(programFolder, &window);
+        layout->addWidget(strip);
+        strip->ScrollTimer->setInterval(3600 * 1000);
+        window.show();
+        Settle();
+        strip->turnOn(current, showTips);
+        Settle();
+    }
+    QWidget window;
+    TfTipOfTheDay* strip;
+    int current = 0;
+    bool showTips = true;
+};
+
 using TipOfTheDayOnScreen = test::ScreenTest<QApplication>;
 
 TEST_F(TipOfTheDayOnScreen, TheTipMovesLeftOnePixelATickAndAResizeRestartsItAtTheRightEdge)
 {
     root().writeFile("program/TIPS.TXT", "\tMMMM Participants, zones and business hours\n\tSecond\n");
-    QWidget window;
-    window.resize(500, 29);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* strip = new TfTipOfTheDay((root() / "program").string() + "/", &window);
-    layout->addWidget(strip);
-    strip->ScrollTimer->setInterval(3600 * 1000);  // the test ticks by hand
-    window.show();
-    Settle();
-    int current = 0;
-    bool showTips = true;
-    strip->turnOn(current, showTips);
-    Settle();
+    ShownStrip shown((root() / "program").string() + "/");
+    QWidget& window = shown.window;
+    TfTipOfTheDay* strip = shown.strip;
     EXPECT_EQ(LeftmostInk(Grab(*strip, "start")), -1);  // just beyond the right edge
 
     const int width = strip->ScrollTxt->width();
@@ -84,6 +96,35 @@ TEST_F(TipOfTheDayOnScreen, TheTipMovesLeftOnePixelATickAndAResizeRestartsItAtTh
     for (int i = 0; i < 5; ++i) strip->ScrollTimerTimer();
     const int entering = LeftmostInk(Grab(*strip, "entering"));
     EXPECT_GE(entering, strip->ScrollTxt->width() - 6);
+}
+
+// A tick paints only where the tip has ink: what the screen shows after many ticks must be what a
+// paint of the whole strip shows, for a tip drawn from its picture and for one too long for it.
+TEST_F(TipOfTheDayOnScreen, TicksLeaveWhatAWholePaintShows)
+{
+    struct Case {
+        const char* name;
+        std::string tip;
+    };
+    const Case cases[] = {
+        {"picture", "\tfly jiggly Wq/ @ MMMM Participants, zones and business hours"},
+        {"text", "\t" + std::string(3000, 'W') + " end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root().writeFile("program/TIPS.TXT", c.tip + "\n");
+        ShownStrip shown((root() / "program").string() + "/");
+        TfTipOfTheDay* strip = shown.strip;
+        const int width = strip->ScrollTxt->width();
+        for (const int ticks : {width / 2, width / 2 + 7, width + 40}) {
+            while (strip->ScrollPosition() > width - ticks) strip->ScrollTimerTimer();
+            const std::string name = std::string(c.name) + "-" + std::to_string(ticks);
+            const QImage ticked = Grab(*strip, (name + "-ticked").c_str());
+            EXPECT_NE(LeftmostInk(ticked), -1);
+            strip->ScrollTxt->repaint();
+            EXPECT_EQ(ticked, Grab(*strip, (name + "-whole").c_str())) << "after " << ticks << " ticks";
+        }
+    }
 }
 
 }  // namespace

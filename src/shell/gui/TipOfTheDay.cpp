@@ -1,11 +1,14 @@
 #include "shell/gui/TipOfTheDay.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kelvara {
 
@@ -13,6 +16,7 @@ namespace {
 
 constexpr int StripHeight = 29;
 constexpr int TextTop = 6;
+constexpr qreal MaxPictureWidth = 8192;
 
 QToolButton* StripButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
 {
@@ -103,7 +107,25 @@ void TfTipOfTheDay::startTip(const std::string& tip)
     // Laid out once per tip: the strip draws it 33 times a second.
     laidOutTip_.setText(cTip_);
     laidOutTip_.prepare(QTransform(), ScrollTxt->font());
-    tipWidth_ = ScrollTxt->fontMetrics().horizontalAdvance(cTip_);
+    const QFontMetrics metrics = ScrollTxt->fontMetrics();
+    tipWidth_ = metrics.horizontalAdvance(cTip_);
+    // Where a tip drawn at x 0 has ink (glyphs may reach past their advance), widened by the
+    // pixel it stood to the right a tick earlier and by the column that comes in at the right.
+    const QRect ink = metrics.boundingRect(cTip_);
+    inkLeft_ = std::min(0, ink.left());
+    inkWidth_ = std::max(ink.right() + 1, tipWidth_) - inkLeft_ + 2;
+    // Drawn once more into a picture, so that a tick copies a column of pixels instead of setting
+    // every glyph again; a tip too long for a picture of reasonable size is drawn as text.
+    const qreal ratio = ScrollTxt->devicePixelRatioF();
+    tipPicture_ = QPixmap();
+    if (inkWidth_ * ratio <= MaxPictureWidth) {
+        tipPicture_ = QPixmap(QSize(inkWidth_, ScrollTxt->height()) * ratio);
+        tipPicture_.setDevicePixelRatio(ratio);
+        tipPicture_.fill(Qt::white);
+        QPainter painter(&tipPicture_);
+        painter.setPen(Qt::black);
+        painter.drawStaticText(-inkLeft_, TextTop, laidOutTip_);
+    }
     ScrollTxt->setToolTip(cTip_);
     scrollPosition_ = ScrollTxt->width();  // just beyond the right edge
     ScrollTimer->start();
@@ -137,7 +159,10 @@ void TfTipOfTheDay::ScrollTimerTimer()
         GetTip(true);
         return;
     }
-    ScrollTxt->repaint();  // at once: a posted update would wake the event loop a second time
+    // Only where the tip has ink now or had it a tick ago, at once: a posted update (as scrolling
+    // the pixels would post for the column coming in) wakes the event loop a second time.
+    const QRect covered = QRect(scrollPosition_ + inkLeft_, 0, inkWidth_, ScrollTxt->height()) & ScrollTxt->rect();
+    if (!covered.isEmpty()) ScrollTxt->repaint(covered);
 }
 
 void TfTipOfTheDay::resizeEvent(QResizeEvent* event)
@@ -164,6 +189,10 @@ void TfTipOfTheDay::paintTip()
     QPainter painter(ScrollTxt);
     painter.fillRect(ScrollTxt->rect(), Qt::white);
     if (!ScrollTimer->isActive()) return;  // stopped: the tip is erased
+    if (!tipPicture_.isNull()) {
+        painter.drawPixmap(scrollPosition_ + inkLeft_, 0, tipPicture_);
+        return;
+    }
     painter.setPen(Qt::black);
     painter.drawStaticText(scrollPosition_, TextTop, laidOutTip_);
 }

@@ -4,6 +4,7 @@
 // with the owner's settings.
 #pragma once
 
+#include <QPixmap>
 #include <QStaticText>
 #include <QWidget>
 
@@ -61,7 +62,11 @@ private:
     TTips Tips_;
     QString cTip_;
     QStaticText laidOutTip_;
+    QPixmap tipPicture_;  // the tip on white, from the column inkLeft_
     int tipWidth_ = 0;
+    // The columns a tick moves, for a tip drawn at x 0.
+    int inkLeft_ = 0;
+    int inkWidth_ = 0;
     int scrollPosition_ = 0;
     int* CurrentTip_ = nullptr;
     bool* showTips_ = nullptr;
