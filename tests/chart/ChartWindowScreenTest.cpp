@@ -78,8 +78,17 @@ TEST_F(ChartWindowScreenTest, TitlesAndButtonsFitAndTheChartShowsBelowTheGrid)
     const QPixmap shot = window.grab();
     ASSERT_FALSE(shot.isNull());
     EXPECT_TRUE(shot.save(QString::fromStdString((root().path() / "chart-window.png").string())));
-    if (const char* folder = std::getenv("KELVARA_SCREENSHOTS"))
+    // The manual's pictures: the window, the grid with its buttons, the chart with its own.
+    if (const char* folder = std::getenv("KELVARA_SCREENSHOTS")) {
+        const auto area = [&window](QWidget* top, QWidget* bottom) {
+            const QPoint from = top->mapTo(&window, QPoint());
+            const QPoint to = bottom->mapTo(&window, QPoint(0, bottom->height()));
+            return QRect(QPoint(0, from.y() - 2), QPoint(top->mapTo(&window, QPoint(top->width(), 0)).x() + 2, to.y() + 2));
+        };
         shot.save(QString(folder) + "/chart-window.png");
+        window.grab(area(window.usersTree, window.AddBut)).save(QString(folder) + "/participant-grid.png");
+        window.grab(area(window.display, window.RefreshBut)).save(QString(folder) + "/chart-page.png");
+    }
 }
 
 }  // namespace
