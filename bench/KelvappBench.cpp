@@ -1,11 +1,14 @@
 // The chart program as a person meets it, on an X display (a private Xvfb when none is set):
-//   - cold start to the first paint of the chart view, side by side with a bare Qt program that
-//     shows a chart page of 12 KB in a QTextBrowser: median wall time and peak resident memory
-//     (VmHWM at the first paint) of several alternating runs, and kelvapp's ratio to the bare one;
+//   - cold start to the first paint of the chart view, three programs side by side: kelvapp as a
+//     user has it with the help panel and the tips strip shown, kelvapp without them (its home's
+//     tips switched off, and KELVARA_NO_HELP_PANEL set), and a bare Qt program that shows a chart
+//     page of 12 KB in a QTextBrowser: median wall time and peak resident memory (VmHWM at the
+//     first paint) of several alternating runs, and the ratios of what the panel and the strip
+//     add and of kelvapp to the bare one;
 //   - the idle window with 50 participants: CPU time per second of wall time, which the 500 ms
 //     clock and the 2 s chart refresh cost (percent of one core).
 // Each program prints "first paint" when KELVARA_FIRST_PAINT is set. kelvapp runs in a temporary
-// home prepared as after earlier runs (language, user, no tips, a default document).
+// home prepared as after earlier runs (language, user, a default document; tips as asked).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -173,14 +176,31 @@ T Median(std::vector<T> values)
     return values.empty() ? T{} : values[values.size() / 2];
 }
 
-// A temporary home (HOME and the XDG folders point into it for the benchmark's life; removed at the
-// end) for kelvapp, with rows participants in the default document.
+// A temporary home (HOME and the XDG folders point into it while it is entered; removed at the
+// end) for kelvapp, with rows participants in the default document and the tips switch.
 class TempHome {
 public:
-    explicit TempHome(int rows)
+    TempHome(int rows, bool showTips)
     {
         char pattern[] = "/tmp/kelvapp-bench-XXXXXX";
         root_ = ::mkdtemp(pattern);
+        enter();
+        std::filesystem::permissions(root_ + "/run", std::filesystem::perms::owner_all);
+        for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
+                                 platform::kTempVar, platform::kTmpVar})
+            ::unsetenv(name);
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        write(rows, showTips);
+    }
+    ~TempHome()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    // Points the environment's folders into this home.
+    void enter() const
+    {
         const std::string home = root_ + "/home";
         const std::pair<const char*, std::string> folders[] = {
             {"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}, {"XDG_CONFIG_HOME", home + "/.config"},
@@ -190,23 +210,13 @@ public:
             std::filesystem::create_directories(folder);
             ::setenv(name, folder.c_str(), 1);
         }
-        std::filesystem::permissions(root_ + "/run", std::filesystem::perms::owner_all);
-        for (const char* name : {platform::kLocalAppDataVar, platform::kAppDataVar, platform::kMyDocumentsVar,
-                                 platform::kTempVar, platform::kTmpVar})
-            ::unsetenv(name);
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        write(rows);
-    }
-    ~TempHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
 
 private:
-    static void write(int rows)
+    static void write(int rows, bool showTips)
     {
         test::KelvappHome home;
+        home.showTips = showTips;
         for (int i = 0; i < rows; ++i) {
             home.rows.push_back({"Fellow " + std::to_string(i), "Location " + std::to_string(i),
                                  std::string(ZoneNames[std::size_t(i * 7) % ZoneNames.size()]), "DST OFF"});
@@ -217,43 +227,62 @@ private:
     std::string root_;
 };
 
+// The runs of one program: median time to the first paint and median peak memory.
+struct Runs {
+    std::vector<double> seconds;
+    std::vector<long> hwmKb;
+
+    bool add(const Run& run)
+    {
+        Stop(run);
+        seconds.push_back(run.seconds);
+        hwmKb.push_back(run.hwmKb);
+        return run.seconds >= 0;
+    }
+    double ms() const { return Median(seconds) * 1000; }
+    double mb() const { return double(Median(hwmKb)) / 1024; }
+};
+
 void BM_ColdStartToFirstPaint(benchmark::State& state)
 {
     TheDisplay();
     const int runs = int(state.range(0));
-    std::vector<double> kelvappSeconds, bareSeconds;
-    std::vector<long> kelvappHwm, bareHwm;
+    Runs bare, plain, full;
     for (auto _ : state) {
-        const TempHome home(3);
+        const TempHome plainHome(3, false);
+        const TempHome fullHome(3, true);
         for (int i = 0; i < runs; ++i) {
-            const Run bare = StartToFirstPaint({BARE_PROGRAM, KELVARA_PAGE});
-            Stop(bare);
-            const Run kelvapp = StartToFirstPaint({KELVAPP_PROGRAM});
-            Stop(kelvapp);
-            if (bare.seconds < 0 || kelvapp.seconds < 0) {
+            bool painted = bare.add(StartToFirstPaint({BARE_PROGRAM, KELVARA_PAGE}));
+            plainHome.enter();
+            ::setenv("KELVARA_NO_HELP_PANEL", "1", 1);
+            painted = plain.add(StartToFirstPaint({KELVAPP_PROGRAM})) && painted;
+            ::unsetenv("KELVARA_NO_HELP_PANEL");
+            fullHome.enter();
+            painted = full.add(StartToFirstPaint({KELVAPP_PROGRAM})) && painted;
+            if (!painted) {
                 state.SkipWithError("a program did not report its first paint");
                 return;
             }
-            bareSeconds.push_back(bare.seconds);
-            bareHwm.push_back(bare.hwmKb);
-            kelvappSeconds.push_back(kelvapp.seconds);
-            kelvappHwm.push_back(kelvapp.hwmKb);
         }
-        state.SetIterationTime(Median(kelvappSeconds));
+        state.SetIterationTime(Median(full.seconds));
     }
-    state.counters["kelvapp_ms"] = Median(kelvappSeconds) * 1000;
-    state.counters["bare_ms"] = Median(bareSeconds) * 1000;
-    state.counters["time_ratio"] = Median(kelvappSeconds) / Median(bareSeconds);
-    state.counters["kelvapp_hwm_MB"] = double(Median(kelvappHwm)) / 1024;
-    state.counters["bare_hwm_MB"] = double(Median(bareHwm)) / 1024;
-    state.counters["hwm_ratio"] = double(Median(kelvappHwm)) / double(Median(bareHwm));
+    state.counters["kelvapp_ms"] = full.ms();
+    state.counters["no_panel_strip_ms"] = plain.ms();
+    state.counters["bare_ms"] = bare.ms();
+    state.counters["panel_strip_time_ratio"] = full.ms() / plain.ms();
+    state.counters["time_ratio"] = full.ms() / bare.ms();
+    state.counters["kelvapp_hwm_MB"] = full.mb();
+    state.counters["no_panel_strip_hwm_MB"] = plain.mb();
+    state.counters["bare_hwm_MB"] = bare.mb();
+    state.counters["panel_strip_hwm_ratio"] = full.mb() / plain.mb();
+    state.counters["hwm_ratio"] = full.mb() / bare.mb();
 }
 BENCHMARK(BM_ColdStartToFirstPaint)->Arg(7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_IdleWindow50Rows(benchmark::State& state)
 {
     TheDisplay();
-    const TempHome home(50);
+    const TempHome home(50, false);
     const Run kelvapp = StartToFirstPaint({KELVAPP_PROGRAM});
     if (kelvapp.seconds < 0) {
         Stop(kelvapp);

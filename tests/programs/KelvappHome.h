@@ -1,7 +1,8 @@
 // The user's folders as the chart program finds them after earlier runs: its identity's data (no
-// longer the first day), the per-user values (language, name, location, no tips), an English
-// language file and the default document. Written in this process by the program's own classes
-// between its units' start and end, into the folders the environment names (HOME, XDG_*).
+// longer the first day), the per-user values (language, name, location, the tips switch, off
+// unless asked), an English language file and the default document. Written in this process by
+// the program's own classes between its units' start and end, into the folders the environment
+// names (HOME, XDG_*).
 #pragma once
 
 #include <filesystem>
@@ -34,6 +35,7 @@ struct KelvappHome {
     bool includeLegend = false;
     bool includeParticipants = true;
     int fontsize = 6;
+    bool showTips = false;
 
     void write() const
     {
@@ -51,7 +53,7 @@ struct KelvappHome {
 
         auto& data = GetAppRegistry(qvaKelvara, frftUser).GetOrCreate<TDefaultFormDataKVR>();
         data.Language = "English";
-        data.ShowTips = false;
+        data.ShowTips = showTips;
         data.Name = name;
         data.Location = location;
         SaveAppRegistry(qvaKelvara, frftUser);

@@ -19,6 +19,7 @@
 #include "programs/kelvapp/KelvappUnits.h"
 #include "shell/gui/Application.h"
 #include "shell/gui/BaseForm.h"
+#include "shell/gui/MainWindowServices.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ bool HasDisplay()
     };
     return set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY");
 }
+
+// The start-up benchmark's comparison (KELVARA_NO_HELP_PANEL set): the window without its help
+// panel, which no setting of the user's leaves out.
+class NoHelpPanel final : public kelvara::THelpPanelFactory {
+public:
+    QWidget* CreateHelpPanel(QWidget*, const kelvara::TOnlineLinkHandler&) override { return nullptr; }
+};
 
 }  // namespace
 
@@ -53,6 +61,9 @@ int main(int argc, char** argv)
         units.initialize();
         GetAppDisplayNameProc = [] { return std::string("Kelvara"); };
         Application().SetTitle("Kelvara");
+        NoHelpPanel noHelpPanel;
+        if (std::getenv("KELVARA_NO_HELP_PANEL"))
+            THelpPanelFactory::setCurrent(&noHelpPanel);
         // A "/CLIP" run has nobody to answer a question: messages go to the log, dialogs are
         // cancelled at once.
         TQtMessageDialogs dialogs;
@@ -62,6 +73,7 @@ int main(int argc, char** argv)
             TMessageDialogs::setCurrent(&dialogs);
         const int result = RunMainWindow<TForm1>();
         TMessageDialogs::setCurrent(nullptr);
+        THelpPanelFactory::setCurrent(nullptr);
         SetModalRunner(nullptr);
         units.finalize();
         return result;
