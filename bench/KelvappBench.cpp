@@ -66,8 +66,11 @@ public:
         ::close(fds[1]);
         char number[16] = {};
         pollfd p{fds[0], POLLIN, 0};
-        if (xvfb_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], number, sizeof number - 1) > 0)
-            ::setenv("DISPLAY", (":" + std::string(number, std::strcspn(number, "\n"))).c_str(), 1);
+        if (xvfb_ > 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], number, sizeof number - 1) > 0) {
+            std::string display(":");
+            display.append(number, std::strcspn(number, "\n"));
+            ::setenv("DISPLAY", display.c_str(), 1);
+        }
         ::close(fds[0]);
     }
     ~Display()
@@ -252,15 +255,19 @@ void BM_ColdStartToFirstPaint(benchmark::State& state)
         const TempHome plainHome(3, false);
         const TempHome fullHome(3, true);
         for (int i = 0; i < runs; ++i) {
-            bool painted = bare.add(StartToFirstPaint({BARE_PROGRAM, KELVARA_PAGE}));
+            const char* silent = nullptr;
+            if (!bare.add(StartToFirstPaint({BARE_PROGRAM, KELVARA_PAGE})))
+                silent = "the bare program did not report its first paint";
             plainHome.enter();
             ::setenv("KELVARA_NO_HELP_PANEL", "1", 1);
-            painted = plain.add(StartToFirstPaint({KELVAPP_PROGRAM})) && painted;
+            if (!plain.add(StartToFirstPaint({KELVAPP_PROGRAM})))
+                silent = "kelvapp without the panel and the strip did not report its first paint";
             ::unsetenv("KELVARA_NO_HELP_PANEL");
             fullHome.enter();
-            painted = full.add(StartToFirstPaint({KELVAPP_PROGRAM})) && painted;
-            if (!painted) {
-                state.SkipWithError("a program did not report its first paint");
+            if (!full.add(StartToFirstPaint({KELVAPP_PROGRAM})))
+                silent = "kelvapp with the panel and the strip did not report its first paint";
+            if (silent) {
+                state.SkipWithError(silent);
                 return;
             }
         }
