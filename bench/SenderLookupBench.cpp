@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,16 +45,25 @@ olk::ComPtr<mailhost::MailItem> Item()
     return olk::MakeComObject<mailhost::MailItem>(message, olk::olMail, false, [](const std::string&) {});
 }
 
-// One click: answers the seconds it took and the zones found.
-double Click(std::size_t& zones)
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// One click: answers the seconds it took (and in cpu the processor time) and the zones found.
+double Click(std::size_t& zones, double* cpu = nullptr)
 {
     const auto item = Item();
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     std::optional<TTimeSender> model;
     GetSenderTimeZoneClick(item.get(), [&](const std::string& offset, const std::string& name, TDateTime reference) {
         model.emplace(offset, name, reference, false);
     });
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (cpu) *cpu = CpuSeconds() - cpuStart;
     zones = model ? model->Zones().size() : 0;
     return seconds;
 }
@@ -77,7 +87,7 @@ void Prepare()
 void BM_ClickFirst(benchmark::State& state)
 {
     Prepare();
-    double worst = 0;
+    double worst = 0, cpu = 0;
     std::size_t zones = 0;
     for (auto _ : state) {
         int channel[2];
@@ -85,11 +95,13 @@ void BM_ClickFirst(benchmark::State& state)
         const pid_t child = fork();
         if (child == 0) {
             std::size_t found = 0;
-            double result[2] = {Click(found), static_cast<double>(found)};
+            double result[3] = {0, 0, 0};
+            result[0] = Click(found, &result[2]);
+            result[1] = static_cast<double>(found);
             (void)!write(channel[1], result, sizeof result);
             _exit(0);
         }
-        double result[2] = {0, 0};
+        double result[3] = {0, 0, 0};
         (void)!read(channel[0], result, sizeof result);
         close(channel[0]);
         close(channel[1]);
@@ -97,7 +109,11 @@ void BM_ClickFirst(benchmark::State& state)
         state.SetIterationTime(result[0]);
         worst = std::max(worst, result[0]);
         zones = static_cast<std::size_t>(result[1]);
+        cpu = result[2];
     }
+    // The processor time of the (last) click, which a loaded machine does not stretch as it does
+    // the wall-clock time.
+    state.counters["cpu_ms"] = cpu * 1000;
     state.counters["worst_ms"] = worst * 1000;
     state.counters["zones"] = static_cast<double>(zones);
 }
