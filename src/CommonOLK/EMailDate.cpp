@@ -27,6 +27,10 @@ constexpr std::string_view DatePattern =
 constexpr std::string_view ZonePattern =
     R"(([\+-][0-9][0-9][0-9][0-9]|(?:GMT|UT|[ECMP][SD]T|[A-IK-Z])(?![a-z])))";
 
+// The zones that tell an offset: ZonePattern less "-0000" and the military letters. A server that
+// writes those knows the instant but not where it is, so its date cannot stand for the sender's.
+constexpr std::string_view KnownZonePattern = R"((\+[0-9]{4}|-(?!0000)[0-9]{4}|(?:GMT|UT|[ECMP][SD]T)(?![a-z])))";
+
 // The offsets of the obsolete zone names. The military letters were defined with their signs the
 // wrong way round, so RFC 5322 reads them as "-0000": a time without a known offset.
 std::string OffsetOfZoneName(const std::string& name)
@@ -51,13 +55,13 @@ const RegularExpression& DateRegex(TLongDateTimeType type)
     return type == ldttOutlook ? outlook : received;
 }
 
-// The date after the last ";" that is followed by one, in the block that begins with the first
-// "Received:" field, whatever that field's shape ("from a by b", "by b", "from a"). Group 1 is the
-// date.
+// The date after the last ";" that is followed by one with a known offset, in the block that begins
+// with the first "Received:" field, whatever that field's shape ("from a by b", "by b", "from a").
+// Group 1 is the date.
 const RegularExpression& ReceivedRegex()
 {
     static const RegularExpression regex(
-        R"(\A(?>.*?Received:).*;\s++()" + std::string(DatePattern) + R"(\s*+)" + std::string(ZonePattern) +
+        R"(\A(?>.*?Received:).*;\s++()" + std::string(DatePattern) + R"(\s*+)" + std::string(KnownZonePattern) +
             R"((?:\s*+\(.*?\))?))",
         RegularExpression::Caseless | RegularExpression::DotAll | RegularExpression::Multiline |
             RegularExpression::AnyNewline);

@@ -25,7 +25,8 @@ enum TLongDateTimeType {
 TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset);
 
 // The date of header text that begins with a "Received:" field of any shape: the date after the
-// last ";" of the header block that is followed by a date with a zone. Raises EConvertError
+// last ";" of the header block that is followed by a date with a known offset (not "-0000" nor a
+// military letter). Raises EConvertError
 // "Unsupported received header format: <text>" when there is none, and the errors above.
 TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset);
 

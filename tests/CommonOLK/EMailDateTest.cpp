@@ -179,7 +179,12 @@ TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
         {"Received: by b; Tue, 3 Nov 2015 10:00:00 +0100", "2015-11-03 10:00:00"},
         {"Received: from a; Tue, 3 Nov 2015 10:00:00 +0100", "2015-11-03 10:00:00"},
         {"Received: from a by b; Tue, 3 Nov 2015 10:00:00 +0100\r\n", "2015-11-03 10:00:00"},
-        {"Received: (qmail 1234 invoked by uid 500); 3 Nov 2015 10:00:00 -0000\r\n", "2015-11-03 10:00:00"},
+        // A date without a known offset ("-0000", a military letter) is passed over for an earlier one.
+        {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\n"
+         "Received: (qmail 1234 invoked by uid 500); 3 Nov 2015 10:00:00 -0000\r\n",
+         "2015-11-03 11:00:00"},
+        {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\nReceived: by c; 3 Nov 2015 10:00:00 Z\r\n",
+         "2015-11-03 11:00:00"},
         {"received: with local; tue, 3 nov 15 10:00 +0100 (CET)", "2015-11-03 10:00:00"},
     };
     for (const auto& c : cases) {
@@ -188,6 +193,7 @@ TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
     }
     std::string offset;
     EXPECT_THROW(GetDateTimeFromReceived("Received: by b with SMTP id 12", offset), EConvertError);
+    EXPECT_THROW(GetDateTimeFromReceived("Received: by b; 3 Nov 2015 10:00:00 -0000\r\n", offset), EConvertError);
 }
 
 // Sender-written headers are outside input: large hostile blocks are refused with the usual error,

@@ -163,6 +163,9 @@ TEST_F(SenderTimeZoneTest, DatesThatAreNoDatesAreReportedWithTheParsersText)
         {std::string(kFrom) + "Date: Tue, 3 Noe 2015 10:20:30 +0100", "Bad month value: Noe"},
         {std::string(kFrom) + "Received: from a by b; yesterday\r\nSubject: x",
          "Unsupported received header format: "},
+        // A server's date without a known offset cannot stand for the sender's.
+        {std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 -0000\r\nSubject: x",
+         "Unsupported received header format: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
