@@ -1,6 +1,5 @@
 #include "CommonOLK/AdxAddInModule.h"
 
-#include <charconv>
 #include <random>
 
 #include "Common/Logging.h"
@@ -8,14 +7,11 @@
 #include "CommonOLK/AddinHooks.h"
 #include "CommonOLK/ButtonPictures.h"
 #include "CommonOLK/ErrorReporting.h"
-#include "CommonUtils/Logger.h"
-#include "CommonUtils/MessageDialogs.h"
 #include "CommonUtils/QuorvaneApplication.h"
 #include "olk/Guid.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
-#include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
 namespace kelvara {

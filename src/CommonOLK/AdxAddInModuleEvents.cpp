@@ -11,7 +11,6 @@
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
-#include "platform/TextCase.h"
 #include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
@@ -38,20 +37,11 @@ void TAdxAddInModule::DoOnConnection()
 {
     LogInfo("DoOnConnection - start");
     try {
-        TRegistration& identity = theRegistration();
-        identity.onButton = [this](QObject* source, int button) { onAboutButton(source, button); };
+        theRegistration().onButton = [this](QObject* source, int button) { onAboutButton(source, button); };
         const std::string configured = language();
-        std::string actual = configured;
-        const TCopyLanguageFiles copy = [&identity](const std::string& folder, bool existed) {
-            identity.copyInstallFiles("Languages", "*.*", folder, existed ? cifmUpgradeOverwrite : cifmFirstRun);
-        };
-        const std::string file = LanguageNameToFile(configured, actual, false, identity.userFolder(), copy);
-        SetStringLoader(std::make_unique<TStringLoader>(file));
-        if (!AnsiSameText(actual, configured) && !AnsiSameText(std::string_view(actual).substr(0, configured.size()), configured)) {
-            ShowInformationMessage(LoadStrFmt(-1,
-                                              "Configured language name \"%s\" does not have an existing corresponding "
-                                              "language file. Using language \"%s\" instead.",
-                                              {configured, actual}));
+        const std::string actual = LoadConfiguredLanguage(configured);
+        if (const std::string message = LanguageReplacedMessage(configured, actual); !message.empty()) {
+            ShowInformationMessage(message);
             // Loaded afresh and saved under the document's lock: the chart program's rows stay.
             settings().ChangeLanguage(actual);
         }
@@ -213,7 +203,7 @@ bool TAdxAddInModule::GetRibbonOperationContext(IRibbonControl* ribbonControl, b
         if (!window && ribbonControl) ribbonControl->get_Context(window.put());
         if (!window) {
             LogError(lvError, "current window not found!");
-            ShowErrorMessage("Current window not found!!!");
+            ShowInfoMessage("Current window not found!!!");
             return false;
         }
         std::string id;

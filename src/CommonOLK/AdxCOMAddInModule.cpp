@@ -218,7 +218,9 @@ HRESULT TadxCOMAddInModule::RibbonCallback(const std::string& callback, IRibbonC
 TadxAddInObject::TadxAddInObject(std::unique_ptr<TadxCOMAddInModule> module) : module_(std::move(module))
 {
     ++gObjects;
-    if (module_->OnCreate) module_->OnCreate(module_.get());
+    Boundary("creating the add-in's module", [&] {
+        if (module_->OnCreate) module_->OnCreate(module_.get());
+    });
 }
 
 TadxAddInObject::~TadxAddInObject()

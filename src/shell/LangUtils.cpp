@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Common/Logging.h"
+#include "Common/Registration.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/Logger.h"
 #include "platform/Environment.h"
@@ -14,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
+#include "shell/StringLoader.h"
 
 namespace kelvara {
 
@@ -447,6 +449,27 @@ std::string LanguageNameToFile(std::string_view languageName, std::string& actua
     if (!result.empty() && FileExists(result))
         return result;
     return FindLanguageFile(languageName, folder, actualName, requireExisting, true);
+}
+
+std::string LoadConfiguredLanguage(const std::string& configured)
+{
+    std::string actual = configured;
+    TRegistration& identity = theRegistration();
+    const TCopyLanguageFiles copy = [&identity](const std::string& folder, bool existed) {
+        identity.copyInstallFiles("Languages", "*.*", folder, existed ? cifmUpgradeOverwrite : cifmFirstRun);
+    };
+    const std::string file = LanguageNameToFile(configured, actual, false, identity.userFolder(), copy);
+    SetStringLoader(std::make_unique<TStringLoader>(file));
+    return actual;
+}
+
+std::string LanguageReplacedMessage(std::string_view configured, std::string_view actual)
+{
+    if (AnsiSameText(actual, configured) || AnsiSameText(actual.substr(0, configured.size()), configured)) return {};
+    return LoadStrFmt(-1,
+                      "Configured language name \"%s\" does not have an existing corresponding language file. Using "
+                      "language \"%s\" instead.",
+                      {configured, actual});
 }
 
 std::vector<TLanguageData> ListLanguageFiles(std::string_view folder)

@@ -74,6 +74,13 @@ using TCopyLanguageFiles = std::function<void(const std::string& languageFolder,
 // requireExisting clear the answer may name a file that does not exist: the local language's.
 std::string LanguageNameToFile(std::string_view languageName, std::string& actualName, bool requireExisting,
                                std::string_view userFolder, const TCopyLanguageFiles& copyInstallFiles);
+// Makes the string loader of the configured language the current one: its file in the identity's
+// user language folder, whose copies of the install files are refreshed first. Answers the name of
+// the language found.
+std::string LoadConfiguredLanguage(const std::string& configured);
+// The message that tells the user the configured language has no file and actual is used instead;
+// empty when actual is the configured language (equal, or beginning with it, ignoring case).
+std::string LanguageReplacedMessage(std::string_view configured, std::string_view actual);
 // The search within one folder; raiseIfMissing (with requireExisting) raises when nothing exists.
 std::string FindLanguageFile(std::string_view languageName, std::string_view folder, std::string& actualName,
                              bool requireExisting, bool raiseIfMissing);

@@ -134,6 +134,8 @@ TEST_F(AddInModuleHostTest, CommandBarsInEitherOrderOfEvents)
         // Later versions: ribbons only.
         {"16.0.0.0", false, ""},
         {"16.0.0.0", true, ""},
+        // A version text that names no number leaves the version unknown (0): command bars.
+        {"garbage", false, kBars2003},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version + (c.ribbonsAfterStartup ? " ribbons after start-up" : " ribbons first"));
@@ -143,6 +145,7 @@ TEST_F(AddInModuleHostTest, CommandBarsInEitherOrderOfEvents)
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.out, Printed(c.bars));
     }
+    EXPECT_THAT(AddInLog(), HasSubstr("Error setting outlook version"));
 }
 
 constexpr char kExplorerRibbon[] = R"(<?xml version="1.0"?>

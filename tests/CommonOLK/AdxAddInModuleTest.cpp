@@ -1,6 +1,7 @@
 // The add-in module in the test program: commands and their places, the standard command set, the
 // ribbon-id table, ribbon requests and where a ribbon command was clicked. The windows a ribbon
 // control names are the mail host's own explorer and inspector.
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -11,31 +12,13 @@
 
 #include "CommonOLK/AdxAddInModule.h"
 #include "CommonOLK/ErrorReporting.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "Common/Registration.h"
+#include "KvrCommon/Settings.h"
 #include "mailhost/OutlookWindows.h"
 #include "support/IdentityFixture.h"
 #include "support/RecordingDialogs.h"
 
 namespace kelvara {
-
-class TModuleUnitSettings : public TSettingsCommonOLK {
-    KELVARA_CLASS(TModuleUnitSettings, TSettingsCommonOLK)
-
-public:
-    TQuorvaneApplication GetApplicationID() const override { return qvaKelvaraAddin; }
-    std::int32_t thisVersion() const override { return 5; }
-    std::string getString(int, const std::string& defaultValue) override { return defaultValue; }
-
-protected:
-    TModuleUnitSettings() = default;
-    void AfterConstruction() override
-    {
-        TSettingsCommonOLK::AfterConstruction();
-        setDefaultExt(".kvr");
-    }
-};
-
-KELVARA_DEFINE_CLASS(TModuleUnitSettings)
 
 namespace {
 
@@ -48,7 +31,7 @@ using ::testing::SizeIs;
 // calls of its hooks.
 class TUnitModule : public TAdxAddInModule {
 public:
-    std::unique_ptr<TSettingsCommonOLK> CreateSettings() override { return New<TModuleUnitSettings>(); }
+    std::unique_ptr<TSettingsCommonOLK> CreateSettings() override { return New<TSettings>(); }
     std::string HelpFileName() override { return "kelvapp.chm"; }
     std::string MutexName() override { return "KelvaraUnitModule"; }
 
@@ -120,8 +103,7 @@ protected:
     void SetUp() override
     {
         IdentityTestBase::SetUp();
-        RegisterClasses<TModuleUnitSettings>();
-        GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
+        RegisterSettingsClasses();
         module.StartButtonTags();
     }
 
@@ -392,6 +374,59 @@ TEST_F(AdxAddInModuleTest, ADamagedSettingsDocumentIsReportedAndNeverWritten)
     TSettingsCommonOLK& again = module.settings();
     EXPECT_THROW(again.saveToFile({}), ESettingsError);
     EXPECT_EQ(test::ReadFile(path), "<settings><Language>Ger");
+}
+
+TEST_F(AdxAddInModuleTest, TheAddinIsCreatedOnceAndAgainAfterFinalisation)
+{
+    module.DoCreateAddin();
+    module.DoCreateAddin();
+    EXPECT_THAT(loggedMessages("Attempting to create Addin"), SizeIs(1));
+    EXPECT_THAT(loggedMessages("DoCreateAddin start"), SizeIs(1));
+    module.adxCOMAddInModuleAddInFinalize(&module);
+    module.adxCOMAddInModuleRibbonBeforeCreate(&module, "Microsoft.Outlook.Explorer");
+    EXPECT_THAT(loggedMessages("DoCreateAddin start"), SizeIs(2));
+    EXPECT_EQ(module.ExplorerGroup().Count(), 2);
+}
+
+TEST_F(AdxAddInModuleTest, TheConfiguredLanguageIsTakenOrReplacedByTheOneFound)
+{
+    const std::string languages = theRegistration().userFolder() + "Languages/";
+    std::filesystem::create_directories(languages);
+    std::ofstream(languages + "en-US.ini") << "[Strings]\n";
+    std::ofstream(languages + "de-DE.ini") << "[Strings]\n";
+    struct Case {
+        std::string configured;
+        bool told;
+        std::string languageAfter;
+    };
+    const Case cases[] = {
+        {"German - Germany", false, "German - Germany"},
+        {"English", false, "English"},  // the file's name begins with it
+        {"Klingon", true, ""},           // no file: another language is taken, and kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configured);
+        dialogs.shown.clear();
+        {
+            TUnitModule fresh;
+            fresh.settings().ChangeLanguage(c.configured);
+            fresh.DoCreateAddin();
+            ASSERT_THAT(dialogs.shown, SizeIs(c.told ? 1 : 0));
+            if (c.told) {
+                EXPECT_THAT(dialogs.shown[0].text, HasSubstr("Configured language name \"Klingon\" does not have an existing "
+                                                             "corresponding language file. Using language \""));
+                EXPECT_NE(fresh.language(), "Klingon");
+            } else {
+                EXPECT_EQ(fresh.language(), c.languageAfter);
+            }
+        }
+        // The next start is told nothing: the document holds the language found.
+        dialogs.shown.clear();
+        TUnitModule next;
+        next.DoCreateAddin();
+        EXPECT_THAT(dialogs.shown, IsEmpty());
+        ReleaseInstanceMutexes();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // An add-in library of the tests' own, built on the add-in module as the real add-in is: a small
 // module with its own commands (one before the program popup, one inside it, a tab for the read
-// window) that kvr-mailhost loads. Its commands print what they receive as "addin: " lines, so a
+// window) on the add-in's own document class, which kvr-mailhost loads. Its commands print what they receive as "addin: " lines, so a
 // test sees where a ribbon command was clicked.
 #include <cstdio>
 #include <memory>
@@ -9,32 +9,12 @@
 #include "Common/Registration.h"
 #include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/AdxAddInModule.h"
-#include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
+#include "KvrCommon/Settings.h"
 #include "platform/Format.h"
 
 namespace kelvara {
-
-// The test add-in's settings: the chart program's default document, as the add-in's are.
-class TModuleTestSettings : public TSettingsCommonOLK {
-    KELVARA_CLASS(TModuleTestSettings, TSettingsCommonOLK)
-
-public:
-    TQuorvaneApplication GetApplicationID() const override { return qvaKelvaraAddin; }
-    std::int32_t thisVersion() const override { return 5; }
-    std::string getString(int, const std::string& defaultValue) override { return defaultValue; }
-
-protected:
-    TModuleTestSettings() = default;
-    void AfterConstruction() override
-    {
-        TSettingsCommonOLK::AfterConstruction();
-        setDefaultExt(".kvr");
-    }
-};
-
-KELVARA_DEFINE_CLASS(TModuleTestSettings)
 
 namespace {
 
@@ -66,7 +46,7 @@ public:
         group->Caption = "Kelvara";
     }
 
-    std::unique_ptr<TSettingsCommonOLK> CreateSettings() override { return New<TModuleTestSettings>(); }
+    std::unique_ptr<TSettingsCommonOLK> CreateSettings() override { return New<TSettings>(); }
     std::string HelpFileName() override { return "kelvapp.chm"; }
     std::string MutexName() override { return "KelvaraModuleTestAddIn"; }
 
@@ -117,10 +97,7 @@ public:
     LibraryUnits()
     {
         AddAddinUnits(units_);
-        units_.add("settings", [] {
-            RegisterClasses<TModuleTestSettings>();
-            GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
-        });
+        units_.add("settings", RegisterSettingsClasses);
         units_.add("identity", [] {
             setTheRegistration(TRegistration::create("Kelvara", "quorvane", "SOFTWARE\\Quorvane\\Kelvapp", {},
                                                      WebSites().ProductHomePage, WebSites().QuorvaneHomePage, "kelvapp.chm"));

@@ -138,19 +138,9 @@ void TBaseFormCore::LoadLanguage()
     if (GetLanguage().empty())
         SetLanguage(LocalLanguageName());
     const std::string configured = GetLanguage();
-    std::string actual = configured;
-    TRegistration& reg = theRegistration();
-    const TCopyLanguageFiles copy = [&reg](const std::string& folder, bool existed) {
-        reg.copyInstallFiles("Languages", "*.*", folder, existed ? cifmUpgradeOverwrite : cifmFirstRun);
-    };
-    const std::string file = LanguageNameToFile(configured, actual, false, reg.userFolder(), copy);
-    SetStringLoader(std::make_unique<TStringLoader>(file));
-    if (!AnsiSameText(actual, configured) && !AnsiSameText(std::string_view(actual).substr(0, configured.size()), configured)) {
-        PushMessage(LoadStrFmt(-1,
-                               "Configured language name \"%s\" does not have an existing corresponding language "
-                               "file. Using language \"%s\" instead.",
-                               {configured, actual}),
-                    3000);
+    const std::string actual = LoadConfiguredLanguage(configured);
+    if (const std::string message = LanguageReplacedMessage(configured, actual); !message.empty()) {
+        PushMessage(message, 3000);
         SetLanguage(actual);
     }
 }
