@@ -60,7 +60,11 @@ TfrmTimeSender::TfrmTimeSender(const std::string& AKelvapp, const std::string& A
     PageControl1->setObjectName("PageControl1");
     tzsheet = new QWidget;
     tzsheet->setObjectName("tzsheet");
-    PageControl1->addTab(tzsheet, QString::fromStdString(FModel.TabCaption()));
+    // A sender's name may be of any length: the tab shows what fits and the whole in its tip.
+    // "&" would mark a shortcut in a tab's text ("Smith & Co" would show "Smith  Co").
+    PageControl1->setElideMode(Qt::ElideRight);
+    PageControl1->addTab(tzsheet, QString::fromStdString(FModel.TabCaption()).replace('&', "&&"));
+    PageControl1->setTabToolTip(0, QString::fromStdString(FModel.TabCaption()));
 
     lCaptionSZone = AddLabel(tzsheet, "lCaptionSZone", "Time zone", true);
     lSenderZone = AddLabel(tzsheet, "lSenderZone", QString::fromStdString(FModel.SenderZoneText()), false);
@@ -110,7 +114,8 @@ TfrmTimeSender::TfrmTimeSender(const std::string& AKelvapp, const std::string& A
     connect(TimerSender, &QTimer::timeout, this, [this] { TimerSenderTimer(); });
 
     GetSenderTime();
-    resize(std::max(566, sizeHint().width()), std::max(205, sizeHint().height()));
+    // The width the form was designed for, not the width a long tab caption asks for.
+    resize(std::max(566, minimumSizeHint().width()), std::max(205, sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -55,5 +55,19 @@ TEST_F(TimeSenderScreenTest, TextsFitAndTheFormIsGrabbed)
     if (const char* folder = std::getenv("KELVARA_SCREENSHOTS")) shot.save(QString(folder) + "/time-sender.png");
 }
 
+TEST_F(TimeSenderScreenTest, ALongSendersNameKeepsTheFormOnTheScreen)
+{
+    std::string name;
+    while (name.size() < 10000) name += "\"Very Long Sender\" /UNINSTALL ";
+    TfrmTimeSender form("+0100", name, EncodeDate(2015, 7, 1), false);
+    form.show();
+    ASSERT_TRUE(test::WaitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed(); }, 3000));
+    EXPECT_LE(form.frameGeometry().width(), form.screen()->availableGeometry().width());
+    EXPECT_LE(form.width(), 600);
+    EXPECT_EQ(form.PageControl1->tabToolTip(0).toStdString(), "Time Zone Information for " + name);
+    if (const char* folder = std::getenv("KELVARA_SCREENSHOTS"))
+        form.grab().save(QString(folder) + "/time-sender-long-name.png");
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -52,6 +52,13 @@ TEST_F(TimeSenderFormTest, ShowsTheSenderTheZonesAndTheTime)
     EXPECT_EQ(form.TimerSender->interval(), 1000);
 }
 
+TEST_F(TimeSenderFormTest, AnAmpersandInTheNameIsShownAsItIs)
+{
+    TfrmTimeSender form("+0100", "Smith & Co", EncodeDate(2015, 7, 1), false);
+    EXPECT_EQ(form.PageControl1->tabText(0), "Time Zone Information for Smith && Co");
+    EXPECT_EQ(form.PageControl1->tabToolTip(0), "Time Zone Information for Smith & Co");
+}
+
 TEST_F(TimeSenderFormTest, TheTickShowsTheTimeOfTheSelectedZone)
 {
     TfrmTimeSender form("-0500", "x", EncodeDateTime(2015, 11, 3, 1, 0, 0, 0), true);
