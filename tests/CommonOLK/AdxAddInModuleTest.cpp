@@ -388,6 +388,37 @@ TEST_F(AdxAddInModuleTest, TheAddinIsCreatedOnceAndAgainAfterFinalisation)
     EXPECT_EQ(module.ExplorerGroup().Count(), 2);
 }
 
+TEST_F(AdxAddInModuleTest, ALanguageTakenAtConnectionKeepsTheDocumentsRows)
+{
+    {
+        auto document = New<TSettings>();
+        document->loadFromFile({});
+        document->AddRow(TTZRow::CreateF("Ann", "Oslo", "(UTC+01:00) Oslo", 0.375, 0.708, "EU"));
+        document->AddRow(TTZRow::CreateF("Bo", "Lima", "(UTC-05:00) Lima", 0.333, 0.75, "DST OFF"));
+        document->AddRow(TTZRow::CreateF("Cy", "Pune", "(UTC+05:30) Pune", 0.4, 0.8, "DST OFF"));
+        document->SetLanguage("Klingon");
+        document->saveToFile({});
+    }
+    EXPECT_EQ(module.language(), "Klingon");
+    // The chart program adds a row after the add-in read the document: the add-in's copy is stale.
+    {
+        auto document = New<TSettings>();
+        document->loadFromFile({});
+        document->AddRow(TTZRow::CreateF("Di", "Kyiv", "(UTC+02:00) Kyiv", 0.375, 0.708, "EU"));
+        document->saveToFile({});
+    }
+    module.DoCreateAddin();
+    ASSERT_THAT(dialogs.shown, SizeIs(1));
+    ReleaseInstanceMutexes();
+
+    auto reread = New<TSettings>();
+    reread->loadFromFile({});
+    EXPECT_EQ(reread->Language(), module.language());
+    EXPECT_NE(reread->Language(), "Klingon");
+    ASSERT_EQ(reread->RowCount(), 4);
+    EXPECT_EQ(reread->Row(3).username, "Di");
+}
+
 TEST_F(AdxAddInModuleTest, TheConfiguredLanguageIsTakenOrReplacedByTheOneFound)
 {
     const std::string languages = theRegistration().userFolder() + "Languages/";
