@@ -289,7 +289,7 @@ void TAdxAddInModule::CreateControls(const TAdxItemPlaces& offered, TRibbonConte
         const auto standard = [&](TAdxItem item, void (TAdxAddInModule::*operation)(TadxComponent*)) {
             const TadxClickEvent own = Handler(operation);
             item.Handlers = {own, own, Handler(&TAdxAddInModule::OnNotImplemented), own,
-                             Handler(&TAdxAddInModule::OnNotImplementedRibbon)};
+                             [this](TadxComponent* sender, IRibbonControl* control) { OnNotImplementedRibbon(sender, control); }};
             item.ControlType = adxButton;
             item.ButtonStyle = adxMsoButtonIconAndCaption;
             AddItem(inPopup, item);

@@ -120,9 +120,14 @@ public:
     void OnAbout(TadxComponent* sender);
     void OnCrashMe(TadxComponent* sender);
     void OnNotImplemented(TadxComponent* sender);
-    void OnNotImplementedRibbon(TadxComponent* sender);
+    void OnNotImplementedRibbon(TadxComponent* sender, olk::IRibbonControl* ribbonControl);
     // The identity's About-button event.
     void onAboutButton(QObject* source, int button);
+    // The help dispatcher: acts on the sender's "Tag" property (7 the maker's home page, 4 the list
+    // of the maker's products).
+    void Usermanual1Click(QObject* sender);
+    // The description of a sender for the not-implemented messages.
+    static std::string GetMsgForObject(const TadxComponent* object);
 
 protected:
     // The one-time creation of the add-in.
@@ -143,6 +148,10 @@ protected:
     std::string FRibbonContextStr;
     std::int32_t outlookVersion = 0;
 };
+
+// The path of the application's page below the web site: "" for qvaLintrove, "/kelvapp.html" for
+// qvaKelvaraAddin; others raise "Not implemented: app url path for <id>".
+std::string AppUrlPath(TQuorvaneApplication application);
 
 // The numbered text for the running application: lintroveIndex for qvaLintrove, otherIndex for the
 // add-in (any other application is an assertion failure).

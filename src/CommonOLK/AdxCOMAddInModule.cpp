@@ -90,7 +90,8 @@ public:
         *object = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
         return Boundary("creating the add-in", [&] {
-            const auto instance = MakeComObject<TadxAddInObject>(NewModule(addIn_));
+            const ComPtr<TadxAddInObject> instance = addIn_.CreateObject ? addIn_.CreateObject(NewModule(addIn_))
+                                                                         : MakeComObject<TadxAddInObject>(NewModule(addIn_));
             return instance->QueryInterface(iid, object);
         });
     }
@@ -286,7 +287,7 @@ HRESULT AdxDllCanUnloadNow()
     return gObjects == 0 && gLocks == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister)
+HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser)
 {
     using namespace platform;
     return Boundary(unregister ? "DllUnregisterServer" : "DllRegisterServer", [&] {
@@ -296,7 +297,7 @@ HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister)
                                                                                       ModuleFreed();
                                                                                   });
         TRegistry registry;
-        registry.SetRootKey(module->RegisterForAllUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
+        registry.SetRootKey(module->RegisterForAllUsers && !perUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
         const std::string classKey = "\\Software\\Classes\\CLSID\\" + GuidToString(addIn.ClassId);
         const std::string progIdKey = "\\Software\\Classes\\" + addIn.ProgId;
         const std::string addInKey = "\\Software\\Microsoft\\Office\\Outlook\\AddIns\\" + addIn.ProgId;

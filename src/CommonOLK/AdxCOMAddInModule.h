@@ -112,14 +112,16 @@ struct TadxAddInClass {
     // before the first is made to after the last is freed); either may be empty.
     std::function<void()> StartUp;
     std::function<void()> ShutDown;
+    // The add-in object for a new module; empty for a TadxAddInObject.
+    std::function<olk::ComPtr<TadxAddInObject>(std::unique_ptr<TadxCOMAddInModule>)> CreateObject{};
 };
 
 // The library's entry points, for KELVARA_ADX_ADDIN_LIBRARY.
 olk::HRESULT AdxDllGetClassObject(const TadxAddInClass& addIn, const olk::CLSID& clsid, const olk::IID& iid, void** object);
 olk::HRESULT AdxDllCanUnloadNow();
 // Writes (or deletes) the class, ProgID and Outlook add-in keys in the registry store: for all
-// users when the module's RegisterForAllUsers is set, else for the current user.
-olk::HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister);
+// users when the module's RegisterForAllUsers is set, else (or when perUser) for the current user.
+olk::HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser = false);
 
 }  // namespace kelvara
 

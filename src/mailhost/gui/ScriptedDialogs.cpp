@@ -96,6 +96,12 @@ void ScriptedDialogs::Answer(QWidget* window)
         if (ButtonText(button) == answer) {
             out_("[answer] " + answer);
             button->click();
+            // A window that its button left open (a form's action) takes the next answer, or is
+            // closed when none is left.
+            QPointer<QWidget> guard(window);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (guard && guard->isVisible()) Answer(guard);
+            });
             return;
         }
     }

@@ -180,10 +180,7 @@ int main(int argc, char** argv)
         program.Error(line);
         if (window) window->AddOutput(QString::fromStdString("error: " + line));
     };
-    if (command && (command->verb == "register" || command->verb == "unregister")) {
-        return olk::SUCCEEDED(RegisterLibrary(command->argument, command->verb == "unregister", out, error)) ? 0 : 1;
-    }
-
+    const bool registering = command && (command->verb == "register" || command->verb == "unregister");
     std::vector<Command> commands;
     if (command) commands.push_back(*command);
     if (command && command->verb == "run") {
@@ -193,11 +190,15 @@ int main(int argc, char** argv)
     }
     if (!gui) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    // Without a person, the add-in's message boxes and forms are printed and answered here.
+    // Without a person, the add-in's message boxes and forms are printed and answered here (also
+    // those a library shows while it registers).
     std::unique_ptr<ScriptedDialogs> dialogs;
     if (!gui) dialogs = std::make_unique<ScriptedDialogs>(out);
     for (const std::string& answer : answers) {
         if (dialogs) dialogs->AddAnswer(answer);
+    }
+    if (registering) {
+        return olk::SUCCEEDED(RegisterLibrary(command->argument, command->verb == "unregister", out, error)) ? 0 : 1;
     }
     MailHost host(options, out, error);
     host.Start();

@@ -19,6 +19,7 @@
 #include <exception>
 #include <optional>
 
+#include "Common/InstallFolder.h"
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "platform/FileStream.h"
@@ -254,6 +255,7 @@ void TABox::agreeButtonClick()
 void TABox::quitButtonClick()
 {
     close();
+    if (!QuitEndsApplication) return;
     // Through the windows' own closing, never a bare exit: the main window asks to save the
     // document and saves its state as it does when the user closes it.
     QMetaObject::invokeMethod(qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
@@ -264,6 +266,43 @@ void ShowAboutBox(QWidget* owner)
     QPointer<TABox> box = createForm<TABox>(owner, GetProgramFolder());
     RunModal(*box);
     if (box) box->close();  // a box ended otherwise than by its buttons frees itself too
+}
+
+namespace {
+
+// The add-in's box while it is showing.
+QPointer<TABox> gAddinAbout;
+
+void FillAddinText(QTextEdit& box, const std::string& folder, const char* fileName)
+{
+    const auto couldNotOpen = [&](const std::string& reason) {
+        box.setPlainText(Q(Format("Couldn't open \"%s\" because: %s", {folder + fileName, reason})));
+    };
+    const std::optional<std::string> file = FindFileIgnoringCase(folder, fileName);
+    if (!file) {
+        couldNotOpen("The file does not exist.");
+        return;
+    }
+    try {
+        LoadRichTextFile(*file, *box.document(), TABox::MaxTextFileSize);
+    } catch (const std::exception& e) {
+        couldNotOpen(e.what());
+    }
+}
+
+}  // namespace
+
+void ShowAbout()
+{
+    if (gAddinAbout) return;
+    const std::string folder = IncludeTrailingPathDelimiter(getAppPathRegistry(qvaCurrent));
+    gAddinAbout = createForm<TABox>(nullptr, folder);
+    gAddinAbout->QuitEndsApplication = false;
+    FillAddinText(*gAddinAbout->whatsnew, folder, WhatsNewFileName);
+    FillAddinText(*gAddinAbout->licence, folder, LicenceFileName);
+    RunModal(*gAddinAbout);
+    if (gAddinAbout) gAddinAbout->close();
+    gAddinAbout = nullptr;
 }
 
 }  // namespace kelvara

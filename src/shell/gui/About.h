@@ -36,8 +36,10 @@ public:
     // Fills the release notes or the licence when their tab is shown.
     void PageControlChange();
     void agreeButtonClick();
-    // Asks the application to close its windows, the main window's save question included.
+    // Asks the application to close its windows, the main window's save question included; in an
+    // add-in (QuitEndsApplication false) it closes the box alone, since the windows are the host's.
     void quitButtonClick();
+    bool QuitEndsApplication = true;
 
     QLabel* banner;
     QTabWidget* PageControl;
@@ -69,5 +71,11 @@ private:
 
 // The chart program's About command: the box shown modally; it frees itself when closed.
 void ShowAboutBox(QWidget* owner);
+
+// The add-in's About command: the box without an owner, both texts read at once from the running
+// application's install folder (a file that is missing or cannot be read is named with the reason
+// in its place), shown modally and freed afterwards. While one box is showing, a second call does
+// nothing.
+void ShowAbout();
 
 }  // namespace kelvara

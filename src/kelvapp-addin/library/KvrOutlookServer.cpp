@@ -1,0 +1,208 @@
+#include "kelvapp-addin/library/KvrOutlookServer.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "Common/Logging.h"
+#include "Common/Registration.h"
+#include "CommonOLK/AddinUnits.h"
+#include "CommonOLK/ErrorReporting.h"
+#include "CommonOLK/gui/AddinWindows.h"
+#include "CommonUtils/gui/QtMessageDialogs.h"
+#include "Redemption/RedemptionLoader.h"
+#include "Redemption/RedemptionUtils.h"
+#include "kelvapp-addin/library/KelvaraAddIn.h"
+#include "kelvapp-addin/library/RegistrationSwitch.h"
+#include "olk/CallGuard.h"
+#include "platform/ModulePath.h"
+#include "platform/OleException.h"
+
+namespace kelvara {
+
+using namespace olk;
+
+namespace {
+
+const char* BoolText(bool value)
+{
+    return value ? "True" : "False";
+}
+
+// The add-in pack's class factory of the server: what it serves lives as long as the library's
+// code; it is offered from the unit's start to its end.
+const TadxAddInClass& KvrAddInClass()
+{
+    static const TadxAddInClass addIn{
+        .ClassId = CLASS_KvrAddIn,
+        .ProgId = KvrAddInProgId,
+        .CreateModule = [] { return std::make_unique<TKelvaraAddIn>(); },
+        // A factory kept past the units' end starts them again for its new object.
+        .StartUp = StartKvrOutlook,
+        .ShutDown = {},
+        .CreateObject = [](std::unique_ptr<TadxCOMAddInModule> module) -> ComPtr<TadxAddInObject> {
+            return MakeComObject<TKvrAddIn>(std::move(module));
+        }};
+    return addIn;
+}
+
+const TadxAddInClass* gFactory = nullptr;
+
+std::string LocalZoneLine()
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const int offset = zone.offsetFromUtc(now);
+    const int minutes = std::abs(offset) / 60;
+    char abbreviation[16] = "GMT";
+    if (offset != 0) {
+        std::snprintf(abbreviation, sizeof abbreviation, minutes % 60 ? "GMT%c%02d:%02d" : "GMT%c%02d", offset < 0 ? '-' : '+',
+                      minutes / 60, minutes % 60);
+    }
+    return Format("Local Time Zone: %s - %s: %s (is DST on? %s)",
+                  {zone.id().toStdString(), zone.abbreviation(now).toStdString(), std::string(abbreviation),
+                   BoolText(zone.isDaylightTime(now))});
+}
+
+void InitializeKvrOutlookImplUnit()
+{
+    LogInfo("KvrOutlook_IMPL - init");
+    setTheRegistration(TRegistration::create("Kelvara", "quorvane", TSettingsCommon::RegistryKey, {},
+                                             WebSites().ProductHomePage, WebSites().QuorvaneHomePage, "kelvapp.chm"));
+    gFactory = &KvrAddInClass();
+    LogInfo(LocalZoneLine());
+    LogInfo("KvrOutlook_IMPL - init - done");
+}
+
+void FinalizeKvrOutlookImplUnit()
+{
+    LogInfo("KvrOutlook_IMPL - finit");
+    gFactory = nullptr;
+    LogInfo("KvrOutlook_IMPL - finit - done");
+}
+
+// The add-in's message boxes are Qt's, which the host (or its script) answers; without an
+// application object they go to the log.
+TQtMessageDialogs gDialogs;
+
+// The units while the library is in use.
+platform::UnitInitList* gUnits = nullptr;
+
+// Registers a factory in the registry store, as the add-in pack does for each factory of a server.
+class TDummyComServer {
+public:
+    void FactoryRegister(const TadxAddInClass& factory, bool unregister)
+    {
+        const char* name = unregister ? "FactoryUnRegister" : "FactoryRegister";
+        LogInfo(name);
+        try {
+            const HRESULT hr = AdxDllRegisterServer(factory, unregister, true);
+            if (FAILED(hr)) throw EOleSysError(std::string(name) + " failed: 0x" + HResultHex(hr), hr);
+        } catch (const std::exception& e) {
+            ReportError(&e, std::string("error in ") + name);
+            throw;
+        }
+        LogInfo(std::string("  ") + name + " done");
+    }
+};
+
+}  // namespace
+
+void AddKvrOutlookUnits(platform::UnitInitList& units)
+{
+    AddAddinUnits(units);
+    units.add("settings", RegisterSettingsClasses);
+    units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
+    units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
+    units.add("windows", [] {
+        InstallAddinWindows();
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) TMessageDialogs::setCurrent(&gDialogs);
+    }, [] { TMessageDialogs::setCurrent(nullptr); });
+    units.add("KvrOutlook_IMPL", InitializeKvrOutlookImplUnit, FinalizeKvrOutlookImplUnit);
+}
+
+void StartKvrOutlook() noexcept
+{
+    if (gUnits) return;
+    try {
+        auto units = std::make_unique<platform::UnitInitList>();
+        AddKvrOutlookUnits(*units);
+        units->initialize();
+        gUnits = units.release();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "KvrOutlook: starting the units failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "KvrOutlook: starting the units failed\n");
+    }
+    WriteRegistrationSwitchIfMissing(RegistrationSwitchFileName(platform::CurrentModulePath()));
+}
+
+void EndKvrOutlook() noexcept
+{
+    if (!gUnits) return;
+    try {
+        gUnits->finalize();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "KvrOutlook: ending the units failed: %s\n", e.what());
+    }
+    delete gUnits;
+    gUnits = nullptr;
+}
+
+HRESULT KvrDllGetClassObject(const CLSID& clsid, const IID& iid, void** object) noexcept
+{
+    StartKvrOutlook();
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!gFactory) return CLASS_E_CLASSNOTAVAILABLE;
+    return AdxDllGetClassObject(*gFactory, clsid, iid, object);
+}
+
+HRESULT KvrDllCanUnloadNow() noexcept
+{
+    // Nothing runs to be asked about or ended.
+    if (!gUnits) return AdxDllCanUnloadNow();
+    HRESULT result = S_FALSE;
+    try {
+        LogInfo("DllCanUnloadNow");
+        result = AdxDllCanUnloadNow();
+        LogInfo(std::string("result is S_OK? ") + BoolText(result == S_OK));
+    } catch (const std::exception& e) {
+        ReportError(&e, "error in DllCanUnloadNow");
+    }
+    if (result == S_OK) EndKvrOutlook();
+    return result;
+}
+
+HRESULT KvrDllRegisterServer(bool unregister) noexcept
+{
+    StartKvrOutlook();
+    const std::string entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    HRESULT result = E_FAIL;
+    return CallGuarded([&] {
+        LogInfo(entry + " called");
+        try {
+            if (!gFactory) throw Exception("the add-in's units did not start");
+            if (RegistersPerUser(RegistrationSwitchFileName(platform::CurrentModulePath()))) {
+                LogInfo(unregister ? "uninstalling as regular user" : "installing as regular user");
+                TDummyComServer().FactoryRegister(*gFactory, unregister);
+                result = S_OK;
+            } else {
+                LogInfo(unregister ? "uninstalling as admin user" : "installing as admin user");
+            }
+        } catch (const std::exception& e) {
+            ReportError(&e, "error in " + entry);
+        }
+        LogInfo(entry + (unregister ? " partial result is S_OK> " : " partial result is S_OK? ") + BoolText(result == S_OK));
+        if (result != S_OK && gFactory) result = AdxDllRegisterServer(*gFactory, unregister, false);
+        // A registration tool unloads the library next.
+        if (AdxDllCanUnloadNow() == S_OK) EndKvrOutlook();
+        return result;
+    });
+}
+
+}  // namespace kelvara

@@ -1,0 +1,117 @@
+// The add-in library as a binary: what it exports, and its class factory and unload answer as the
+// mail host meets them through the entry points.
+#include <QApplication>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "olk/ClassFactory.h"
+#include "olk/Office.h"
+#include "platform/DynamicLibrary.h"
+#include "support/ChildProcess.h"
+#include "support/QtApplication.h"
+#include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
+
+namespace kelvara {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace olk;
+
+constexpr CLSID kKvrAddIn = MakeGuid("{D514D0C5-88EE-4835-A411-12AD2CC46FD7}");
+constexpr IID kIKvrAddIn = MakeGuid("{556214C0-152C-4D9E-9451-207FF145A9D9}");
+
+// Every symbol another module could bind to: global ones (an upper-case type letter).
+TEST(KvrOutlookLibraryTest, ExportsTheFourEntryPointsAndNothingElse)
+{
+    test::TempRoot root;
+    const fs::path listing = root / "nm.txt";
+    test::ChildProcess nm({"nm", "-D", "--defined-only", KVR_OUTLOOK_LIBRARY}, listing.string());
+    ASSERT_EQ(nm.wait(), 0);
+    std::set<std::string> names;
+    std::istringstream lines(test::ReadFile(listing));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string address, type, name;
+        fields >> address >> type >> name;
+        if (!type.empty() && std::isupper(static_cast<unsigned char>(type[0]))) names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"}));
+}
+
+// One load of the library per test program: the factory for its class and no other, and the
+// library stays loaded while one of its objects or a server lock lives.
+TEST(KvrOutlookLibraryTest, ClassFactoryAndUnloading)
+{
+    test::EnsureQtApplication<QApplication>();
+    test::TempRoot root;
+    fs::create_directories(root / "Kelvara/x64");
+    const fs::path library = root / "Kelvara/x64/KvrOutlook64.so";
+    fs::create_hard_link(KVR_OUTLOOK_LIBRARY, library);
+    std::string error;
+    const auto loaded = platform::DynamicLibrary::Load(library.string(), error);
+    ASSERT_TRUE(loaded) << error;
+    auto* getClassObject = loaded->Export<DllGetClassObjectFunction>(kDllGetClassObject);
+    auto* canUnloadNow = loaded->Export<DllCanUnloadNowFunction>(kDllCanUnloadNow);
+    ASSERT_TRUE(getClassObject && canUnloadNow);
+
+    struct Case {
+        CLSID clsid;
+        IID iid;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {kKvrAddIn, IClassFactory::Iid, S_OK},
+        {kKvrAddIn, IUnknown::Iid, S_OK},
+        {kKvrAddIn, IDTExtensibility2::Iid, E_NOINTERFACE},
+        {MakeGuid("{5B86C45E-F161-4E8D-9360-2A9A8E89FC73}"), IClassFactory::Iid, CLASS_E_CLASSNOTAVAILABLE},
+        {GUID_NULL, IClassFactory::Iid, CLASS_E_CLASSNOTAVAILABLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(GuidToString(c.clsid) + " " + GuidToString(c.iid));
+        void* raw = nullptr;
+        EXPECT_EQ(getClassObject(c.clsid, c.iid, &raw), c.expected);
+        EXPECT_EQ(raw != nullptr, c.expected == S_OK);
+        if (raw) static_cast<IUnknown*>(raw)->Release();
+    }
+    // Loading wrote the registration switch beside the library.
+    EXPECT_EQ(test::ReadFile(root / "Kelvara/x64/KvrOutlook64.ini"), "[Config] \r\nPrivileges=User \r\n");
+
+    void* raw = nullptr;
+    ASSERT_EQ(getClassObject(kKvrAddIn, IClassFactory::Iid, &raw), S_OK);
+    const auto factory = ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(raw));
+    EXPECT_EQ(canUnloadNow(), S_OK);
+
+    raw = nullptr;
+    ASSERT_EQ(factory->CreateInstance(nullptr, IUnknown::Iid, &raw), S_OK);
+    auto object = ComPtr<IUnknown>::Adopt(static_cast<IUnknown*>(raw));
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    for (const IID& iid : {kIKvrAddIn, IDTExtensibility2::Iid, IRibbonExtensibility::Iid, IRibbonCallbacks::Iid}) {
+        void* other = nullptr;
+        EXPECT_EQ(object->QueryInterface(iid, &other), S_OK) << GuidToString(iid);
+        ASSERT_TRUE(other);
+        // One object: each interface leads back to the same IUnknown.
+        void* identity = nullptr;
+        static_cast<IUnknown*>(other)->QueryInterface(IUnknown::Iid, &identity);
+        EXPECT_EQ(identity, object.get());
+        static_cast<IUnknown*>(identity)->Release();
+        static_cast<IUnknown*>(other)->Release();
+    }
+    void* none = nullptr;
+    EXPECT_EQ(factory->CreateInstance(object.get(), IUnknown::Iid, &none), CLASS_E_NOAGGREGATION);
+
+    ASSERT_EQ(factory->LockServer(true), S_OK);
+    object.reset();
+    EXPECT_EQ(canUnloadNow(), S_FALSE);
+    ASSERT_EQ(factory->LockServer(false), S_OK);
+    EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+}  // namespace
+}  // namespace kelvara
