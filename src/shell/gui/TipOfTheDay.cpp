@@ -16,6 +16,7 @@ namespace {
 
 constexpr int StripHeight = 29;
 constexpr int TextTop = 6;
+constexpr int InkMargin = 2;
 constexpr qreal MaxPictureWidth = 8192;
 
 QToolButton* StripButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon)
@@ -109,22 +110,24 @@ void TfTipOfTheDay::startTip(const std::string& tip)
     laidOutTip_.prepare(QTransform(), ScrollTxt->font());
     const QFontMetrics metrics = ScrollTxt->fontMetrics();
     tipWidth_ = metrics.horizontalAdvance(cTip_);
-    // Where a tip drawn at x 0 has ink (glyphs may reach past their advance), widened by the
-    // pixel it stood to the right a tick earlier and by the column that comes in at the right.
-    const QRect ink = metrics.boundingRect(cTip_);
-    inkLeft_ = std::min(0, ink.left());
-    inkWidth_ = std::max(ink.right() + 1, tipWidth_) - inkLeft_ + 2;
-    // Drawn once more into a picture, so that a tick copies a column of pixels instead of setting
-    // every glyph again; a tip too long for a picture of reasonable size is drawn as text.
+    // Where a tip drawn at x 0 has ink (glyphs may reach past their advance; the rows between
+    // the highest and the lowest glyph, with a margin for smoothing), widened by the pixel it
+    // stood to the right a tick earlier and by the column that comes in at the right.
+    const QRect ink = metrics.boundingRect(cTip_);  // from the baseline
+    const int left = std::min(0, ink.left());
+    inkArea_ = QRect(left, TextTop + metrics.ascent() + ink.top() - InkMargin,
+                     std::max(ink.right() + 1, tipWidth_) - left + 2, ink.height() + 2 * InkMargin);
+    // Drawn once more into a picture, so that a tick copies pixels instead of setting every glyph
+    // again; a tip too long for a picture of reasonable size is drawn as text.
     const qreal ratio = ScrollTxt->devicePixelRatioF();
     tipPicture_ = QPixmap();
-    if (inkWidth_ * ratio <= MaxPictureWidth) {
-        tipPicture_ = QPixmap(QSize(inkWidth_, ScrollTxt->height()) * ratio);
+    if (inkArea_.width() * ratio <= MaxPictureWidth) {
+        tipPicture_ = QPixmap(inkArea_.size() * ratio);
         tipPicture_.setDevicePixelRatio(ratio);
         tipPicture_.fill(Qt::white);
         QPainter painter(&tipPicture_);
         painter.setPen(Qt::black);
-        painter.drawStaticText(-inkLeft_, TextTop, laidOutTip_);
+        painter.drawStaticText(-inkArea_.left(), TextTop - inkArea_.top(), laidOutTip_);
     }
     ScrollTxt->setToolTip(cTip_);
     scrollPosition_ = ScrollTxt->width();  // just beyond the right edge
@@ -161,7 +164,7 @@ void TfTipOfTheDay::ScrollTimerTimer()
     }
     // Only where the tip has ink now or had it a tick ago, at once: a posted update (as scrolling
     // the pixels would post for the column coming in) wakes the event loop a second time.
-    const QRect covered = QRect(scrollPosition_ + inkLeft_, 0, inkWidth_, ScrollTxt->height()) & ScrollTxt->rect();
+    const QRect covered = inkArea_.translated(scrollPosition_, 0) & ScrollTxt->rect();
     if (!covered.isEmpty()) ScrollTxt->repaint(covered);
 }
 
@@ -190,7 +193,7 @@ void TfTipOfTheDay::paintTip()
     painter.fillRect(ScrollTxt->rect(), Qt::white);
     if (!ScrollTimer->isActive()) return;  // stopped: the tip is erased
     if (!tipPicture_.isNull()) {
-        painter.drawPixmap(scrollPosition_ + inkLeft_, 0, tipPicture_);
+        painter.drawPixmap(inkArea_.topLeft() + QPoint(scrollPosition_, 0), tipPicture_);
         return;
     }
     painter.setPen(Qt::black);

@@ -62,11 +62,9 @@ private:
     TTips Tips_;
     QString cTip_;
     QStaticText laidOutTip_;
-    QPixmap tipPicture_;  // the tip on white, from the column inkLeft_
+    QPixmap tipPicture_;  // the tip on white, of inkArea_
     int tipWidth_ = 0;
-    // The columns a tick moves, for a tip drawn at x 0.
-    int inkLeft_ = 0;
-    int inkWidth_ = 0;
+    QRect inkArea_;  // what a tick repaints, for a tip drawn at x 0
     int scrollPosition_ = 0;
     int* CurrentTip_ = nullptr;
     bool* showTips_ = nullptr;
