@@ -112,12 +112,12 @@ bool TryUnobscureValue(std::string_view stored, std::string& text)
     return true;
 }
 
-std::string ReadObscurableText(std::string_view stored, bool documentObscured)
+std::string ReadObscurableText(std::string stored, bool documentObscured)
 {
     if (documentObscured) return UnobscureString(stored);
     std::string text;
     if (TryUnobscureValue(stored, text)) return text;
-    return std::string(stored);
+    return stored;
 }
 
 std::string ObscuredNameV1(std::string_view name, bool propertyObscured)

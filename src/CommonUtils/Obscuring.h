@@ -28,7 +28,7 @@ std::string PropertyObscureString(std::string_view text);
 bool TryUnobscureValue(std::string_view stored, std::string& text);
 // Stored value text read as a named value: document obscured: UnobscureString; otherwise a
 // property-obscured form is undone, and anything else is the text itself.
-std::string ReadObscurableText(std::string_view stored, bool documentObscured);
+std::string ReadObscurableText(std::string stored, bool documentObscured);
 
 // Name forms; propertyObscured picks the property-obscured form over the document-obscured one.
 std::string ObscuredNameV1(std::string_view name, bool propertyObscured);

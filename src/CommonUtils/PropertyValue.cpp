@@ -15,7 +15,13 @@ template <class... F>
 Overload(F...) -> Overload<F...>;
 }  // namespace
 
-std::string PropertyValue::AsString() const
+std::string PropertyValue::AsString() &&
+{
+    if (auto* text = std::get_if<std::string>(&value_)) return std::move(*text);
+    return AsString();
+}
+
+std::string PropertyValue::AsString() const&
 {
     return std::visit(Overload{[](std::monostate) { return std::string(); },
                                [](const std::string& s) { return s; },

@@ -25,7 +25,8 @@ public:
 
     // Conversions as the platform's variants make them; null reads as the empty text, 0 or false.
     // A text that is no number raises EConvertError.
-    std::string AsString() const;
+    std::string AsString() const&;
+    std::string AsString() &&;  // a text is moved out
     std::int64_t AsInt64() const;
     std::int32_t AsInteger() const { return static_cast<std::int32_t>(AsInt64()); }
     double AsDouble() const;

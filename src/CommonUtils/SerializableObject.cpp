@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace kelvara {
 
@@ -107,12 +108,13 @@ TSerializableObject::TSerializableObject()
     // property list (they set flags and defaults on it).
     const TClassInfo* cls = detail::TakeConstructingClass();
     KELVARA_ASSERT(cls != nullptr, "Persistent objects are created through their class's factory");
+    declaredProperties_.reserve(cls->Properties().size());
+    allProperties_.reserve(cls->Properties().size());
     for (const auto& prop : cls->Properties()) {
         const TSerializableValueType type = ValueTypeOfPropInfo(*prop);
         ++declaredCount_;
-        allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, prop->Name, prop.get(), type,
-                                                                                PropertyValue(), nullptr,
-                                                                                TPropertySerializationFlags{}));
+        allProperties_.push_back(&declaredProperties_.emplace_back(this, prop->Name, prop.get(), type, PropertyValue(),
+                                                                   nullptr, TPropertySerializationFlags{}));
     }
 }
 
@@ -194,12 +196,12 @@ TSerializableObjectProperty* TSerializableObject::FindProp(std::string_view name
     if (name.empty()) return nullptr;
     if (allProperties_.size() <= IndexedPropertyCount) {
         for (const auto& p : allProperties_)
-            if (AnsiSameText(p->Name, name)) return p.get();
+            if (AnsiSameText(p->Name, name)) return p;
         return nullptr;
     }
     if (!propertyIndex_) {
         propertyIndex_ = std::make_unique<std::unordered_map<std::string, TSerializableObjectProperty*>>();
-        for (const auto& p : allProperties_) propertyIndex_->try_emplace(PropertyKey(p->Name), p.get());  // first wins
+        for (auto* p : allProperties_) propertyIndex_->try_emplace(PropertyKey(p->Name), p);  // first wins
     }
     const auto it = propertyIndex_->find(PropertyKey(name));
     return it == propertyIndex_->end() ? nullptr : it->second;
@@ -210,9 +212,10 @@ TSerializableObjectProperty& TSerializableObject::AddProperty(std::string_view n
                                                               TPropertySerializationFlags flags)
 {
     if (FindProp(name)) throw EPersistenceError(Format("Property %s already exists", {name}));
-    allProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, std::string(name), nullptr, valueType,
-                                                                            std::move(value), objectValue, flags));
-    if (propertyIndex_) propertyIndex_->try_emplace(PropertyKey(name), allProperties_.back().get());
+    dynamicProperties_.push_back(std::make_unique<TSerializableObjectProperty>(this, std::string(name), nullptr, valueType,
+                                                                                std::move(value), objectValue, flags));
+    allProperties_.push_back(dynamicProperties_.back().get());
+    if (propertyIndex_) propertyIndex_->try_emplace(PropertyKey(name), allProperties_.back());
     return *allProperties_.back();
 }
 
@@ -232,6 +235,7 @@ void TSerializableObject::DeleteProperty(std::string_view name)
         if ((*it)->PropInfo)
             throw EPersistenceError(
                 Format("Cannot delete property %s because it exists on the current class.", {name}));
+        std::erase_if(dynamicProperties_, [&](const auto& d) { return d.get() == *it; });
         allProperties_.erase(it);
         propertyIndex_.reset();  // built again when next needed
         return;
@@ -310,7 +314,7 @@ void TSerializableObject::SetStorePropertiesAsAttributes(bool on)
                                            "which will be used as default (%s), so this one cannot be serialized as "
                                            "attribute.",
                                            {p->Name, complex->Name}));
-            complex = p.get();
+            complex = p;
         }
     }
     storePropertiesAsAttributes_ = on;
@@ -662,6 +666,12 @@ void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, const Pro
     case TTypeKind::tkString: prop.SetString(obj, value.AsString()); break;
     case TTypeKind::tkClass: RaiseNotImplemented(prop.Name);
     }
+}
+
+void Serializer::SetDeclaredValue(TObject& obj, const TPropInfo& prop, PropertyValue&& value)
+{
+    if (prop.Kind == TTypeKind::tkString) prop.SetString(obj, std::move(value).AsString());
+    else SetDeclaredValue(obj, prop, std::as_const(value));
 }
 
 std::string Serializer::DeclaredText(const TObject& obj, const TPropInfo& prop)

@@ -204,7 +204,11 @@ private:
     bool loading_ = false;
     std::string registryFileName_;
     bool manageObjectProperties_ = true;
-    std::vector<std::unique_ptr<TSerializableObjectProperty>> allProperties_;
+    // The entries in order, the declared ones first. Those are made in one block with the object
+    // (the block never grows, so entries keep their places); a dynamic entry is made on its own.
+    std::vector<TSerializableObjectProperty*> allProperties_;
+    std::vector<TSerializableObjectProperty> declaredProperties_;
+    std::vector<std::unique_ptr<TSerializableObjectProperty>> dynamicProperties_;
     // Names (case folded) to entries, built once the list is long: a document may add any number of
     // unknown properties, and looking each up by a walk of the list would make loading quadratic.
     mutable std::unique_ptr<std::unordered_map<std::string, TSerializableObjectProperty*>> propertyIndex_;

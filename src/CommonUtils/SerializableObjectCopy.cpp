@@ -271,7 +271,7 @@ bool TSerializableObject::Equals(const TObject* obj) const
     for (std::size_t i = 0; i < allProperties_.size(); ++i) {
         const TSerializableObjectProperty& p = *allProperties_[i];
         // Usually the entry at the same place is the one of the same name.
-        const TSerializableObjectProperty* q = other->allProperties_[i].get();
+        const TSerializableObjectProperty* q = other->allProperties_[i];
         if (!AnsiSameText(q->Name, p.Name)) q = other->FindProp(p.Name);
         if (!q) return false;
         try {

@@ -18,6 +18,7 @@ TSerializableObjectProperty::TSerializableObjectProperty(TSerializableObject* ow
 }
 
 TSerializableObjectProperty::~TSerializableObjectProperty() = default;
+TSerializableObjectProperty::TSerializableObjectProperty(TSerializableObjectProperty&&) noexcept = default;
 
 void TSerializableObjectProperty::SetFlags(TPropertySerializationFlags flags)
 {

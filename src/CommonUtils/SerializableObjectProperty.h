@@ -21,6 +21,7 @@ public:
                                 TSerializableValueType valueType, PropertyValue value, TObject* objectValue,
                                 TPropertySerializationFlags flags);
     ~TSerializableObjectProperty();
+    TSerializableObjectProperty(TSerializableObjectProperty&&) noexcept;  // for the owner's block of entries
 
     TPropertySerializationFlags Flags() const { return flags_; }
     // Version 1 takes no flag (assertion); versions 2 and 3 any; others "Not implemented: " + version.

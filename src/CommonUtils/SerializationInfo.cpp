@@ -18,7 +18,11 @@ const T& Top(const std::vector<T>& stack)
 }  // namespace
 
 XmlNode TSerializationInfo::CurrentXmlNode() const { return Top(nodes_); }
-XmlNode TSerializationInfo::XmlParent() const { return Top(parents_); }
+XmlNode TSerializationInfo::XmlParent() const
+{
+    const XmlNode current = CurrentXmlNode();
+    return nodes_.size() > 1 ? current.Parent() : XmlNode();
+}
 XmlNode TSerializationInfo::SerInfo() const { return Top(serInfos_); }
 XmlNode TSerializationInfo::SerInfoRoot() const
 {
@@ -35,9 +39,6 @@ XmlNode TSerializationInfo::XmlNodeCurrentChild() const
 
 void TSerializationInfo::BasePush(XmlNode node)
 {
-    XmlNode parent;
-    if (!nodes_.empty()) parent = node.IsChildOf(nodes_.back()) ? nodes_.back() : node.Parent();
-    parents_.push_back(parent);
     nodes_.push_back(node);
     currentChild_.push_back(0);
     SetFirstAttribute();
@@ -47,7 +48,6 @@ void TSerializationInfo::BasePop()
 {
     KELVARA_ASSERT(!nodes_.empty(), "Serialization stack is empty");
     nodes_.pop_back();
-    parents_.pop_back();
     currentChild_.pop_back();
     SetFirstAttribute();
 }
@@ -135,12 +135,18 @@ void TSerializationInfo::SetNextChild()
     SetXmlNode(child);
 }
 
-void TSerializationInfo::SetFirstAttribute()
-{
-    XmlNodeAttribute = nodes_.empty() ? XmlAttribute() : nodes_.back().FirstAttribute();
-}
+void TSerializationInfo::SetFirstAttribute() { attributeFound_ = false; }
 
-void TSerializationInfo::SetNextAttribute() { XmlNodeAttribute = XmlNodeAttribute.Next(); }
+void TSerializationInfo::SetNextAttribute() { attribute_ = XmlNodeAttribute().Next(); }
+
+XmlAttribute TSerializationInfo::XmlNodeAttribute() const
+{
+    if (!attributeFound_) {
+        attribute_ = nodes_.empty() ? XmlAttribute() : nodes_.back().FirstAttribute();
+        attributeFound_ = true;
+    }
+    return attribute_;
+}
 
 XmlNode TSerializationInfo::NodeNew(std::string_view name)
 {

@@ -24,7 +24,7 @@ public:
     TSerializationInfo& operator=(const TSerializationInfo&) = delete;
 
     XmlNode CurrentXmlNode() const;  // top of the element stack
-    XmlNode XmlParent() const;
+    XmlNode XmlParent() const;  // the current element's parent; none for the first element pushed
     XmlNode SerInfo() const;
     XmlNode SerInfoRoot() const;
     XmlNode XmlNodeCurrentChild() const;
@@ -36,7 +36,7 @@ public:
     void SetNextChild();
     void SetFirstAttribute();
     void SetNextAttribute();
-    XmlAttribute XmlNodeAttribute;
+    XmlAttribute XmlNodeAttribute() const;  // the attribute cursor
 
     // A new child of the current element; with the validation tree also its twin below the current
     // validation element (LastNewSerInfo), which a later push of the child takes as its own.
@@ -86,11 +86,13 @@ protected:
 
 private:
     std::vector<XmlNode> nodes_;
-    std::vector<XmlNode> parents_;
     std::vector<std::int32_t> currentChild_;
     std::vector<TSerializableObject*> instances_;
     std::vector<TSerializableObjectProperty*> properties_;
     TSerializationFlags flags_;
+    // The cursor is looked up when first asked for: most elements are never asked for attributes.
+    mutable XmlAttribute attribute_;
+    mutable bool attributeFound_ = false;
 };
 
 class TSaveSerializationInfo : public TSerializationInfo {

@@ -40,7 +40,7 @@ std::string ReadString(MemoryStream& in, const TSerializationInfo& info)
 {
     const std::int32_t length = in.ReadValue<std::int32_t>();
     if (length < 0 || static_cast<std::size_t>(length) > in.Remaining()) Corrupted(length);
-    return ReadObscurableText(in.ReadBytes(static_cast<std::size_t>(length)), info.Obscured());
+    return ReadObscurableText(std::string(in.ReadBytes(static_cast<std::size_t>(length))), info.Obscured());
 }
 
 // A count of entries that each take at least minBytes must fit in what remains.

@@ -15,6 +15,7 @@
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvara::detail {
@@ -44,37 +45,47 @@ void AddPairs(XmlNode twin, std::initializer_list<std::pair<std::string_view, st
     twin.SetAttribute(kSerInfo, text);
 }
 
-// The value of the pair of that whole name; false when there is none.
-bool FindPair(std::string_view text, std::string_view name, std::string& value)
-{
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find(';'), text.size());
-        const std::string_view pair = text.substr(0, end);
-        const std::size_t colon = pair.find(':');
-        KELVARA_ASSERT(colon != std::string_view::npos, "Invalid serInfo. No \":\" in \"" + std::string(pair) + "\"");
-        if (pair.substr(0, colon) == name) {
-            value = std::string(pair.substr(colon + 1));
-            return true;
-        }
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    return false;
-}
-
-// The pairs of a twin, read once for the several names wanted of it.
-struct Pairs {
-    explicit Pairs(XmlNode twin) : text(twin.Attribute(kSerInfo)) {}
-    std::string text;
-
-    std::string Required(std::string_view name) const
+// The pairs of a twin, split once for the several names wanted of it.
+class Pairs {
+public:
+    explicit Pairs(XmlNode twin) : text_(twin.Attribute(kSerInfo))
     {
-        std::string value;
-        if (!FindPair(text, name, value))
+        // A pair ends at ";", its name at its first ":".
+        pairs_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), ';')) + 1);
+        for (std::string_view rest = text_; !rest.empty();) {
+            const std::string_view pair = rest.substr(0, rest.find(';'));
+            pairs_.push_back({pair, pair.find(':')});
+            rest.remove_prefix(std::min(pair.size() + 1, rest.size()));
+        }
+    }
+    Pairs(const Pairs&) = delete;  // the pairs are views into the text
+    Pairs& operator=(const Pairs&) = delete;
+
+    // The value of the pair of that whole name (a view into the text); false when there is none.
+    bool Find(std::string_view name, std::string_view& value) const
+    {
+        for (const auto& [pair, colon] : pairs_) {
+            KELVARA_ASSERT(colon != std::string_view::npos, "Invalid serInfo. No \":\" in \"" + std::string(pair) + "\"");
+            if (pair.substr(0, colon) == name) {
+                value = pair.substr(colon + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::string_view Required(std::string_view name) const
+    {
+        std::string_view value;
+        if (!Find(name, value))
             throw EPersistenceError("Invalid serInfo. Cannot find data name \"" + std::string(name) + "\" in serInfo \"" +
-                                    text + "\"");
+                                    text_ + "\"");
         return value;
     }
     std::int32_t Number(std::string_view name) const { return PersistTextToInt(Required(name)); }
+
+private:
+    std::string text_;
+    std::vector<std::pair<std::string_view, std::size_t>> pairs_;  // each pair and the place of its ":"
 };
 
 // ---- writer
@@ -223,13 +234,14 @@ std::string ClassOfElement(const TLoadSerializationInfo& info, XmlNode e, const 
 // The class pair of an object's twin; in version 3 also on the twin's child of the same name.
 std::string ClassOfTwin(const TLoadSerializationInfo& info, XmlNode twin)
 {
-    std::string value;
-    if (FindPair(twin.Attribute(kSerInfo), "ClassName", value)) return value;
+    const Pairs pairs(twin);
+    std::string_view value;
+    if (pairs.Find("ClassName", value)) return std::string(value);
     if (info.Version == 3) {
-        const XmlNode inner = twin.Child(twin.Name());
-        if (FindPair(inner.Attribute(kSerInfo), "ClassName", value)) return value;
+        const Pairs inner(twin.Child(twin.Name()));
+        if (inner.Find("ClassName", value)) return std::string(value);
     }
-    return Pairs(twin).Required("ClassName");
+    return std::string(pairs.Required("ClassName"));
 }
 
 // The property an element names without the validation tree: its name, or in version 2 the
@@ -292,14 +304,18 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         if (instance->StorePropertiesAsAttributes()) {
             ReadAttributes(info, *instance, afterClassChild);
         } else {
-            int available = 0;
-            for (XmlNode c = first; c; c = c.NextSibling()) ++available;
-            if (tree && place == ObjectPlace::Root) --available;  // "SerializationInfo"
-            const std::int32_t count = tree ? Pairs(info.SerInfo()).Number("PropCount") : available;
-            KELVARA_ASSERT(count >= 0 && count <= available, "Property count exceeds the properties stored");
+            // With the tree its count of properties, checked against the elements; without it, every element.
+            std::int32_t count = 0;
+            if (tree) {
+                int available = 0;
+                for (XmlNode c = first; c; c = c.NextSibling()) ++available;
+                if (place == ObjectPlace::Root) --available;  // "SerializationInfo"
+                count = Pairs(info.SerInfo()).Number("PropCount");
+                KELVARA_ASSERT(count >= 0 && count <= available, "Property count exceeds the properties stored");
+            }
             MemoryStream unused;
             XmlNode c = first;
-            for (int i = 0; i < count; ++i, c = c.NextSibling()) {
+            for (int i = 0; tree ? i < count : static_cast<bool>(c); ++i, c = c.NextSibling()) {
                 info.SetXmlNode(c);
                 if (tree) {
                     const Pairs pairs(info.SerInfo());
@@ -310,10 +326,11 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
                 } else {
                     // No stored types: text, converted to the declared type; object values by
                     // the declared type of their property. The element's place is only a hint
-                    // at the property it names.
-                    const std::string name = PropertyOfElement(info, *instance, c);
+                    // at the property it names (usually the right one: its name is taken then).
                     const TSerializableObjectProperty* atPlace = i < instance->AllPropertyCount() ? &instance->GetAllProperty(i) : nullptr;
-                    const TPropInfo* published = atPlace && atPlace->PropInfo && AnsiSameText(atPlace->Name, name)
+                    const bool named = atPlace && atPlace->PropInfo && c.NameIs(atPlace->Name);
+                    const std::string name = named ? atPlace->Name : PropertyOfElement(info, *instance, c);
+                    const TPropInfo* published = named || (atPlace && atPlace->PropInfo && AnsiSameText(atPlace->Name, name))
                                                      ? atPlace->PropInfo
                                                      : instance->ClassType().FindProperty(name);
                     TSerializableValueType type = svtString;
@@ -357,11 +374,16 @@ int ListCount(const TLoadSerializationInfo& info, XmlNode container)
     int count = available;
     if (info.HasSerInfo()) {
         const XmlNode twin = info.SerInfo();
-        std::string value;
-        if (FindPair(twin.Attribute(kSerInfo), "Count", value)) count = PersistTextToInt(value);
-        else if (twin.HasAttribute("Count")) count = PersistTextToInt(twin.Attribute("Count"));
-        else if (info.Version == 3 && FindPair(twin.Child(twin.Name()).Attribute(kSerInfo), "Count", value))
+        const Pairs pairs(twin);
+        std::string_view value;
+        if (pairs.Find("Count", value)) {
             count = PersistTextToInt(value);
+        } else if (twin.HasAttribute("Count")) {
+            count = PersistTextToInt(twin.Attribute("Count"));
+        } else if (info.Version == 3) {
+            const Pairs inner(twin.Child(twin.Name()));
+            if (inner.Find("Count", value)) count = PersistTextToInt(value);
+        }
     }
     KELVARA_ASSERT(count >= 0 && count <= available, "List count exceeds the items stored");
     return count;

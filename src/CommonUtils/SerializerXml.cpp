@@ -31,19 +31,19 @@ std::string ValueText(const TSerializationInfo& info, const TSerializableObjectP
     return text;
 }
 
-std::string ReadNamed(const TSerializationInfo& info, std::string_view stored)
+std::string ReadNamed(const TSerializationInfo& info, std::string stored)
 {
-    if (info.Version < 2) return std::string(stored);
-    return ReadObscurableText(stored, info.Obscured());
+    if (info.Version < 2) return stored;
+    return ReadObscurableText(std::move(stored), info.Obscured());
 }
 
 namespace {
 
 // A number text of a document-obscured version-1 stream may itself be obscured.
 template <class Parse>
-auto ReadNumber(const TSerializationInfo& info, std::string_view stored, Parse parse)
+auto ReadNumber(const TSerializationInfo& info, std::string stored, Parse parse)
 {
-    const std::string text = ReadNamed(info, stored);
+    const std::string text = ReadNamed(info, std::move(stored));
     if (info.Version == 1 && info.Obscured()) {
         try {
             return parse(text);
@@ -54,9 +54,9 @@ auto ReadNumber(const TSerializationInfo& info, std::string_view stored, Parse p
     return parse(text);
 }
 
-bool ReadBoolean(const TSerializationInfo& info, std::string_view stored)
+bool ReadBoolean(const TSerializationInfo& info, std::string stored)
 {
-    const std::string text = ReadNamed(info, stored);
+    const std::string text = ReadNamed(info, std::move(stored));
     bool value = false;
     if (TryPersistTextToBool(text, value)) return value;
     return PersistTextToBool(UnobscureString(text));
@@ -305,22 +305,22 @@ void ApplySimpleValue(TSerializableObject& o, TSerializableObjectProperty& p, Pr
         ((prop.Kind == TTypeKind::tkEnumeration && !prop.IsValidEnumText(value.AsString())) ||
          (prop.Kind == TTypeKind::tkSet && !prop.IsValidSetText(value.AsString()))))
         value = UnobscureString(value.AsString());
-    Serializer::SetDeclaredValue(o, prop, value);
+    Serializer::SetDeclaredValue(o, prop, std::move(value));
 }
 
-PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, const TSerializationInfo& info)
+PropertyValue ReadSimple(TSerializableValueType type, std::string stored, const TSerializationInfo& info)
 {
     switch (type) {
-    case svtString: return ReadNamed(info, stored);
-    case svtInteger: return ReadNumber(info, stored, PersistTextToInt);
+    case svtString: return ReadNamed(info, std::move(stored));
+    case svtInteger: return ReadNumber(info, std::move(stored), PersistTextToInt);
     case svtWord: {
-        const std::int32_t v = ReadNumber(info, stored, PersistTextToInt);
+        const std::int32_t v = ReadNumber(info, std::move(stored), PersistTextToInt);
         KELVARA_ASSERT(v >= 0 && v <= 65535, "Word value out of range");
         return v;
     }
-    case svtBoolean: return ReadBoolean(info, stored);
-    case svtFloat: return ReadNumber(info, stored, PersistTextToFloat);
-    case svtInt64: return ReadNumber(info, stored, PersistTextToInt64);
+    case svtBoolean: return ReadBoolean(info, std::move(stored));
+    case svtFloat: return ReadNumber(info, std::move(stored), PersistTextToFloat);
+    case svtInt64: return ReadNumber(info, std::move(stored), PersistTextToInt64);
     default: RaiseNotImplemented();
     }
 }

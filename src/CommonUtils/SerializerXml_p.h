@@ -13,14 +13,14 @@ namespace kelvara::detail {
 std::string Named(const TSerializationInfo& info, std::string text);
 // A property's own value text: also the property-obscured form under psfObscured.
 std::string ValueText(const TSerializationInfo& info, const TSerializableObjectProperty& p, std::string text);
-std::string ReadNamed(const TSerializationInfo& info, std::string_view stored);
+std::string ReadNamed(const TSerializationInfo& info, std::string stored);
 // The text of a dynamic entry's simple value.
 std::string DynamicText(const PropertyValue& value, TSerializableValueType type);
 // Whether a name can stand as an element name that reads back as itself (the reader takes digits,
 // "+" and "/" in names; see XmlDocument).
 bool IsElementName(std::string_view name);
 // A stored text read as a simple value type.
-PropertyValue ReadSimple(TSerializableValueType type, std::string_view stored, const TSerializationInfo& info);
+PropertyValue ReadSimple(TSerializableValueType type, std::string stored, const TSerializationInfo& info);
 // A simple value read for an entry: into the declared property, or the dynamic entry's value.
 void ApplySimpleValue(TSerializableObject& o, TSerializableObjectProperty& p, PropertyValue value,
                       const TSerializationInfo& info);

@@ -24,6 +24,7 @@ struct Serializer {
     // ---- declared property values (SerializableObject.cpp)
     static PropertyValue DeclaredValue(const TObject& obj, const TPropInfo& prop);
     static void SetDeclaredValue(TObject& obj, const TPropInfo& prop, const PropertyValue& value);
+    static void SetDeclaredValue(TObject& obj, const TPropInfo& prop, PropertyValue&& value);  // a text moved in
     static std::string DeclaredText(const TObject& obj, const TPropInfo& prop);
     static void SetDeclaredText(TObject& obj, const TPropInfo& prop, std::string_view text);
     // The object of an object-valued entry, declared or dynamic.

@@ -4,6 +4,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sstream>
@@ -154,10 +155,15 @@ void Prepare(std::string& doc)
             return;
         }
         // A start tag opens a level unless it ends in "/>". The look for its end stops at the next
-        // "<" (which no attribute value may hold), so no byte is looked at more than twice.
-        std::size_t end = r;
-        for (char quote = 0; end < all.size() && p[end] != '<' && (quote || p[end] != '>'); ++end) {
-            if (quote ? p[end] == quote : p[end] == '"' || p[end] == '\'') quote = quote ? 0 : p[end];
+        // "<" (which no attribute value may hold), so no byte is looked at more than a few times; a
+        // quoted value is passed over whole, up to that "<" at most.
+        std::size_t end = r, limit = std::string_view::npos;
+        while (end < all.size() && p[end] != '<' && p[end] != '>') {
+            const char c = p[end++];
+            if (c != '"' && c != '\'') continue;
+            if (limit == std::string_view::npos) limit = std::min(all.find('<', end), all.size());
+            const void* close = std::memchr(p + end, c, limit - end);
+            end = close ? static_cast<std::size_t>(static_cast<const char*>(close) - p) + 1 : limit;
         }
         const bool selfClosing = end < all.size() && p[end] == '>' && p[end - 1] == '/';
         if (!selfClosing && ++depth > kMaxDepth)
@@ -247,6 +253,13 @@ bool NeedsUnmap(const char* name)
     return false;
 }
 
+// The element at or after c among its siblings (the type of no node is node_null).
+pugi::xml_node ElementFrom(pugi::xml_node c)
+{
+    for (pugi::xml_node_type t; (t = c.type()) != pugi::node_element && t != pugi::node_null;) c = c.next_sibling();
+    return c;
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string out;
     void write(const void* data, std::size_t size) override { out.append(static_cast<const char*>(data), size); }
@@ -298,9 +311,12 @@ std::string_view XmlNode::KindName() const
 std::string XmlNode::Text() const
 {
     if (!node_) return {};
-    // Usually one text child; a CDATA section holding "]]>" is written as two.
+    // Usually one child at most, its text taken as it is; a CDATA section holding "]]>" is written
+    // as two.
+    const pugi::xml_node n = Node(node_);
+    if (!n.first_child().next_sibling()) return UnmapText(n.child_value());
     std::string text;
-    for (pugi::xml_node c = Node(node_).first_child(); c; c = c.next_sibling())
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
     return UnmapText(text);
 }
@@ -317,18 +333,12 @@ std::string XmlNode::Path() const
 
 XmlNode XmlNode::FirstChild() const
 {
-    if (!node_) return {};
-    pugi::xml_node c = Node(node_).first_child();
-    while (c && c.type() != pugi::node_element) c = c.next_sibling();
-    return XmlNode(c.internal_object());
+    return node_ ? XmlNode(ElementFrom(Node(node_).first_child()).internal_object()) : XmlNode();
 }
 
 XmlNode XmlNode::NextSibling() const
 {
-    if (!node_) return {};
-    pugi::xml_node c = Node(node_).next_sibling();
-    while (c && c.type() != pugi::node_element) c = c.next_sibling();
-    return XmlNode(c.internal_object());
+    return node_ ? XmlNode(ElementFrom(Node(node_).next_sibling()).internal_object()) : XmlNode();
 }
 
 XmlNode XmlNode::Parent() const

@@ -47,13 +47,13 @@ TEST(SerializationInfoTest, ChildrenAreVisitedInDocumentOrder)
     info.SetFirstChild();
     EXPECT_EQ(info.CurrentXmlNode().Name(), "a");
     EXPECT_EQ(info.XmlParent(), doc.Root());
-    EXPECT_FALSE(info.XmlNodeAttribute);
+    EXPECT_FALSE(info.XmlNodeAttribute());
     info.SetXmlNode({});
     info.SetNextChild();
     EXPECT_EQ(info.CurrentXmlNode().Name(), "b");
-    EXPECT_EQ(info.XmlNodeAttribute.Name(), "x");
+    EXPECT_EQ(info.XmlNodeAttribute().Name(), "x");
     info.SetNextAttribute();
-    EXPECT_EQ(info.XmlNodeAttribute.Value(), "2");
+    EXPECT_EQ(info.XmlNodeAttribute().Value(), "2");
     info.SetXmlNode({});
     EXPECT_THROW(info.SetNextChild(), EAssertionFailed);
 

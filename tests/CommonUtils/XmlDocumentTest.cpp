@@ -81,13 +81,17 @@ TEST(XmlDocumentTest, NulAndBytesThatAreNotUtf8ReadBackAsWritten)
 }
 
 // Elements nested beyond any document's depth are refused before they are parsed; elements closed
-// at once ("/>", also after attributes holding ">" and "/") open no level.
+// at once ("/>", also after attributes holding ">" and "/") open no level. A quote left open ends at
+// the next "<", so it hides no tag.
 TEST(XmlDocumentTest, NestingIsBounded)
 {
-    std::string unclosed;
-    for (int i = 0; i < 100000; ++i) unclosed += "<a>";
+    for (const char* tag : {"<a>", "<a x=\"", "<a x='/>"}) {
+        std::string unclosed;
+        for (int i = 0; i < 100000; ++i) unclosed += tag;
+        XmlDocument doc;
+        EXPECT_THROW(doc.Load(unclosed), EXmlParseError) << tag;
+    }
     XmlDocument doc;
-    EXPECT_THROW(doc.Load(unclosed), EXmlParseError);
 
     std::string deep = "<r>";
     for (int i = 0; i < 4000; ++i) deep += "<a x=\"/>\" y='>/'><b/><c z=\"1\" />";
