@@ -47,9 +47,9 @@ TSettings& TKelvaraAddIn::settings()
 
 std::unique_ptr<TSettingsCommonOLK> TKelvaraAddIn::CreateSettings()
 {
-    auto document = New<TSettings>();
-    document->setDefaultExt("");
-    return document;
+    // Made with no extension of its own, the document takes the chart program's (".kvr"): both
+    // share the default document.
+    return New<TSettings>();
 }
 
 TadxRibbonTab* TKelvaraAddIn::RibbonTabFor(TRibbonContext context)
