@@ -34,6 +34,7 @@
 #include "shell/StringLoader.h"
 #include "shell/gui/Application.h"
 #include "support/LoggingFixture.h"
+#include "support/MainWindowHooks.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingHelpViewer.h"
@@ -91,14 +92,9 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetModalRunner(nullptr);
-        TMessageDialogs::setCurrent(nullptr);
-        TShellOpen::setCurrent(nullptr);
-        THelpViewer::setCurrent(nullptr);
-        platform::ResetParamList();
+        test::ResetMainWindowHooks();
         QLocale::setDefault(QLocale::c());
         SetStringLoader(nullptr);
-        Application().Reset();
         FinalizeRegistrationUnit();
         FinalizeFileRegistryUnit();
         GetCurrentApplicationIDProc = nullptr;

@@ -26,6 +26,7 @@
 #include "shell/StringLoader.h"
 #include "shell/gui/Application.h"
 #include "support/IdentityFixture.h"
+#include "support/MainWindowHooks.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
 #include "support/RecordingHelpViewer.h"
@@ -79,12 +80,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        SetModalRunner(nullptr);
-        TMessageDialogs::setCurrent(nullptr);
-        TShellOpen::setCurrent(nullptr);
-        THelpViewer::setCurrent(nullptr);
-        platform::ResetParamList();
-        Application().Reset();
+        test::ResetMainWindowHooks();
         IdentityTestBase::TearDown();
     }
 
