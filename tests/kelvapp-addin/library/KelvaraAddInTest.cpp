@@ -1,7 +1,9 @@
 // The add-in's module in the test program: its ribbon tab per kind of window, the standard
 // commands' answers (messages, web addresses, the language change, the crash test) and the
 // registration switch beside the library.
+#include <QApplication>
 #include <QPushButton>
+#include <QTextEdit>
 
 #include <filesystem>
 #include <string>
@@ -10,18 +12,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Common/InstallFolder.h"
 #include "CommonOLK/AddinWindows.h"
+#include "CommonOLK/gui/AddinWindows.h"
 #include "kelvapp-addin/library/KelvaraAddIn.h"
 #include "kelvapp-addin/library/RegistrationSwitch.h"
 #include "olk/ComObject.h"
 #include "olk/Office.h"
 #include "platform/Exception.h"
+#include "platform/Registry.h"
+#include "shell/gui/About.h"
+#include "shell/gui/BaseForm.h"
 #include "support/IdentityFixture.h"
 #include "support/QtApplication.h"
 #include "support/RecordingDialogs.h"
 #include "support/TestFiles.h"
-
-#include <QApplication>
 
 namespace kelvara {
 namespace {
@@ -200,6 +205,41 @@ TEST_F(KelvaraAddInTest, CrashMeReportsOnceAndThenRaises)
         if (entry.path().filename().string().starts_with("bugreport_")) ++reports;
     }
     EXPECT_EQ(reports, 1);
+}
+
+// The add-in's About box reads both texts of the install folder before it shows, names a missing
+// one with the reason, and is never open twice.
+TEST_F(KelvaraAddInTest, AboutBoxShowsTheInstalledTextsOnce)
+{
+    const fs::path install = root() / "Kelvara";
+    root().writeFile("Kelvara/KvrOutlook64.so", "");
+    root().writeFile("Kelvara/whatsnew.txt", "Version 1.0: the first release.");
+    {
+        platform::TRegistry registry;
+        registry.SetRootKey(platform::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Quorvane\\Kelvara", true));
+        registry.WriteString("rootDir", install.string());
+    }
+    InitializeInstallFolderUnit();
+    InstallAddinWindows();
+    int boxes = 0;
+    std::string notes, licence;
+    SetModalRunner([&](QDialog& dialog) {
+        ++boxes;
+        auto& box = dynamic_cast<TABox&>(dialog);
+        notes = box.whatsnew->toPlainText().toStdString();
+        licence = box.licence->toPlainText().toStdString();
+        addIn.OnAbout(nullptr);
+        box.quitButtonClick();
+        return int(QDialog::Rejected);
+    });
+    addIn.OnAbout(nullptr);
+    SetModalRunner(nullptr);
+    ClearInstallFolderCache();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(notes, "Version 1.0: the first release.");
+    EXPECT_EQ(licence, "Couldn't open \"" + (install / "license.rtf").string() + "\" because: The file does not exist.");
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(KelvaraAddInTest, RegistrationSwitchIsWrittenOnlyWhereNothingIs)
