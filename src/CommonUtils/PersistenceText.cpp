@@ -5,6 +5,7 @@
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -84,10 +85,15 @@ std::string FloatToPersistText(double value)
 
 double PersistTextToFloat(std::string_view text)
 {
-    std::string_view trimmed = TrimBlanks(text);
-    std::string normal(trimmed);
-    for (char& c : normal)
-        if (c == '\0' || c == ',') c = '.';
+    // A decimal comma or U+0000 (older documents) reads as "."; most texts hold neither.
+    std::string_view normal = TrimBlanks(text);
+    std::string replaced;
+    if (std::any_of(normal.begin(), normal.end(), [](char c) { return c == '\0' || c == ','; })) {
+        replaced = normal;
+        for (char& c : replaced)
+            if (c == '\0' || c == ',') c = '.';
+        normal = replaced;
+    }
     std::string_view s = normal;
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
@@ -95,9 +101,10 @@ double PersistTextToFloat(std::string_view text)
         s.remove_prefix(1);
     }
     double value = 0;
-    if (AnsiSameText(s, "NAN")) {
+    const bool digitFirst = !s.empty() && s.front() >= '0' && s.front() <= '9';  // then neither word
+    if (!digitFirst && AnsiSameText(s, "NAN")) {
         value = std::numeric_limits<double>::quiet_NaN();
-    } else if (AnsiSameText(s, "INF")) {
+    } else if (!digitFirst && AnsiSameText(s, "INF")) {
         value = std::numeric_limits<double>::infinity();
     } else {
         // from_chars takes no sign of its own here, and no hexadecimal or "inf" spelled otherwise.
@@ -110,7 +117,7 @@ double PersistTextToFloat(std::string_view text)
             // value alone, so the C reader tells the two apart, in the C locale: the process's own
             // (set by Qt from the environment) may not take "." as the decimal separator.
             static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", nullptr);
-            if (std::abs(strtod_l(normal.c_str(), nullptr, cLocale)) > 1)
+            if (std::abs(strtod_l(std::string(normal).c_str(), nullptr, cLocale)) > 1)
                 throw EConvertError(Format("'%s' is not a valid floating point value", {QuoteExcerpt(text)}));
             value = 0;
         }

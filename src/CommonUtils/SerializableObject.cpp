@@ -333,23 +333,24 @@ std::int32_t TSerializableObject::GetVersion() const
 }
 
 namespace {
+// A list entry's object: none, or a persistent one.
+void CheckSupportedEntry(const TObject* item, std::int32_t maxVersion)
+{
+    if (!item) return;
+    const auto* so = dynamic_cast<const TSerializableObject*>(item);
+    if (!so) RaiseNotImplemented(item->ClassName());
+    so->CheckSupportedVersion(maxVersion);
+}
+
 void CheckSupportedObject(const TObject* obj, std::int32_t maxVersion)
 {
     if (!obj) return;
     if (auto* so = dynamic_cast<const TSerializableObject*>(obj)) {
         so->CheckSupportedVersion(maxVersion);
     } else if (auto* sl = dynamic_cast<const TStringList*>(obj)) {
-        for (int i = 0; i < sl->Count(); ++i) {
-            const TObject* item = sl->Objects(i);
-            if (item && !dynamic_cast<const TSerializableObject*>(item)) RaiseNotImplemented(item->ClassName());
-            CheckSupportedObject(item, maxVersion);
-        }
+        for (int i = 0; i < sl->Count(); ++i) CheckSupportedEntry(sl->Objects(i), maxVersion);
     } else if (auto* ol = dynamic_cast<const TObjectList*>(obj)) {
-        for (int i = 0; i < ol->Count(); ++i) {
-            const TObject* item = ol->Items(i);
-            if (item && !dynamic_cast<const TSerializableObject*>(item)) RaiseNotImplemented(item->ClassName());
-            CheckSupportedObject(item, maxVersion);
-        }
+        for (int i = 0; i < ol->Count(); ++i) CheckSupportedEntry(ol->Items(i), maxVersion);
     } else {
         RaiseNotImplemented(obj->ClassName());
     }

@@ -215,6 +215,14 @@ std::string UnmapText(std::string_view value)
     return result;
 }
 
+// The same for a value as pugixml hands it out; one pass finds its end or its first pair.
+std::string UnmapText(const char* value)
+{
+    const char* stop = ::strchrnul(value, kEscape);
+    if (*stop == '\0') return std::string(value, stop);
+    return UnmapText(std::string_view(value));
+}
+
 std::string UnmapName(const char* name)
 {
     std::string result;

@@ -174,6 +174,8 @@ TEST(FloatText, EveryDoubleRoundTripsExactly)
     EXPECT_EQ(PersistTextToFloat(std::string("2\0" "5", 3)), 2.5);
     EXPECT_EQ(PersistTextToFloat("1e-3"), 0.001);
     EXPECT_TRUE(std::isnan(PersistTextToFloat(FloatToPersistText(std::nan("")))));
+    EXPECT_TRUE(std::isnan(PersistTextToFloat(" nAn")));
+    EXPECT_EQ(PersistTextToFloat("+Inf"), INFINITY);
     EXPECT_EQ(PersistTextToFloat(FloatToPersistText(-INFINITY)), -INFINITY);
     for (const char* bad : {"", "1.2.3", "abc", "--1", "0x10", "1e400"}) EXPECT_THROW(PersistTextToFloat(bad), EConvertError) << bad;
 }
@@ -193,6 +195,8 @@ TEST(FloatText, OutOfRangeIsJudgedWithoutTheLocale)
         std::setlocale(LC_NUMERIC, name.c_str());
         EXPECT_THROW(PersistTextToFloat("1.5e400"), EConvertError) << name;
         EXPECT_EQ(PersistTextToFloat("2.5e-400"), 0) << name;
+        EXPECT_THROW(PersistTextToFloat("1,5e400"), EConvertError) << name;  // a decimal comma as well
+        EXPECT_EQ(PersistTextToFloat(" -2,5e-400"), 0) << name;
     }
     std::setlocale(LC_NUMERIC, previous.c_str());
 }
