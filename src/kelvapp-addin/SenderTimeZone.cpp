@@ -88,9 +88,11 @@ std::string WithoutColon(std::string text)
     return text;
 }
 
-// The position just after the first line feed followed by the field name (any case), or npos.
-std::size_t FieldAfterLineFeed(std::string_view headers, std::string_view name)
+// Where the first field of that name (any case) starts, or npos. A field starts a line: the first
+// line of the headers is one too (transport headers mostly begin with the newest "Received:").
+std::size_t FieldStart(std::string_view headers, std::string_view name)
 {
+    if (AnsiSameText(headers.substr(0, name.size()), name)) return 0;
     for (std::size_t lf = headers.find('\n'); lf != std::string_view::npos; lf = headers.find('\n', lf + 1)) {
         if (AnsiSameText(headers.substr(lf + 1, name.size()), name)) return lf + 1;
     }
@@ -248,8 +250,8 @@ void LookUpInspectorItem(olk::IOutlookApplication* outlook, const TViewSenderTim
 std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::string& AOffset)
 {
     AOffset.clear();
-    const std::size_t received = FieldAfterLineFeed(AHeaders, "Received:");
-    if (const std::size_t dateField = FieldAfterLineFeed(AHeaders, "Date:"); dateField != std::string_view::npos) {
+    const std::size_t received = FieldStart(AHeaders, "Received:");
+    if (const std::size_t dateField = FieldStart(AHeaders, "Date:"); dateField != std::string_view::npos) {
         const std::string field = UnfoldedField(AHeaders, dateField);
         LogFmt("  Date header is: \"%s\"", {QuoteExcerpt(field)}, lvDebug);
         try {

@@ -114,11 +114,14 @@ TEST_F(SenderTimeZoneTest, TheDateHeaderGivesOffsetNameAndUtc)
         {"impossible date falls back",
          std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 +0200\r\nDate: Mon, 30 Feb 2015 10:20:30 +0100",
          "+0200", "2015-11-03 08:20:30"},
-        // A field on the very first line follows no line feed and is not found.
+        // The first line of the headers is a field like any other.
         {"Date on the first line",
          "Date: Tue, 3 Nov 2015 10:20:30 +1100\r\nReceived: from a by b; Tue, 3 Nov 2015 10:20:30 +0100\r\n" +
              std::string(kFrom),
-         "+0100", "2015-11-03 09:20:30"},
+         "+1100", "2015-11-02 23:20:30"},
+        {"Received on the first line, no Date",
+         "Received: from a by b; Tue, 3 Nov 2015 10:20:30 +0100\r\n" + std::string(kFrom), "+0100",
+         "2015-11-03 09:20:30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
