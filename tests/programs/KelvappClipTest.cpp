@@ -1,10 +1,18 @@
 // The chart program on a real X display: "/CLIP" with a sender from the mail add-in leaves the
 // finished chart on the clipboard, where another program reads it, and the program ends with
 // status 0 once another program takes the clipboard; with no participants it copies nothing and
-// fails.
+// fails. And the whole road: the mail add-in in the mail host starts the chart program with a
+// message's sender, who then stands in the chart.
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/types.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +23,14 @@
 
 namespace kelvara {
 namespace {
+
+// An ended process whose parent (the mail host, gone) has not been replaced by one that reaps it.
+bool IsZombie(pid_t pid)
+{
+    const std::string stat = test::ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
 
 const std::string Greenwich = "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London";
 
@@ -31,6 +47,15 @@ protected:
     }
 
     std::string file(const char* name) { return (root().path() / name).string(); }
+
+    // Another program takes the clipboard (xclip stays to serve it; its group goes with the object).
+    void takeClipboard()
+    {
+        const std::string other = root().writeFile("other.txt", "something else").string();
+        clipboardTaker = std::make_unique<test::ChildProcess>(std::vector<std::string>{"xclip", "-selection", "clipboard", "-i", other});
+    }
+
+    std::unique_ptr<test::ChildProcess> clipboardTaker;
 
     // What the clipboard offers as text/html, read by another program; empty when nothing.
     std::string readClipboard()
@@ -61,10 +86,61 @@ TEST_F(KelvappClipTest, CopiesTheFinishedChartAndEndsWhenAnotherProgramTakesTheC
     EXPECT_EQ(copied, golden) << test::ReadFile(file("err"));
     ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
 
-    // Another program takes the clipboard (xclip stays to serve it; its group goes with the object).
-    const std::string other = root().writeFile("other.txt", "something else").string();
-    test::ChildProcess xclip({"xclip", "-selection", "clipboard", "-i", other});
+    takeClipboard();
     EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
+}
+
+// "Zone Information..." on a message in the mail host, then "Generate Chart": the chart program
+// that the add-in finds beside it gets the sender's offset and name, and its chart (copied by
+// "/CLIP", which a stand-in of the installed program adds before them) has the sender's row.
+TEST_F(KelvappClipTest, TheMailAddInsGenerateChartAddsTheSendersRow)
+{
+    namespace fs = std::filesystem;
+    test::KelvappHome home;
+    home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
+    home.write();
+
+    const fs::path install = root().path() / "Kelvara";
+    fs::create_directories(install / "x64");
+    fs::create_hard_link(KVR_OUTLOOK_LIBRARY, install / "x64/KvrOutlook64.so");
+    fs::create_hard_link(fs::path(KVR_OUTLOOK_LIBRARY).parent_path() / "Redemption64.so", install / "x64/Redemption64.so");
+    // The stand-in leaves its process number, so that a chart program left behind is ended.
+    const std::string pidFile = file("kelvapp.pid");
+    root().writeFile("Kelvara/kelvapp", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec '" KELVAPP_PROGRAM "' /CLIP \"$@\" 2> '" +
+                                            file("kelvapp.err") + "'\n");
+    fs::permissions(install / "kelvapp", fs::perms::owner_all);
+
+    const std::string library = (install / "x64/KvrOutlook64.so").string();
+    test::ChildProcess registration({KVR_MAILHOST, "register", library}, file("register.out"), file("register.err"));
+    ASSERT_EQ(registration.wait(30000), 0) << test::ReadFile(file("register.err"));
+    test::ChildProcess host({KVR_MAILHOST, "--mail", KELVARA_TEST_DATA_DIR "/mailhost/rfc5322-a1-1.eml", "--answer",
+                             "Generate Chart", "click", "Zone Information..."},
+                            file("host.out"), file("host.err"));
+    // Waited for without a limit: a limited wait ends the host's process group, the chart program with it.
+    ASSERT_EQ(host.wait(), 0) << test::ReadFile(file("host.err"));
+    ASSERT_NE(test::ReadFile(file("host.out")).find("[answer] Generate Chart"), std::string::npos)
+        << test::ReadFile(file("host.out"));
+
+    std::string copied;
+    for (int i = 0; i < 150 && copied.find("John Doe") == std::string::npos; ++i) {
+        copied = readClipboard();
+        if (copied.find("John Doe") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_NE(copied.find(">John Doe GMT-06:00</a>"), std::string::npos)
+        << copied << test::ReadFile(file("host.out")) << test::ReadFile(file("host.err"))
+        << "chart program: " << test::ReadFile(file("kelvapp.err"));
+    EXPECT_NE(copied.find(">Ref GMT</a>"), std::string::npos) << copied;
+
+    // The chart program ends once another program takes the clipboard.
+    takeClipboard();
+    const pid_t chart = static_cast<pid_t>(std::atol(test::ReadFile(pidFile).c_str()));
+    bool ended = false;
+    for (int i = 0; i < 100 && chart > 0 && !ended; ++i) {
+        ended = ::kill(chart, 0) != 0 || IsZombie(chart);
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended && chart > 0) ::kill(chart, SIGKILL);
+    EXPECT_TRUE(ended) << "the chart program stays after another program took the clipboard";
 }
 
 TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "mailhost/MailHost.h"
@@ -188,8 +189,14 @@ int main(int argc, char** argv)
         if (!script) return 1;
         commands = *script;
     }
+    // Without a person the host draws nowhere; the programs an add-in starts (the chart program)
+    // still get the user's own display settings, as the mail program would pass them on.
+    const char* userPlatform = std::getenv("QT_QPA_PLATFORM");
+    const std::optional<std::string> platform = userPlatform ? std::optional<std::string>(userPlatform) : std::nullopt;
     if (!gui) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    else unsetenv("QT_QPA_PLATFORM");
     // Without a person, the add-in's message boxes and forms are printed and answered here (also
     // those a library shows while it registers).
     std::unique_ptr<ScriptedDialogs> dialogs;
