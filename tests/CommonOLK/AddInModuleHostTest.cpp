@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -21,10 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct HostRun {
-    int code = -1;
-    std::string out, err;
-};
+using test::ProgramRun;
+using test::WithoutUniqueIds;
 
 class AddInModuleHostTest : public test::TempEnvironmentTest {
 protected:
@@ -32,24 +30,14 @@ protected:
     {
         TempEnvironmentTest::SetUp();
         platform::SetRegistryFolder((root() / "home/.config/kelvara/registry").string());
-        const HostRun run = Host({"register", KVR_MODULE_TEST_ADDIN});
+        const ProgramRun run = Host({"register", KVR_MODULE_TEST_ADDIN});
         ASSERT_EQ(run.code, 0) << run.err;
     }
 
-    HostRun Run(std::vector<std::string> argv)
-    {
-        const fs::path out = root() / "out.txt", err = root() / "err.txt";
-        test::ChildProcess child(std::move(argv), out.string(), err.string());
-        HostRun run;
-        run.code = child.wait();
-        run.out = test::ReadFile(out);
-        run.err = test::ReadFile(err);
-        return run;
-    }
-    HostRun Host(std::vector<std::string> args)
+    ProgramRun Host(std::vector<std::string> args)
     {
         args.insert(args.begin(), KVR_MAILHOST);
-        return Run(std::move(args));
+        return test::RunProgram(std::move(args), root().path());
     }
     std::string Mail() { return std::string(KELVARA_TEST_DATA_DIR) + "/mailhost/rfc5322-a1-1.eml"; }
     std::string AddInLog() { return test::ReadFile(root() / "home/.local/share/Quorvane/Kelvara/logs/quorvane-kva.log"); }
@@ -59,12 +47,6 @@ protected:
 std::string Printed(const std::string& text)
 {
     return text.ends_with('\n') ? text : text + "\n";
-}
-
-// The ribbon markup with each control id's unique part replaced by "<id>".
-std::string WithoutUniqueIds(const std::string& markup)
-{
-    return std::regex_replace(markup, std::regex("0[0-9A-F]{32}\""), "0<id>\"");
 }
 
 // Outlook 2003: both bars; every command-bar control takes the next tag number, from 2.
@@ -112,7 +94,7 @@ TEST_F(AddInModuleHostTest, RegistrationIsTheUsersAndGoesAgain)
     EXPECT_EQ(registry.ReadInteger("LoadBehavior"), 3);
     registry.CloseKey();
 
-    const HostRun run = Host({"unregister", KVR_MODULE_TEST_ADDIN});
+    const ProgramRun run = Host({"unregister", KVR_MODULE_TEST_ADDIN});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_FALSE(registry.KeyExists("\\Software\\Microsoft\\Office\\Outlook\\AddIns\\KvrTest.ModuleTestAddIn"));
     EXPECT_EQ(Host({"bars"}).out, "\n");
@@ -141,7 +123,7 @@ TEST_F(AddInModuleHostTest, CommandBarsInEitherOrderOfEvents)
         SCOPED_TRACE(c.version + (c.ribbonsAfterStartup ? " ribbons after start-up" : " ribbons first"));
         std::vector<std::string> args = {"--version", c.version, "--inspector", "--mail", Mail(), "bars"};
         if (c.ribbonsAfterStartup) args.insert(args.begin(), "--ribbons-after-startup");
-        const HostRun run = Host(args);
+        const ProgramRun run = Host(args);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.out, Printed(c.bars));
     }
@@ -177,13 +159,13 @@ TEST_F(AddInModuleHostTest, RibbonMarkupPerContext)
         SCOPED_TRACE(afterStartup);
         std::vector<std::string> args = {"--inspector", "--mail", Mail(), "ribbon", "Microsoft.Outlook.Explorer"};
         if (afterStartup) args.insert(args.begin(), "--ribbons-after-startup");
-        const HostRun run = Host(args);
+        const ProgramRun run = Host(args);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(WithoutUniqueIds(run.out), kExplorerRibbon);
     }
 
     // The read window has a tab of its own, its ids naming its context.
-    const HostRun read = Host({"--inspector", "--mail", Mail(), "ribbon", "Microsoft.Outlook.Mail.Read"});
+    const ProgramRun read = Host({"--inspector", "--mail", Mail(), "ribbon", "Microsoft.Outlook.Mail.Read"});
     const std::string expectedRead = std::regex_replace(
         std::regex_replace(std::string(kExplorerRibbon), std::regex("rcExplorer"), "rcRead"), std::regex("rbExplorer"), "rbRead");
     EXPECT_EQ(WithoutUniqueIds(read.out), std::regex_replace(expectedRead, std::regex("autoScale=\"true\""), "autoScale=\"false\""));
@@ -191,17 +173,17 @@ TEST_F(AddInModuleHostTest, RibbonMarkupPerContext)
     // Well-formed for an XML parser of the system.
     const fs::path markup = root() / "customUI.xml";
     {
-        const HostRun run = Host({"ribbon", "Microsoft.Outlook.Explorer"});
+        const ProgramRun run = Host({"ribbon", "Microsoft.Outlook.Explorer"});
         std::ofstream(markup) << run.out;
     }
-    EXPECT_EQ(Run({"xmllint", "--noout", markup.string()}).code, 0);
+    EXPECT_EQ(test::RunProgram({"xmllint", "--noout", markup.string()}, root().path()).code, 0);
 
     // A ribbon without controls: nothing. One whose tab the add-in lacks is a fault of the add-in,
     // reported to the user; the host gets no markup either.
-    const HostRun task = Host({"ribbon", "Microsoft.Outlook.Task"});
+    const ProgramRun task = Host({"ribbon", "Microsoft.Outlook.Task"});
     EXPECT_EQ(task.code, 0) << task.err;
     EXPECT_EQ(task.out, "\n");
-    const HostRun compose = Host({"ribbon", "Microsoft.Outlook.Mail.Compose"});
+    const ProgramRun compose = Host({"ribbon", "Microsoft.Outlook.Mail.Compose"});
     EXPECT_EQ(compose.code, 0) << compose.err;
     EXPECT_THAT(compose.out, HasSubstr("adxCOMAddInModuleRibbonBeforeCreate ENotImplemented: Not implemented: ribbon tab for: rcCompose"));
     EXPECT_THAT(compose.out, ::testing::EndsWith("[answer] none scripted: closed\n\n"));
@@ -210,7 +192,7 @@ TEST_F(AddInModuleHostTest, RibbonMarkupPerContext)
 TEST_F(AddInModuleHostTest, ARibbonIdOfTenThousandCharactersGetsNothingAndALogLine)
 {
     const std::string huge(10000, 'R');
-    const HostRun run = Host({"ribbon", huge});
+    const ProgramRun run = Host({"ribbon", huge});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_EQ(run.out, "\n");
     EXPECT_THAT(AddInLog(), HasSubstr("Ribbon " + huge + " not implemented"));
@@ -218,11 +200,11 @@ TEST_F(AddInModuleHostTest, ARibbonIdOfTenThousandCharactersGetsNothingAndALogLi
 
 TEST_F(AddInModuleHostTest, ACommandKnowsWhereItWasClicked)
 {
-    const HostRun ribbon = Host({"click", "Zone Info"});
+    const ProgramRun ribbon = Host({"click", "Zone Info"});
     EXPECT_EQ(ribbon.code, 0) << ribbon.err;
     EXPECT_THAT(ribbon.out, HasSubstr("addin: zone info found in explorer, context rcExplorer\n"));
 
-    const HostRun bar = Host({"--version", "11.0.0.0", "click", "zone_2"});
+    const ProgramRun bar = Host({"--version", "11.0.0.0", "click", "zone_2"});
     EXPECT_EQ(bar.code, 0) << bar.err;
     EXPECT_THAT(bar.out, HasSubstr("addin: zone info from a command bar\n"));
 }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
-#include "support/ChildProcess.h"
+#include "support/ProgramRun.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
 
@@ -28,10 +27,8 @@ using ::testing::Not;
 constexpr char kAddInKey[] = "\\Software\\Microsoft\\Office\\Outlook\\AddIns\\KvrOutlook.KvrAddIn";
 constexpr char kSwitchContent[] = "[Config] \r\nPrivileges=User \r\n";
 
-struct HostRun {
-    int code = -1;
-    std::string out, err;
-};
+using test::ProgramRun;
+using test::WithoutUniqueIds;
 
 class KvrOutlookHostTest : public test::TempEnvironmentTest {
 protected:
@@ -59,20 +56,14 @@ protected:
         return record;
     }
 
-    HostRun Host(std::vector<std::string> args)
+    ProgramRun Host(std::vector<std::string> args)
     {
         args.insert(args.begin(), KVR_MAILHOST);
-        const fs::path out = root() / "out.txt", err = root() / "err.txt";
-        test::ChildProcess child(std::move(args), out.string(), err.string());
-        HostRun run;
-        run.code = child.wait();
-        run.out = test::ReadFile(out);
-        run.err = test::ReadFile(err);
-        return run;
+        return test::RunProgram(std::move(args), root().path());
     }
 
     // The host's run of a script of commands.
-    HostRun Script(const std::string& script, std::vector<std::string> options = {})
+    ProgramRun Script(const std::string& script, std::vector<std::string> options = {})
     {
         const fs::path file = root().writeFile("script.txt", script);
         options.push_back("run");
@@ -82,7 +73,7 @@ protected:
 
     void Register()
     {
-        const HostRun run = Host({"register", Library().string()});
+        const ProgramRun run = Host({"register", Library().string()});
         ASSERT_EQ(run.code, 0) << run.out << run.err;
     }
 
@@ -93,12 +84,6 @@ protected:
         return registry.KeyExists(kAddInKey);
     }
 };
-
-// The markup with each control id's unique part replaced by "<id>".
-std::string WithoutUniqueIds(const std::string& text)
-{
-    return std::regex_replace(text, std::regex("0[0-9A-F]{32}\""), "0<id>\"");
-}
 
 std::string Golden(const std::string& name)
 {
@@ -131,7 +116,7 @@ TEST_F(KvrOutlookHostTest, FirstLoadWritesTheSwitchAndRegistersForTheUserAlone)
     machine.SetRootKey(platform::HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(machine.KeyExists(kAddInKey));
 
-    const HostRun unregister = Host({"unregister", Library().string()});
+    const ProgramRun unregister = Host({"unregister", Library().string()});
     EXPECT_EQ(unregister.code, 0) << unregister.err;
     EXPECT_FALSE(UserKeyExists());
     EXPECT_THAT(AddInLog(), HasSubstr("uninstalling as regular user"));
@@ -160,7 +145,7 @@ TEST_F(KvrOutlookHostTest, SwitchFileDecidesPerUserRegistration)
         Host({"unregister", Library().string()});
         fs::remove(root() / "home/.local/share/Quorvane/Kelvara/logs/quorvane-kva.log");
         root().writeFile("Kelvara/x64/KvrOutlook64.ini", c.content);
-        const HostRun run = Host({"register", Library().string()});
+        const ProgramRun run = Host({"register", Library().string()});
         const std::string log = AddInLog();
         EXPECT_EQ(test::ReadFile(Switch()), c.content);
         if (c.perUser) {
@@ -179,11 +164,11 @@ TEST_F(KvrOutlookHostTest, SwitchFileDecidesPerUserRegistration)
 TEST_F(KvrOutlookHostTest, RibbonsAndCommandBarsOfTheAddIn)
 {
     Register();
-    const HostRun ribbons = Script("ribbon Microsoft.Outlook.Explorer\nribbon Microsoft.Outlook.Mail.Read\n");
+    const ProgramRun ribbons = Script("ribbon Microsoft.Outlook.Explorer\nribbon Microsoft.Outlook.Mail.Read\n");
     EXPECT_EQ(ribbons.code, 0) << ribbons.err;
     EXPECT_EQ(WithoutUniqueIds(ribbons.out), Golden("ribbons.txt"));
 
-    const HostRun bars = Host({"--version", "11.0.0.0", "--inspector", "--mail", Mail("rfc5322-a1-1.eml"), "bars"});
+    const ProgramRun bars = Host({"--version", "11.0.0.0", "--inspector", "--mail", Mail("rfc5322-a1-1.eml"), "bars"});
     EXPECT_EQ(bars.code, 0) << bars.err;
     EXPECT_EQ(bars.out, Golden("bars-2003.txt"));
 }
@@ -196,7 +181,7 @@ TEST_F(KvrOutlookHostTest, ItemWindowsWithoutATabGetNoCommands)
     for (const char* ribbonId : {"Microsoft.Outlook.Report", "Microsoft.Outlook.Post.Read", "Microsoft.Outlook.Post.Compose",
                                  "Microsoft.Outlook.Resend", "Microsoft.Outlook.Task"}) {
         SCOPED_TRACE(ribbonId);
-        const HostRun run = Host({"ribbon", ribbonId});
+        const ProgramRun run = Host({"ribbon", ribbonId});
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_THAT(run.out, Not(HasSubstr("<button")));
         EXPECT_THAT(run.out, Not(HasSubstr("[message box]")));
@@ -240,7 +225,7 @@ TEST_F(KvrOutlookHostTest, ZoneInformationStartsTheChartProgramWithTheSender)
         std::vector<std::string> args = c.options;
         for (const char* arg : {"--mail", "", "--answer", "Generate Chart", "click", "Zone Information..."}) args.push_back(arg);
         args[c.options.size() + 1] = Mail("rfc5322-a1-1.eml");
-        const HostRun run = Host(args);
+        const ProgramRun run = Host(args);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_THAT(run.out, HasSubstr("UTC-0600 (may contain DST. Select location to apply DST rules.)"));
         // The form stays open for the user to close.
@@ -253,7 +238,7 @@ TEST_F(KvrOutlookHostTest, ZoneInformationStartsTheChartProgramWithTheSender)
 TEST_F(KvrOutlookHostTest, ZoneInformationWithoutASelectionSaysSo)
 {
     Register();
-    const HostRun run = Host({"click", "Zone Information..."});
+    const ProgramRun run = Host({"click", "Zone Information..."});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("[message box]"));
     EXPECT_THAT(run.out, HasSubstr("No email selected."));
@@ -270,24 +255,24 @@ TEST_F(KvrOutlookHostTest, StandardCommandsInTheHost)
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     env().set("PATH", bin.string() + ":" + std::getenv("PATH"));
 
-    const HostRun about = Host({"click", "About..."});
+    const ProgramRun about = Host({"click", "About..."});
     EXPECT_EQ(about.code, 0) << about.err;
     EXPECT_THAT(about.out, HasSubstr("[form] About Kelvara"));
     EXPECT_THAT(about.out, HasSubstr("[buttons] [Web site] [Other products] [I Agree] [Quit]"));
 
     // The update dialog is not modal: it opens and the host ends with it.
-    const HostRun update = Host({"click", "Check Web for Kelvara Updates"});
+    const ProgramRun update = Host({"click", "Check Web for Kelvara Updates"});
     EXPECT_EQ(update.code, 0) << update.err;
     EXPECT_THAT(update.out, Not(HasSubstr("[message box]")));
 
-    const HostRun language = Host({"--answer", "Cancel", "click", "Change language"});
+    const ProgramRun language = Host({"--answer", "Cancel", "click", "Change language"});
     EXPECT_EQ(language.code, 0) << language.err;
     EXPECT_THAT(language.out, HasSubstr("[answer] Cancel"));
     EXPECT_THAT(language.out, Not(HasSubstr("You must exit")));
 
-    const HostRun web = Host({"click", "Kelvara on the Web"});
+    const ProgramRun web = Host({"click", "Kelvara on the Web"});
     EXPECT_EQ(web.code, 0) << web.err;
-    const HostRun help = Host({"click", "Help"});
+    const ProgramRun help = Host({"click", "Help"});
     EXPECT_EQ(help.code, 0) << help.err;
     const std::vector<std::string> lines = test::ReadLines(opened);
     ASSERT_EQ(lines.size(), 2u);
