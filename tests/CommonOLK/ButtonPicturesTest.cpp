@@ -30,7 +30,7 @@ using ::testing::HasSubstr;
 // One image of an icon file made by icotool: its size, the bit depth icotool stores it with (0:
 // a PNG entry stored as it is) and its colour, different for each image so that the image loaded
 // tells which entry was taken.
-struct TImageSpec {
+struct TIconImage {
     int size;
     int bitDepth;
     QRgb colour;
@@ -65,16 +65,16 @@ protected:
 
     // An opaque square of colour with a white pixel at its top left, so that only two colours are
     // needed and icotool can store it with a palette.
-    static QImage Picture(const TImageSpec& spec)
+    static QImage Picture(const TIconImage& entry)
     {
-        QImage image(spec.size, spec.size, QImage::Format_ARGB32);
-        image.fill(spec.colour);
+        QImage image(entry.size, entry.size, QImage::Format_ARGB32);
+        image.fill(entry.colour);
         image.setPixel(0, 0, qRgb(255, 255, 255));
         return image;
     }
 
     // "icotool -c" of the images, in order.
-    fs::path makeIcon(const std::string& name, const std::vector<TImageSpec>& images)
+    fs::path makeIcon(const std::string& name, const std::vector<TIconImage>& images)
     {
         std::vector<std::string> argv{"-c", "-o", (root() / (name + ".ico")).string()};
         for (std::size_t i = 0; i < images.size(); ++i) {
@@ -122,7 +122,7 @@ std::string_view View(const std::string& bytes)
 
 // The sizes and depths that the choice tells apart: two depths of 16, two of 32 with a tie at the
 // highest, a PNG entry of 48 and a 24-bit one of 24.
-const std::vector<TImageSpec> kMixed = {
+const std::vector<TIconImage> kMixed = {
     {16, 8, qRgb(200, 0, 0)},   {16, 32, qRgb(0, 160, 0)},  {32, 4, qRgb(0, 0, 255)},  {32, 32, qRgb(230, 230, 0)},
     {32, 32, qRgb(200, 0, 200)}, {48, 0, qRgb(0, 200, 200)}, {24, 24, qRgb(90, 90, 90)},
 };
