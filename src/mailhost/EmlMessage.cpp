@@ -335,11 +335,11 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
     if (!ended) Fail(fileName, "its header block has no end (no empty line after the header fields)");
 
     for (auto& field : message.Fields) field.second = std::string(TrimBlanks(field.second));
-    message.TransportHeaders = platform::IsValidUtf8(message.TransportHeaders8) ? message.TransportHeaders8
-                                                                         : platform::AnsiTextToUtf8(message.TransportHeaders8);
+    message.TransportHeaders = platform::AnsiTextToUtf8(message.TransportHeaders8);
     InitGMime();
     if (const std::string* from = message.Field("From")) {
-        message.SenderName = SenderNameOf(CheckedField(fileName, "From", *from));
+        // Raw 8-bit names as the headers' text is read; encoded words are ASCII and stay as they are.
+        message.SenderName = SenderNameOf(CheckedField(fileName, "From", platform::AnsiTextToUtf8(*from)));
     }
     if (const std::string* subject = message.Field("Subject")) {
         message.Subject = DecodeText(CheckedField(fileName, "Subject", *subject));

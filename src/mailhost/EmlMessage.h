@@ -25,8 +25,8 @@ struct EmlMessage {
     // as UTF-8 text (read as Windows-1252 when the block is not UTF-8).
     std::string TransportHeaders8;
     std::string TransportHeaders;
-    // The From field's display name (encoded words decoded, UTF-8), else its address; empty when
-    // the message has no From field.
+    // The From field's display name (encoded words decoded; UTF-8, raw 8-bit text that is not
+    // UTF-8 read as Windows-1252), else its address; empty when the message has no From field.
     std::string SenderName;
     std::string Subject;
     // The Date field and the date of the first Received field, as UTC; none when missing or

@@ -13,7 +13,16 @@ std::string FormatUtc(TDateTime value)
 
 void MapiMessage::Set(std::uint32_t tag, Variant value)
 {
-    properties_.emplace_back(tag, std::move(value));
+    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
+    if (found != properties_.end()) found->second = std::move(value);
+    else properties_.emplace_back(tag, std::move(value));
+}
+
+std::string MapiMessage::Text(std::uint32_t tag) const
+{
+    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
+    const std::string* text = found == properties_.end() ? nullptr : std::get_if<std::string>(&found->second.value());
+    return text ? *text : std::string();
 }
 
 HRESULT MapiMessage::GetProp(std::uint32_t tag, Variant* value)
@@ -23,6 +32,19 @@ HRESULT MapiMessage::GetProp(std::uint32_t tag, Variant* value)
     const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
     if (found == properties_.end()) return MAPI_E_NOT_FOUND;
     return CallGuarded([&] { *value = found->second; });
+}
+
+HRESULT MapiMessage::SetProp(std::uint32_t tag, const Variant& value)
+{
+    if ((tag & 0xFFFF) != PT_UNICODE || value.VarType() != VT_BSTR || !std::holds_alternative<std::string>(value.value())) {
+        return E_INVALIDARG;
+    }
+    return CallGuarded([&] { Set(tag, value); });
+}
+
+HRESULT MapiMessage::AddRecipient(const std::string& address)
+{
+    return recipients_->Add(address);
 }
 
 HRESULT MapiMessage::GetPropList(bool unicode, std::vector<std::uint32_t>* tags)
@@ -45,7 +67,6 @@ HRESULT MapiMessage::GetPropList(bool unicode, std::vector<std::uint32_t>* tags)
 
 MailItem::MailItem(Report report)
     : mapi_(MakeComObject<MapiMessage>()),
-      recipients_(MakeComObject<Recipients>()),
       attachments_(MakeComObject<Attachments>()),
       report_(std::move(report))
 {
@@ -56,13 +77,12 @@ MailItem::MailItem(const EmlMessage& message, int itemClass, bool withoutHeaders
 {
     fileName_ = message.FileName;
     class_ = itemClass;
-    subject_ = message.Subject;
     sender_ = message.SenderName;
     submitTime_ = message.SubmitTime;
     deliveryTime_ = message.DeliveryTime;
     fields_ = message.Fields;
     if (!sender_.empty()) mapi_->Set(PR_SENDER_NAME_W, Variant::FromString(sender_));
-    if (!subject_.empty()) mapi_->Set(PR_SUBJECT_W, Variant::FromString(subject_));
+    if (!message.Subject.empty()) mapi_->Set(PR_SUBJECT_W, Variant::FromString(message.Subject));
     if (!withoutHeaders) {
         mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_W, Variant::FromString(message.TransportHeaders));
         mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_A, Variant::FromString(message.TransportHeaders8));
@@ -88,27 +108,27 @@ HRESULT MailItem::get_MAPIObject(IUnknown** mapiObject)
 
 HRESULT MailItem::get_Subject(std::string* subject)
 {
-    return CallGuarded([&] { return ReturnValue(subject_, subject); });
+    return CallGuarded([&] { return ReturnValue(mapi_->Text(PR_SUBJECT_W), subject); });
 }
 
 HRESULT MailItem::put_Subject(const std::string& subject)
 {
-    return CallGuarded([&] { subject_ = subject; });
+    return CallGuarded([&] { mapi_->Set(PR_SUBJECT_W, Variant::FromString(subject)); });
 }
 
 HRESULT MailItem::get_Body(std::string* body)
 {
-    return CallGuarded([&] { return ReturnValue(body_, body); });
+    return CallGuarded([&] { return ReturnValue(mapi_->Text(PR_BODY_W), body); });
 }
 
 HRESULT MailItem::put_Body(const std::string& body)
 {
-    return CallGuarded([&] { body_ = body; });
+    return CallGuarded([&] { mapi_->Set(PR_BODY_W, Variant::FromString(body)); });
 }
 
 HRESULT MailItem::get_Recipients(IRecipients** recipients)
 {
-    return ReturnInterface<IRecipients>(recipients_.get(), recipients);
+    return ReturnInterface<IRecipients>(&mapi_->RecipientList(), recipients);
 }
 
 HRESULT MailItem::get_Attachments(IAttachments** attachments)
@@ -133,12 +153,12 @@ std::string MailItem::Describe() const
     if (!fileName_.empty()) line("file", fileName_);
     line("class", std::to_string(class_));
     line("sender", sender_);
-    line("subject", subject_);
+    line("subject", Subject());
     line("submit", submitTime_ ? FormatUtc(*submitTime_) : "-");
     line("delivery", deliveryTime_ ? FormatUtc(*deliveryTime_) : "-");
-    for (const auto& address : recipients_->Texts) line("to", address);
+    for (const auto& address : mapi_->RecipientList().Texts) line("to", address);
     for (const auto& path : attachments_->Texts) line("attachment", path);
-    if (!body_.empty()) line("body", body_);
+    if (const std::string body = mapi_->Text(PR_BODY_W); !body.empty()) line("body", body);
     for (const auto& [name, value] : fields_) line("field", name + ": " + value);
     return text;
 }

@@ -10,22 +10,10 @@
 #include "mailhost/EmlMessage.h"
 #include "olk/CallGuard.h"
 #include "olk/ComObject.h"
-#include "olk/MapiProp.h"
+#include "olk/MapiMessage.h"
 #include "olk/Outlook.h"
 
 namespace kelvara::mailhost {
-
-// The MAPI object of an item: its properties by tag.
-class MapiMessage : public olk::ComObject<olk::IMAPIProp> {
-public:
-    void Set(std::uint32_t tag, olk::Variant value);
-
-    olk::HRESULT GetProp(std::uint32_t tag, olk::Variant* value) override;
-    olk::HRESULT GetPropList(bool unicode, std::vector<std::uint32_t>* tags) override;
-
-private:
-    std::vector<std::pair<std::uint32_t, olk::Variant>> properties_;
-};
 
 // A mail item's recipients (addresses) or attachments (file paths): a list of texts.
 template <class Interface>
@@ -47,6 +35,27 @@ public:
 
 using Recipients = TextList<olk::IRecipients>;
 using Attachments = TextList<olk::IAttachments>;
+
+// The MAPI object of an item: its properties by tag (the item's subject and body among them) and
+// its recipients, which the automation library's safe item changes as the item's own calls do.
+class MapiMessage : public olk::ComObject<olk::IMAPIMessage> {
+public:
+    // Sets or replaces the property tag.
+    void Set(std::uint32_t tag, olk::Variant value);
+    // The text of property tag; empty when the message lacks it.
+    std::string Text(std::uint32_t tag) const;
+    Recipients& RecipientList() { return *recipients_; }
+
+    olk::HRESULT GetProp(std::uint32_t tag, olk::Variant* value) override;
+    olk::HRESULT GetPropList(bool unicode, std::vector<std::uint32_t>* tags) override;
+    // Takes text properties (PT_UNICODE as VT_BSTR) only.
+    olk::HRESULT SetProp(std::uint32_t tag, const olk::Variant& value) override;
+    olk::HRESULT AddRecipient(const std::string& address) override;
+
+private:
+    std::vector<std::pair<std::uint32_t, olk::Variant>> properties_;
+    olk::ComPtr<Recipients> recipients_ = olk::MakeComObject<Recipients>();
+};
 
 class MailItem : public olk::ComObject<olk::IMailItem> {
 public:
@@ -72,20 +81,17 @@ public:
 
     const std::string& FileName() const { return fileName_; }
     const std::string& SenderName() const { return sender_; }
-    const std::string& Subject() const { return subject_; }
+    std::string Subject() const { return mapi_->Text(olk::PR_SUBJECT_W); }
     // The item as text: its file, class, sender, subject, times and header fields, one per line.
     std::string Describe() const;
 
 private:
     std::string fileName_;
     int class_ = olk::olMail;
-    std::string subject_;
-    std::string body_;
     std::string sender_;
     std::optional<TDateTime> submitTime_, deliveryTime_;
     std::vector<std::pair<std::string, std::string>> fields_;
-    olk::ComPtr<MapiMessage> mapi_;
-    olk::ComPtr<Recipients> recipients_;
+    olk::ComPtr<MapiMessage> mapi_;  // also holds the subject, the body and the recipients
     olk::ComPtr<Attachments> attachments_;
     Report report_;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
 #include <thread>
 
 #include "CommonUtils/DataFileLocator.h"
@@ -131,7 +132,10 @@ TEST_F(RedemptionLoaderTest, TwoThreadsCreatingAtOnceShareOneLoad)
     loader.SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
     olk::ComPtr<olk::IUnknown> first, second;
     std::string firstError, secondError;
+    // Both threads ask at the same moment, so that both find the library not loaded yet.
+    std::latch start(2);
     const auto create = [&](olk::ComPtr<olk::IUnknown>& object, std::string& error) {
+        start.arrive_and_wait();
         try {
             object = loader.new_MAPIUtils();
         } catch (const std::exception& e) {

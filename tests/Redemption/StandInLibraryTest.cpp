@@ -7,6 +7,7 @@
 #include "OutlookAutomation/OutlookApplication.h"
 #include "Redemption/RedemptionInterfaces.h"
 #include "Redemption/RedemptionLoader.h"
+#include "mailhost/OutlookWindows.h"
 #include "olk/ClassFactory.h"
 #include "olk/MapiMessage.h"
 #include "platform/DynamicLibrary.h"
@@ -116,34 +117,50 @@ TEST_F(StandInLibraryTest, PropertiesAreReadByTagAndAMissingOneIsEmpty)
 
 TEST_F(StandInLibraryTest, TheSafeItemSetsRecipientAndBodyOnTheMailItem)
 {
-    olk::ComPtr<olk::IOutlookItem> item;
-    ASSERT_EQ(outlook::CreateOutlookApplication()->CreateItem(olk::olMailItem, item.put()), olk::S_OK);
-    const auto safe = loader.new_SafeMailItem().As<ISafeMailItem>();
-    ASSERT_TRUE(safe);
-    ASSERT_EQ(safe->put_Item(item.get()), olk::S_OK);
-    olk::ComPtr<olk::IUnknown> back;
-    ASSERT_EQ(safe->get_Item(back.put()), olk::S_OK);
-    EXPECT_EQ(back.As<olk::IMailItem>(), item.As<olk::IMailItem>());
+    // A new item of the chart program's automation object, and one of the mail host, where the
+    // add-in runs.
+    const std::pair<const char*, olk::ComPtr<olk::IOutlookApplication>> applications[] = {
+        {"automation", outlook::CreateOutlookApplication()},
+        {"mail host", olk::MakeComObject<mailhost::Application>("16.0.0.0", [](const std::string&) {})},
+    };
+    for (const auto& [name, application] : applications) {
+        SCOPED_TRACE(name);
+        olk::ComPtr<olk::IOutlookItem> item;
+        ASSERT_EQ(application->CreateItem(olk::olMailItem, item.put()), olk::S_OK);
+        const auto safe = loader.new_SafeMailItem().As<ISafeMailItem>();
+        ASSERT_TRUE(safe);
+        ASSERT_EQ(safe->put_Item(item.get()), olk::S_OK);
+        olk::ComPtr<olk::IUnknown> back;
+        ASSERT_EQ(safe->get_Item(back.put()), olk::S_OK);
+        EXPECT_EQ(back.As<olk::IMailItem>(), item.As<olk::IMailItem>());
 
-    olk::ComPtr<ISafeRecipients> recipients;
-    ASSERT_EQ(safe->get_Recipients(recipients.put()), olk::S_OK);
-    EXPECT_EQ(recipients->Add("support@quorvane.com"), olk::S_OK);
-    EXPECT_EQ(safe->put_Body("Line one\r\nLine two"), olk::S_OK);
+        olk::ComPtr<ISafeRecipients> recipients;
+        ASSERT_EQ(safe->get_Recipients(recipients.put()), olk::S_OK);
+        EXPECT_EQ(recipients->Add("support@quorvane.com"), olk::S_OK);
+        EXPECT_EQ(safe->put_Body("Line one\r\nLine two"), olk::S_OK);
 
-    auto mail = item.As<olk::IMailItem>();
-    std::string body;
-    ASSERT_EQ(mail->get_Body(&body), olk::S_OK);
-    EXPECT_EQ(body, "Line one\r\nLine two");
-    olk::ComPtr<olk::IRecipients> itemRecipients;
-    ASSERT_EQ(mail->get_Recipients(itemRecipients.put()), olk::S_OK);
-    int count = 0;
-    itemRecipients->get_Count(&count);
-    ASSERT_EQ(count, 1);
-    std::string address;
-    itemRecipients->Item(1, &address);
-    EXPECT_EQ(address, "support@quorvane.com");
+        auto mail = item.As<olk::IMailItem>();
+        std::string body;
+        ASSERT_EQ(mail->get_Body(&body), olk::S_OK);
+        EXPECT_EQ(body, "Line one\r\nLine two");
+        olk::ComPtr<olk::IRecipients> itemRecipients;
+        ASSERT_EQ(mail->get_Recipients(itemRecipients.put()), olk::S_OK);
+        int count = 0;
+        itemRecipients->get_Count(&count);
+        ASSERT_EQ(count, 1);
+        std::string address;
+        itemRecipients->Item(1, &address);
+        EXPECT_EQ(address, "support@quorvane.com");
+        // The MAPI utilities read what the safe item set.
+        olk::ComPtr<olk::IUnknown> itemMapiObject;
+        ASSERT_EQ(item->get_MAPIObject(itemMapiObject.put()), olk::S_OK);
+        olk::Variant value;
+        ASSERT_EQ(loader.new_MAPIUtils().As<IMAPIUtils>()->GetProperty(itemMapiObject.get(), olk::PR_BODY_W, &value), olk::S_OK);
+        EXPECT_EQ(olk::VarToStr(value), "Line one\r\nLine two");
+    }
 
     // A message that is not an item's MAPI object is no mail item.
+    const auto safe = loader.new_SafeMailItem().As<ISafeMailItem>();
     EXPECT_EQ(safe->put_Item(message->Identity()), olk::E_INVALIDARG);
 }
 

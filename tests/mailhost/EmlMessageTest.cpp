@@ -55,6 +55,9 @@ TEST(EmlMessage, TransportHeadersAreTheHeaderBlockWithCrLfIn8BitAndAsText)
     EXPECT_EQ(message.TransportHeaders8, "From: J\xF6rg <j@x.test>\r\nSubject: caf\xE9\r\nDate: Tue, 3 Nov 2015 10:20:30 +1100\r\n");
     EXPECT_EQ(message.TransportHeaders, "From: J\xC3\xB6rg <j@x.test>\r\nSubject: caf\xC3\xA9\r\nDate: Tue, 3 Nov 2015 10:20:30 +1100\r\n");
     EXPECT_EQ(Time(message.SubmitTime), "2015-11-02 23:20:30");
+    // The name the add-in shows and hands on is text like the headers, whatever bytes the file has.
+    EXPECT_EQ(message.SenderName, "J\xC3\xB6rg");
+    EXPECT_EQ(message.Subject, "caf\xC3\xA9");
 
     const EmlMessage folded = ReadEmlFile(Data("rfc5322-a4.eml"));
     EXPECT_TRUE(folded.TransportHeaders.starts_with("Received: from x.y.test\r\n   by example.net\r\n"));
