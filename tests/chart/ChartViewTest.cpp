@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,31 @@ TEST_F(ChartViewTest, RewritingAChangedPageKeepsTheScrollPositions)
     EXPECT_EQ(view.horizontalScrollBar()->value(), 100);
     EXPECT_EQ(view.verticalScrollBar()->value(), 60);
     EXPECT_NE(view.toPlainText().indexOf("Leilani K."), -1);
+}
+
+// Narrower than the table, the view lays it out as a browser does: "12am" stays whole (the view's
+// default would show "12a" over "m") and the table scrolls sideways instead.
+TEST_F(ChartViewTest, ANarrowViewBreaksNoWordAndScrollsSideways)
+{
+    TChartView view(shellOpen);
+    view.resize(250, 300);
+    view.show();
+    TChartInputs in = Fixture("three-rows").inputs();
+    in.fontSize = 14;
+    view.showChartPage(BuildChartPage(in, zones).page);
+    view.document()->documentLayout()->documentSize();
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+    int hourCells = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* lines = block.layout();
+        hourCells += block.text().endsWith("am") || block.text().endsWith("pm");
+        for (int i = 1; i < lines->lineCount(); ++i) {
+            const int start = lines->lineAt(i).textStart();
+            EXPECT_TRUE(block.text().at(start - 1).isSpace())
+                << "\"" << block.text().toStdString() << "\" broken at " << start;
+        }
+    }
+    EXPECT_EQ(hourCells, 3 * 24);
 }
 
 TEST_F(ChartViewTest, CopyPutsExactlyTheLastPageOnTheClipboardThenTellsTheUser)

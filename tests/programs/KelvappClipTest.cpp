@@ -143,6 +143,26 @@ TEST_F(KelvappClipTest, TheMailAddInsGenerateChartAddsTheSendersRow)
     EXPECT_TRUE(ended) << "the chart program stays after another program took the clipboard";
 }
 
+// The add-in may start the chart program on a machine where it never ran: no language chosen, the
+// user still "Me", the manual due on the first day. Nobody is there to answer, so none of that may
+// wait for an answer; the chart is copied all the same.
+TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
+{
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP", "/TZ=+0530", "/NAME=Priya"}, file("out"), file("err"));
+    std::string copied;
+    for (int i = 0; i < 150 && copied.find(">Priya GMT+05:30</a>") == std::string::npos && !kelvapp.wait(0); ++i) {
+        copied = readClipboard();
+        if (copied.find(">Priya GMT+05:30</a>") == std::string::npos)
+            kelvapp.wait(200);
+    }
+    EXPECT_NE(copied.find(">Priya GMT+05:30</a>"), std::string::npos) << copied << test::ReadFile(file("err"));
+    EXPECT_NE(copied.find(">Me GMT"), std::string::npos) << "the first row is the user's";
+    ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
+
+    takeClipboard();
+    EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
+}
+
 TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)
 {
     test::KelvappHome home;  // a document saved with no rows
