@@ -447,7 +447,13 @@ std::string TRegistration::userFolder()
 
 std::string TRegistration::UserLanguageFolder()
 {
-    return userFolder() + "Languages/";
+    return LanguageFolderOf(userFolder());
+}
+
+std::string LanguageFolderOf(std::string_view userFolder)
+{
+    const std::optional<std::string> existing = FindFileIgnoringCase(userFolder, "Languages");
+    return IncludeTrailingPathDelimiter(existing ? *existing : IncludeTrailingPathDelimiter(userFolder) + "Languages");
 }
 
 std::string TRegistration::InstallLanguageFolder()

@@ -112,6 +112,7 @@ public:
     static std::string programFilesX86();
     std::string userFolder();      // My Documents/Quorvane/<programName>/, created (and made current) once
     std::string userDataFolder();  // LOCALAPPDATA (else APPDATA)/Quorvane/<programName>/, created
+    // LanguageFolderOf(userFolder()).
     std::string UserLanguageFolder();
     std::string InstallLanguageFolder();
 
@@ -171,6 +172,11 @@ std::string GetProgramFolder();
 // folder with a trailing delimiter and without a last path component "x64" (any case): the 64-bit
 // files in an "x64" subfolder share the install folder. ".../Appx64/" stays.
 std::string ExcludeTrailingX64Folder(std::string_view folder);
+
+// The user's language folder below userFolder, with its delimiter: an existing subfolder named
+// "Languages" in any case (older versions made "languages"; a second folder would be read by
+// nobody), else userFolder + "Languages/".
+std::string LanguageFolderOf(std::string_view userFolder);
 
 // Creates folder and its parents; a failure is logged, an exception on the way raised as
 // "Unable to create directory <folder>".

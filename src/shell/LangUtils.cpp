@@ -341,14 +341,6 @@ std::string FileNameToLanguageCode(std::string_view fileName, int fallback)
     }
 }
 
-std::string UserLanguageFolder(std::string_view userFolder)
-{
-    // One folder whatever the case of its name: copies made into "languages" by older versions
-    // would otherwise sit in a second folder that no lookup reads.
-    const std::optional<std::string> existing = FindFileIgnoringCase(userFolder, "Languages");
-    return IncludeTrailingPathDelimiter(existing ? *existing : IncludeTrailingPathDelimiter(userFolder) + "Languages");
-}
-
 std::string TryLanguageFile(std::string_view folder, const TLanguage& language, std::string& actualName,
                             bool requireExisting)
 {
@@ -436,7 +428,7 @@ std::string FindLanguageFile(std::string_view languageName, std::string_view fol
 std::string LanguageNameToFile(std::string_view languageName, std::string& actualName, bool requireExisting,
                                std::string_view userFolder, const TCopyLanguageFiles& copyInstallFiles)
 {
-    const std::string folder = UserLanguageFolder(userFolder);
+    const std::string folder = LanguageFolderOf(userFolder);
     // Written whatever the log level: which file a user's language came from is the first
     // question when texts look wrong.
     TLogger::GetLogger()->log(R"(LanguageNameToFile: looking in "%s" for language "%s". Local language is: %s)",

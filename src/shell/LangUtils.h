@@ -61,15 +61,12 @@ enum TLanguageCodeFallback { lcfEmpty = 0, lcfEnglishUS = 1, lcfLocal = 2 };
 // raises the not-implemented error.
 std::string FileNameToLanguageCode(std::string_view fileName, int fallback);
 
-// The user's language folder, with its delimiter: an existing subfolder of userFolder named
-// "Languages" in any case, else userFolder + "Languages/".
-std::string UserLanguageFolder(std::string_view userFolder);
-
 // Copies the install folder's language files into the user's language folder; folderExisted
 // selects overwriting older copies over a first copy. The identity object supplies it.
 using TCopyLanguageFiles = std::function<void(const std::string& languageFolder, bool folderExisted)>;
 
-// The language file to load for languageName, in the user's language folder (after the install
+// The language file to load for languageName, in the user's language folder (LanguageFolderOf
+// userFolder, after the install
 // copies have been refreshed). actualName receives the table name of the language found. With
 // requireExisting clear the answer may name a file that does not exist: the local language's.
 std::string LanguageNameToFile(std::string_view languageName, std::string& actualName, bool requireExisting,

@@ -273,6 +273,10 @@ TEST_F(RegistrationTest, FoldersOfTheUser)
     EXPECT_EQ(fs::current_path(), fs::path(documents + "/Quorvane/Kelvara"));  // created, so made current
     fs::current_path(before);
     EXPECT_EQ(reg->UserLanguageFolder(), documents + "/Quorvane/Kelvara/Languages/");
+    // One language folder: one an older version made in another case is the one used.
+    fs::create_directories(documents + "/Quorvane/Kelvara/languages");
+    EXPECT_EQ(reg->UserLanguageFolder(), documents + "/Quorvane/Kelvara/languages/");
+    fs::remove(documents + "/Quorvane/Kelvara/languages");
     EXPECT_EQ(reg->InstallLanguageFolder(), GetProgramFolder() + "Languages/");
     EXPECT_EQ(TRegistration::programFilesX64(), (root() / "opt/").string());
     env().unset(platform::kProgramFilesVar);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "CommonUtils/FileRegistry.h"
 #include "CommonUtils/PushedMessageProcessor.h"
 #include "CommonUtils/SerializableObject.h"
+#include "UserComponents/FormInfo.h"
 #include "platform/Exception.h"
 #include "shell/StringLoader.h"
 #include "shell/gui/LangForm.h"
@@ -68,6 +70,7 @@ protected:
     void SetUp() override
     {
         IdentityTestBase::SetUp();
+        InitializeFormInfoUnit();  // the placement of the forms, as the program starts it
         env().unset("LC_ALL");
         env().unset("LC_MESSAGES");
         env().set("LANG", "en_US.UTF-8");
@@ -209,6 +212,21 @@ TEST_F(BaseFormTest, LanguageDialogSelection)
     dialog->online->click();
     EXPECT_EQ(sender, static_cast<QObject*>(dialog->online));
     EXPECT_EQ(sender->property("Tag").toInt(), 13);
+}
+
+TEST_F(BaseFormTest, LanguageDialogKeepsItsSizeAndOpensInTheMiddleOfTheScreen)
+{
+    {
+        std::unique_ptr<TTLangForm> dialog(createForm<TTLangForm>(nullptr));
+        EXPECT_EQ(dialog->size(), QSize(327, 229));
+        dialog->resize(420, 310);
+        dialog->move(5, 7);
+    }
+    std::unique_ptr<TTLangForm> dialog(createForm<TTLangForm>(nullptr));
+    EXPECT_EQ(dialog->size(), QSize(420, 310));
+    const QRect screen = dialog->screen()->availableGeometry();
+    // Within the rounding of an odd size; the place is not kept.
+    EXPECT_LE((dialog->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 }  // namespace

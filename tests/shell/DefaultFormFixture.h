@@ -21,6 +21,7 @@
 #include "CommonUtils/FileRegistry.h"
 #include "CommonUtils/QuorvaneApplication.h"
 #include "CommonUtils/SerializableObject.h"
+#include "UserComponents/FormInfo.h"
 #include "platform/CommandLine.h"
 #include "shell/ShellOpen.h"
 #include "shell/StringLoader.h"
@@ -47,6 +48,7 @@ protected:
     void SetUp() override
     {
         IdentityTestBase::SetUp();
+        InitializeFormInfoUnit();  // the placement of the forms, as the program starts it
         setTheRegistration(nullptr);  // the window makes its own
         InitializeDefaultFormDataUnit();
         RegisterClasses<TSettings>();

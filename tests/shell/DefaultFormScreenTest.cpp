@@ -1,8 +1,9 @@
 // The main window on a real X display: the window manager is told the minimum size, and a resize
-// after start-up shows the size in the status bar. The grab is kept as main-window.png in the
-// build folder.
+// after start-up shows the size in the status bar. The grabs are kept as PNG files in the build
+// folder.
 #include "shell/gui/DefaultForm.h"
 
+#include <QDialog>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
@@ -66,6 +67,25 @@ TEST_F(DefaultFormOnScreen, MinimumSizeAndLook)
     const QImage image = main.screen()->grabWindow(main.winId()).toImage();
     ASSERT_FALSE(image.isNull());
     image.save("main-window.png");
+}
+
+// The language dialog as the Options menu opens it; kept as language-dialog.png.
+TEST_F(DefaultFormOnScreen, LanguageDialogLook)
+{
+    TTestMain& main = start();
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return main.isVisible(); }, 3000));
+    QImage image;
+    SetModalRunner([&](QDialog& dialog) {
+        dialog.show();
+        WaitFor([&] { return dialog.isVisible(); }, 3000);
+        WaitFor([] { return false; }, 300);
+        image = dialog.screen()->grabWindow(dialog.winId()).toImage();
+        return int(QDialog::Rejected);
+    });
+    main.Changelanguage1->trigger();
+    ASSERT_FALSE(image.isNull());
+    image.save("language-dialog.png");
 }
 
 }  // namespace

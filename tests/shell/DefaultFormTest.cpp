@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStatusBar>
 
@@ -61,6 +62,23 @@ TEST_F(DefaultFormTest, FirstStartAsksForTheLanguageBeforeTheWindow)
     FinalizeFileRegistryUnit();
     InitializeFileRegistryUnit();
     EXPECT_EQ(GetAppRegistry(qvaCurrent, frftUser).GetOrCreate<TDefaultFormData>().Language, "German");
+}
+
+// At the first start there is no window to open a page from yet: the dialog's link does nothing.
+TEST_F(DefaultFormTest, FirstStartLanguageDialogLinkDoesNothing)
+{
+    bool clicked = false;
+    SetModalRunner([&clicked](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("online")->click();
+        clicked = true;
+        auto* list = dialog.findChild<QListWidget*>("languages");
+        list->setCurrentItem(list->findItems("English", Qt::MatchExactly).at(0));
+        return int(QDialog::Accepted);
+    });
+    TTestMain& main = start();
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(main.Language(), "English");
+    EXPECT_THAT(shell.opened, IsEmpty());
 }
 
 TEST_F(DefaultFormTest, FinalStepRunsWhenTheCommandLineFails)

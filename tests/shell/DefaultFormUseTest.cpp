@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -165,6 +166,10 @@ TEST_F(DefaultFormUseTest, CommandLine)
             EXPECT_EQ(main.windowTitle(), "doc.tdoc - Kelvara");
         }
         exitProgram();
+        // The next case starts as a window never placed (a maximised one would open maximised).
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(rootPath()))
+            if (entry.path().filename() == "FormInfos.xml")
+                fs::remove(entry.path());
     }
 }
 
@@ -340,6 +345,7 @@ TEST_F(DefaultFormUseTest, Title)
     EXPECT_EQ(title(), " (modified) Kelvara");
     main.SethasChanged(false);
     EXPECT_EQ(title(), " Kelvara");
+    EXPECT_EQ(main.Ribbon()->caption, " Kelvara");
     main.RibbonDocumentName.clear();
     main.setTitle();
     EXPECT_EQ(title(), "Untitled - Kelvara");
@@ -399,6 +405,19 @@ TEST_F(DefaultFormUseTest, HelpCommandsByTag)
     EXPECT_THAT(shell.opened, ElementsAre(reg.QuorvaneHomePage("aboutButton"), program + "Products.Txt"));
     main.Sendto1->trigger();
     EXPECT_THAT(email.sent, Contains("settings to " + reg.supportEmail() + " with attachment (temporary)"));
+}
+
+// The language dialog opened from the menu: its online link is the help command of Tag 13.
+TEST_F(DefaultFormUseTest, ChangeLanguageDialogLinksToTheLanguagesPage)
+{
+    TTestMain& main = start();
+    SetModalRunner([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("online")->click();
+        return int(QDialog::Rejected);
+    });
+    main.Changelanguage1->trigger();
+    EXPECT_THAT(shell.opened, ElementsAre(theRegistration().languagePage("online")));
+    EXPECT_EQ(main.Language(), "English");
 }
 
 TEST_F(DefaultFormUseTest, MenuCommands)

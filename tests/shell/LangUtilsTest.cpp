@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Logging.h"
+#include "Common/Registration.h"
 #include "platform/Exception.h"
 #include "support/LoggingFixture.h"
 
@@ -210,11 +211,11 @@ TEST_F(LangUtilsTest, FindLanguageFileInFolder)
 TEST_F(LangUtilsTest, OneLanguageFolderWhateverItsCase)
 {
     const std::string user = (root() / "Documents/Quorvane/Kelvara").string();
-    EXPECT_EQ(UserLanguageFolder(user), user + "/Languages/");
+    EXPECT_EQ(LanguageFolderOf(user), user + "/Languages/");
     fs::remove_all(folder_);
     fs::create_directories(root() / "Documents/Quorvane/Kelvara/languages");
-    EXPECT_EQ(UserLanguageFolder(user), user + "/languages/");
-    EXPECT_EQ(UserLanguageFolder(user + "/"), user + "/languages/");
+    EXPECT_EQ(LanguageFolderOf(user), user + "/languages/");
+    EXPECT_EQ(LanguageFolderOf(user + "/"), user + "/languages/");
 
     // The install copies arrive before the search; the copy learns whether the folder existed.
     fs::remove_all(root() / "Documents/Quorvane/Kelvara/languages");

@@ -44,16 +44,21 @@ void TQtPlacedForm::SetBounds(const TFormBounds& b)
 {
     widget_.move(b.Left, b.Top);
     widget_.resize(b.Width, b.Height);
+    // A centred form is centred with the size it now has, as the form would be when shown.
+    if (position_ == poScreenCenter) CenterOnScreen();
 }
 
 void TQtPlacedForm::SetPosition(TPosition position)
 {
     position_ = position;
     // Centring is ours to do; the other policies leave the place to the window manager.
-    if (position == poScreenCenter) {
-        const QRect screen = widget_.screen() ? widget_.screen()->availableGeometry() : QRect();
-        widget_.move(screen.center() - QPoint(widget_.frameGeometry().width() / 2, widget_.frameGeometry().height() / 2));
-    }
+    if (position == poScreenCenter) CenterOnScreen();
+}
+
+void TQtPlacedForm::CenterOnScreen()
+{
+    const QRect screen = widget_.screen() ? widget_.screen()->availableGeometry() : QRect();
+    widget_.move(screen.center() - QPoint(widget_.frameGeometry().width() / 2, widget_.frameGeometry().height() / 2));
 }
 
 TFormBounds TQtPlacedForm::Screen() const

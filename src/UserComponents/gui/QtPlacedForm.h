@@ -25,6 +25,8 @@ public:
     TFormBounds Screen() const override;
 
 private:
+    void CenterOnScreen();
+
     QWidget& widget_;
     TPosition position_ = poDesigned;
 };

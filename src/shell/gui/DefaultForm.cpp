@@ -866,6 +866,8 @@ void TdefaultForm::setTitle()
         title += reg->programName;
     setWindowTitle(Q(title));
     Application().SetTitle(title);
+    if (ribbon)
+        RibbonBar->caption = Q(title);
 }
 
 // ---- help and web

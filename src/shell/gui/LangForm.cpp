@@ -10,6 +10,8 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
+#include "UserComponents/FormInfo.h"
+#include "UserComponents/gui/QtPlacedForm.h"
 #include "platform/TextCase.h"
 
 namespace kelvara {
@@ -62,13 +64,30 @@ TTLangForm::TTLangForm(QWidget* owner) : TBaseForm<QDialog>(owner)
         if (event)
             event(online);
     });
+
+    placed_ = std::make_unique<TQtPlacedForm>(*this);
+    FormInfo1 = std::make_unique<TFormInfo>(*placed_);
+    FormInfo1->FormName = "langForm";
+    FormInfo1->AutoLoad = false;
+    FormInfo1->recordPosition = false;
+    FormInfo1->DefaultPositionSizeAndNotPos = poScreenCenter;
+}
+
+TTLangForm::~TTLangForm()
+{
+    FormInfo1->Save();
+}
+
+void TTLangForm::FormCreate()
+{
+    FormInfo1->Load();
 }
 
 void TTLangForm::AfterLanguageLoaded()
 {
     // Filled after translation, so the names stay the culture table's.
     TRegistration& reg = theRegistration();
-    const std::string folder = UserLanguageFolder(reg.userFolder());
+    const std::string folder = reg.UserLanguageFolder();
     LogInfo("Loading language list from: " + folder);
     std::error_code ec;
     const bool existed = std::filesystem::is_directory(folder, ec);

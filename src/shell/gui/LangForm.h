@@ -1,10 +1,11 @@
 // The language dialog: the language files of the user's language folder, each named by its
 // culture or by its file name, with the configured language (else the local one, else English)
-// selected.
+// selected. The dialog keeps its size (not its place: it opens in the middle of the screen).
 #pragma once
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,15 @@ class QPushButton;
 
 namespace kelvara {
 
+class TFormInfo;
+class TQtPlacedForm;
+
 class TTLangForm : public TBaseForm<QDialog> {
     Q_OBJECT
 
 public:
     explicit TTLangForm(QWidget* owner);
+    ~TTLangForm() override;
 
     // The selected item's text; empty when nothing is selected.
     std::string getLanguage();
@@ -35,10 +40,13 @@ public:
     QPushButton* online;
 
 protected:
+    void FormCreate() override;
     void AfterLanguageLoaded() override;
 
 private:
     std::vector<TLanguageData> FlanguageDatas;
+    std::unique_ptr<TQtPlacedForm> placed_;
+    std::unique_ptr<TFormInfo> FormInfo1;
 };
 
 }  // namespace kelvara

@@ -50,6 +50,7 @@ struct TRibbonTab {
 
 class RibbonModel {
 public:
+    QString caption;                             // the window's title (setTitle keeps it)
     QString fileCaption;                         // the application menu's item ("&File")
     std::vector<TRibbonAction> applicationMenu;  // the File commands
     std::vector<TRibbonTab> tabs;
