@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Common/gui/LogLevelDialog.h"
 #include "CommonUtils/CommonUtils.h"
 #include "DefaultFormFixture.h"
 #include "shell/DdeServer.h"
@@ -418,6 +419,47 @@ TEST_F(DefaultFormUseTest, ChangeLanguageDialogLinksToTheLanguagesPage)
     main.Changelanguage1->trigger();
     EXPECT_THAT(shell.opened, ElementsAre(theRegistration().languagePage("online")));
     EXPECT_EQ(main.Language(), "English");
+}
+
+// The log-level command (shown with "-debug") sets the document's level to the dialog's; the web
+// update command starts a check; the last background job ends a program that waits for it.
+TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
+{
+    struct CountingCheck final : TUpdateCheck {
+        void StartUpdateCheck() override { ++started; }
+        int started = 0;
+    } check;
+    TUpdateCheck::setCurrent(&check);
+    TTestMain& main = start({"-debug"});
+    const TLogLevel before = main.getSettings()->LogLevel();
+    const TLogLevel chosen = before == llDebug ? llWarn : llDebug;
+    bool accept = false;
+    SetModalRunner([&](QDialog& dialog) {
+        auto* levels = qobject_cast<TfrmLogLevel*>(&dialog);
+        EXPECT_NE(levels, nullptr);
+        EXPECT_EQ(levels->GetLogLevel(), before);  // started at the document's level
+        levels->SetLogLevel(chosen);
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    main.Setapplicaitonloglevel1->trigger();
+    EXPECT_EQ(main.getSettings()->LogLevel(), before);  // cancelled
+    accept = true;
+    main.Setapplicaitonloglevel1->trigger();
+    EXPECT_EQ(main.getSettings()->LogLevel(), chosen);
+
+    main.Checkwebforupdates1->trigger();
+    EXPECT_EQ(check.started, 1);
+    TUpdateCheck::setCurrent(nullptr);
+
+    main.increaseThreadCount();
+    main.increaseThreadCount();
+    main.reduceThreadCount();
+    main.reduceThreadCount();
+    EXPECT_FALSE(Application().Terminated());  // nobody waits for them
+    main.exitOnCompletion = true;
+    main.increaseThreadCount();
+    main.reduceThreadCount();
+    EXPECT_TRUE(Application().Terminated());
 }
 
 TEST_F(DefaultFormUseTest, MenuCommands)
