@@ -6,10 +6,12 @@
 #include <QDropEvent>
 #include <QToolBar>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QStatusTipEvent>
 #include <QUrl>
 
@@ -460,6 +462,56 @@ TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
     main.increaseThreadCount();
     main.reduceThreadCount();
     EXPECT_TRUE(Application().Terminated());
+}
+
+// The menus' components by the names the language files use, with their captions, hints, Tags
+// and shortcuts, in menu order.
+TEST_F(DefaultFormUseTest, MenusCarryTheNamesTheLanguageFilesUse)
+{
+    TTestMain& main = start();
+    const struct {
+        const char* menu;
+        std::vector<std::string> items;  // name|caption|hint|Tag|shortcut
+    } menus[] = {
+        {"File1",
+         {"Open1|&Open...|Open a Fenwick settings file|0|Ctrl+O", "Recentfiles1Item|&Recent files||0|",
+          "Save1|&Save|Save a Fenwick settings file|0|Ctrl+S",
+          "Saveas1|Save as...|Save current Fenwick settings to a new file|0|", "Sendto1|Send to...||0|", "N2|-||0|",
+          "Exit1|E&xit|Close this program|0|Alt+F4"}},
+        {"Edit1",
+         {"CutMenuItem|Cu&t|Cut|0|Ctrl+X", "CopyMenuItem|&Copy|Copy|0|Ctrl+C", "PasteMenuItem|&Paste|Paste|0|Ctrl+V",
+          "SelectAllMenuItem|Select &All||0|Ctrl+A"}},
+        {"Options1", {"Changelanguage1|&Change language...||0|", "Setapplicaitonloglevel1|&Set application loglevel||0|"}},
+        {"Help1",
+         {"Contents1|&Contents|Help information|0|F1", "Index1|&Index|Help index|9|",
+          "ShowTipoftheDay1|Show Tip of the Day||0|", "On_the_web|-|On the web|0|",
+          "FenwickHomePage1|xx Home Page||6|", "QuorvaneontheWeb1|Quorvane on the Web||7|",
+          "Checkwebforupdates1|Check web for xx updates||0|", "SubscribetoFenwickupdatelist1|Subscribe to xx update list||10|",
+          "Technicalsupport1|Technical support||8|", "TellAFriend|Tell a Friend||14|", "About|-|About|0|",
+          "About1|&About...||0|"}},
+    };
+    std::vector<std::string> titles;
+    for (const QAction* top : main.MainMenu1->actions())
+        titles.push_back(top->menu()->objectName().toStdString() + "|" + top->text().toStdString());
+    EXPECT_THAT(titles, ElementsAre("File1|&File", "Edit1|&Edit", "Options1|&Options", "Help1|&Help"));
+    for (const auto& m : menus) {
+        std::vector<std::string> items;
+        for (const QAction* a : main.findChild<QMenu*>(m.menu)->actions())
+            items.push_back(a->objectName().toStdString() + "|" + (a->isSeparator() ? "-" : a->text().toStdString()) +
+                            "|" + a->statusTip().toStdString() + "|" + std::to_string(a->property("Tag").toInt()) + "|" +
+                            a->shortcut().toString(QKeySequence::PortableText).toStdString());
+        EXPECT_EQ(items, m.items) << m.menu;
+    }
+    EXPECT_EQ(main.File1->property("HelpContext").toInt(), 220);
+    EXPECT_EQ(main.Help1->property("HelpContext").toInt(), 230);
+    EXPECT_FALSE(main.SubscribetoFenwickupdatelist1->isVisible());
+    std::vector<std::string> tools;
+    for (const QAction* a : main.ToolBar1->actions())
+        tools.push_back(a->objectName().toStdString() + "|" + a->statusTip().toStdString() + "|" +
+                        std::to_string(a->property("Tag").toInt()));
+    EXPECT_THAT(tools, ElementsAre("ToolButton2|Open a settings file|0", "ToolButton3|Save the current settings|0",
+                                   "ToolButton4||0", "ToolButton5|Help|0"));
+    EXPECT_EQ(main.PageControl->tabText(0), "&1. Actions");
 }
 
 TEST_F(DefaultFormUseTest, MenuCommands)
