@@ -65,6 +65,12 @@ public:
     std::vector<std::string> sent;
 };
 
+class CountingUpdateCheck final : public TUpdateCheck {
+public:
+    void StartUpdateCheck() override { ++started; }
+    int started = 0;
+};
+
 class DefaultFormUseTest : public DefaultFormTestBase {
 protected:
     void SetUp() override
@@ -74,10 +80,12 @@ protected:
         docs = rootPath() / "docs";
         fs::create_directories(docs);
         TSupportEmail::setCurrent(&email);
+        TUpdateCheck::setCurrent(&check);
     }
     void TearDown() override
     {
         TSupportEmail::setCurrent(nullptr);
+        TUpdateCheck::setCurrent(nullptr);
         DefaultFormTestBase::TearDown();
     }
 
@@ -129,6 +137,7 @@ protected:
 
     fs::path docs;
     RecordingSupportEmail email;
+    CountingUpdateCheck check;
 };
 
 TEST_F(DefaultFormUseTest, CommandLine)
@@ -427,11 +436,6 @@ TEST_F(DefaultFormUseTest, ChangeLanguageDialogLinksToTheLanguagesPage)
 // update command starts a check; the last background job ends a program that waits for it.
 TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
 {
-    struct CountingCheck final : TUpdateCheck {
-        void StartUpdateCheck() override { ++started; }
-        int started = 0;
-    } check;
-    TUpdateCheck::setCurrent(&check);
     TTestMain& main = start({"-debug"});
     const TLogLevel before = main.getSettings()->LogLevel();
     const TLogLevel chosen = before == llDebug ? llWarn : llDebug;
@@ -451,7 +455,6 @@ TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
 
     main.Checkwebforupdates1->trigger();
     EXPECT_EQ(check.started, 1);
-    TUpdateCheck::setCurrent(nullptr);
 
     main.increaseThreadCount();
     main.increaseThreadCount();
@@ -638,11 +641,6 @@ TEST_F(DefaultFormUseTest, RibbonFromTheMenus)
 // Each activation asks the identity's schedule; a due check starts once and is then a week away.
 TEST_F(DefaultFormUseTest, ActivationStartsTheUpdateCheckWhenItIsDue)
 {
-    struct CountingCheck final : TUpdateCheck {
-        void StartUpdateCheck() override { ++started; }
-        int started = 0;
-    } check;
-    TUpdateCheck::setCurrent(&check);
     TTestMain& main = start();
     TRegistration& reg = theRegistration();
     const TDateTime today = std::floor(platform::LocalNow());
@@ -657,7 +655,6 @@ TEST_F(DefaultFormUseTest, ActivationStartsTheUpdateCheckWhenItIsDue)
     reg.DateForUpdateCheck = 0;  // never
     main.ApplicationEvents1Activate();
     EXPECT_EQ(check.started, 1);
-    TUpdateCheck::setCurrent(nullptr);
 }
 
 }  // namespace
