@@ -57,9 +57,8 @@ void MailHost::LoadItems()
 {
     for (const std::string& file : options_.MailFiles) {
         try {
-            const EmlMessage message = ReadEmlFile(file);
             application_->ActiveExplorer().Selected().Items.push_back(
-                MakeComObject<MailItem>(message, options_.ItemClass, options_.WithoutHeaders, out_));
+                MakeComObject<MailItem>(ReadEmlFile(file), options_.ItemClass, options_.WithoutHeaders, out_));
         } catch (const std::exception& e) {
             errors_(e.what());
         }

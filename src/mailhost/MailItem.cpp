@@ -72,22 +72,21 @@ MailItem::MailItem(Report report)
 {
 }
 
-MailItem::MailItem(const EmlMessage& message, int itemClass, bool withoutHeaders, Report report)
+MailItem::MailItem(EmlMessage message, int itemClass, bool withoutHeaders, Report report)
     : MailItem(std::move(report))
 {
-    fileName_ = message.FileName;
+    // Moved, not copied: a message's header block can be as large as its file.
+    fileName_ = std::move(message.FileName);
     class_ = itemClass;
-    sender_ = message.SenderName;
+    sender_ = std::move(message.SenderName);
     submitTime_ = message.SubmitTime;
     deliveryTime_ = message.DeliveryTime;
-    fields_ = message.Fields;
+    if (!withoutHeaders) fields_ = std::move(message.Fields);
     if (!sender_.empty()) mapi_->Set(PR_SENDER_NAME_W, Variant::FromString(sender_));
-    if (!message.Subject.empty()) mapi_->Set(PR_SUBJECT_W, Variant::FromString(message.Subject));
+    if (!message.Subject.empty()) mapi_->Set(PR_SUBJECT_W, Variant::FromString(std::move(message.Subject)));
     if (!withoutHeaders) {
-        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_W, Variant::FromString(message.TransportHeaders));
-        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_A, Variant::FromString(message.TransportHeaders8));
-    } else {
-        fields_.clear();
+        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_W, Variant::FromString(std::move(message.TransportHeaders)));
+        mapi_->Set(PR_TRANSPORT_MESSAGE_HEADERS_A, Variant::FromString(std::move(message.TransportHeaders8)));
     }
     if (submitTime_) mapi_->Set(PR_CLIENT_SUBMIT_TIME, Variant::FromDate(*submitTime_));
     if (deliveryTime_) mapi_->Set(PR_MESSAGE_DELIVERY_TIME, Variant::FromDate(*deliveryTime_));

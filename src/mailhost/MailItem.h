@@ -66,7 +66,7 @@ public:
     explicit MailItem(Report report);
     // The item of a received message: its class (43, 46, 47 or 53), its MAPI properties, and
     // without transport headers when withoutHeaders.
-    MailItem(const EmlMessage& message, int itemClass, bool withoutHeaders, Report report);
+    MailItem(EmlMessage message, int itemClass, bool withoutHeaders, Report report);
 
     olk::HRESULT get_Class(int* itemClass) override;
     olk::HRESULT get_MAPIObject(olk::IUnknown** mapiObject) override;
