@@ -267,6 +267,48 @@ TEST_F(GridTest, EscapeInAnEditBoxKeepsTheOldText)
     EXPECT_FALSE(model.cells(0).changed);
 }
 
+// Up and Down in an edit box or a time editor keep what was typed and go to the row above or
+// below; a list keeps its arrows for choosing.
+TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
+{
+    struct Case {
+        const char* name;
+        int row, column;
+        Qt::Key key;
+        int toRow;
+        bool stillEditing;
+    } const cases[] = {
+        {"edit box, Down", 1, Column::colLocation, Qt::Key_Down, 2, false},
+        {"edit box, Up", 1, Column::colLocation, Qt::Key_Up, 0, false},
+        {"edit box, Up on the first row", 0, Column::colLocation, Qt::Key_Up, 0, false},
+        {"time editor, Down", 1, Column::colStart, Qt::Key_Down, 2, false},
+        {"zone list, Down", 1, Column::colTimeZone, Qt::Key_Down, 1, true},
+    };
+    addRows(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* cellEditor = editCell(c.row, c.column);
+        ASSERT_TRUE(cellEditor);
+        if (auto* edit = qobject_cast<QLineEdit*>(cellEditor))
+            edit->setText("Typed");
+        if (auto* time = qobject_cast<QTimeEdit*>(cellEditor))
+            time->setTime(QTime(8, 15));
+        const std::string zoneBefore = text(c.row, Column::colTimeZone);
+        QTest::keyClick(cellEditor, c.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.column));
+        EXPECT_EQ(grid.isEditing(), c.stillEditing);
+        if (c.column == Column::colLocation) {
+            EXPECT_EQ(text(c.row, c.column), "Typed");
+        } else if (c.column == Column::colStart) {
+            EXPECT_EQ(text(c.row, c.column), "08:15 AM");
+        } else {
+            EXPECT_NE(text(c.row, c.column), zoneBefore) << "the arrow chose the next zone";
+        }
+        grid.endEdit();
+    }
+}
+
 TEST_F(GridTest, AClickEditsTheCellOnceTheClickIsOver)
 {
     addRows(2);
