@@ -163,6 +163,46 @@ TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
     EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
 }
 
+// Another program sends a document over the running program's DDE socket (as a desktop script
+// would, with socat): the window opens it, its title names it, and it is a recent file at exit.
+TEST_F(KelvappClipTest, ADocumentSentOverDdeOpensInTheRunningProgram)
+{
+    namespace fs = std::filesystem;
+    test::KelvappHome home;
+    home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
+    home.write();
+    const std::string doc = file("Team chart.kvr");
+    fs::copy_file(root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr", doc);
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));
+    const std::string socket = (root().path() / "run/kelvapp.AppDDE").string();
+    for (int i = 0; i < 150 && !fs::exists(socket) && !kelvapp.wait(0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(fs::exists(socket)) << test::ReadFile(file("err"));
+    EXPECT_EQ(fs::status(socket).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    test::ChildProcess client({"sh", "-c", "printf '[FileOpen(\"%s\")]' \"$1\" | socat - UNIX-CONNECT:\"$2\"", "sh",
+                               doc, socket},
+                              file("socat.out"), file("socat.err"));
+    ASSERT_EQ(client.wait(10000), 0) << test::ReadFile(file("socat.err"));
+    bool titled = false;
+    for (int i = 0; i < 100 && !titled; ++i) {
+        test::ChildProcess windows({"xwininfo", "-root", "-tree"}, file("windows.txt"), file("xwininfo.err"));
+        windows.wait(5000);
+        titled = test::ReadFile(file("windows.txt")).find("\"Team chart.kvr - Kelvara\"") != std::string::npos;
+        if (!titled) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(titled) << test::ReadFile(file("windows.txt")) << test::ReadFile(file("err"));
+
+    takeClipboard();
+    EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
+    bool recent = false;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root().path() / "home"))
+        recent |= entry.is_regular_file() && entry.path().filename() == "application.info" &&
+                  test::ReadFile(entry.path()).find(doc) != std::string::npos;
+    EXPECT_TRUE(recent) << "the document is not among the recent files";
+}
+
 TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)
 {
     test::KelvappHome home;  // a document saved with no rows

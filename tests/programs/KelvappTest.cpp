@@ -100,6 +100,25 @@ TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
                           "GUISynchronizableThread - finit- done", "finalizing logging unit"}));
 }
 
+// "/UNINSTALL" opens the uninstall page with the desktop's opener and ends before the window:
+// nothing of a user is made, and the program ends cleanly.
+TEST_F(KelvappTest, UninstallOpensThePageAndEndsBeforeTheWindow)
+{
+    const std::string opened = (root().path() / "opened").string();
+    root().writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n");
+    std::filesystem::permissions(root().path() / "bin/xdg-open", std::filesystem::perms::owner_all);
+    env().set("PATH", (root().path() / "bin").string() + ":/usr/bin:/bin");
+    const auto [code, out] = RunProgram(std::string(KELVAPP_PROGRAM) + " /uninstall");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "");
+    std::ifstream in(opened);
+    std::string page;
+    std::getline(in, page);
+    EXPECT_NE(page.find("/templates/uninstall.html?"), std::string::npos) << page;
+    EXPECT_NE(page.find("commandline"), std::string::npos) << page;
+    EXPECT_FALSE(std::filesystem::exists(root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr"));
+}
+
 TEST_F(KelvappTest, WithoutADisplaySaysThatOneIsNeeded)
 {
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
