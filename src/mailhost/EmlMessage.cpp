@@ -337,12 +337,13 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
     for (auto& field : message.Fields) field.second = std::string(TrimBlanks(field.second));
     message.TransportHeaders = platform::AnsiTextToUtf8(message.TransportHeaders8);
     InitGMime();
+    // Raw 8-bit text in the name and the subject is read as the headers' text is; encoded words are
+    // ASCII and stay as they are.
     if (const std::string* from = message.Field("From")) {
-        // Raw 8-bit names as the headers' text is read; encoded words are ASCII and stay as they are.
         message.SenderName = SenderNameOf(CheckedField(fileName, "From", platform::AnsiTextToUtf8(*from)));
     }
     if (const std::string* subject = message.Field("Subject")) {
-        message.Subject = DecodeText(CheckedField(fileName, "Subject", *subject));
+        message.Subject = DecodeText(CheckedField(fileName, "Subject", platform::AnsiTextToUtf8(*subject)));
     }
     if (const std::string* date = message.Field("Date")) message.SubmitTime = DateOf(*date);
     if (const std::string* received = message.Field("Received")) {

@@ -28,6 +28,7 @@ struct EmlMessage {
     // The From field's display name (encoded words decoded; UTF-8, raw 8-bit text that is not
     // UTF-8 read as Windows-1252), else its address; empty when the message has no From field.
     std::string SenderName;
+    // The Subject field's text, decoded and read as the name is.
     std::string Subject;
     // The Date field and the date of the first Received field, as UTC; none when missing or
     // unreadable.

@@ -58,6 +58,9 @@ TEST(EmlMessage, TransportHeadersAreTheHeaderBlockWithCrLfIn8BitAndAsText)
     // The name the add-in shows and hands on is text like the headers, whatever bytes the file has.
     EXPECT_EQ(message.SenderName, "J\xC3\xB6rg");
     EXPECT_EQ(message.Subject, "caf\xC3\xA9");
+    // Bytes that only the obsolete five-byte form of UTF-8 would take.
+    EXPECT_EQ(ParseEml("bytes.eml", "Subject: Hello\xFB\x9E\x9A\xBB\x8B\n\n").Subject,
+              "Hello\xC3\xBB\xC5\xBE\xC5\xA1\xC2\xBB\xE2\x80\xB9");
 
     const EmlMessage folded = ReadEmlFile(Data("rfc5322-a4.eml"));
     EXPECT_TRUE(folded.TransportHeaders.starts_with("Received: from x.y.test\r\n   by example.net\r\n"));
