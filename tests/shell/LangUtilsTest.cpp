@@ -55,10 +55,11 @@ protected:
 TEST_F(LangUtilsTest, TableAndIndexes)
 {
     EXPECT_EQ(LanguageTable().size(), 136u);
-    InitializeLangUtilsUnit();  // a duplicate in the table would raise here
+    InitializeLangUtilsUnit();
     FinalizeLangUtilsUnit();
     EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("LangUtils - init - done"));
 
+    // The first search builds the indexes: a duplicate in the table would raise here.
     // Name order is the fixed root collation: "Chinese - China" before "Chinese (Simplified)",
     // which plain byte order would reverse.
     EXPECT_EQ(FindLanguageByName("Chinese").Code, "zh-CN");
