@@ -1,13 +1,16 @@
 #include "OutlookAutomation/MailDraft.h"
 
-#include <gmime/gmime.h>
-
 #include <memory>
 #include <mutex>
 
 #include "CommonUtils/DataFileLocator.h"
+#include "OutlookAutomation/EmlWriter.h"
 #include "platform/AtomicFile.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "platform/Format.h"
+#include "platform/ModulePath.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 #include "platform/ShellExecute.h"
@@ -17,16 +20,35 @@ namespace kelvara::outlook {
 
 namespace {
 
-struct TGObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
+// The e-mail writer, loaded with the first draft from beside the running module (the program or
+// the add-in library) unless placed elsewhere.
+struct TEmlWriter {
+    std::mutex mutex;
+    std::string path;
+    std::unique_ptr<platform::DynamicLibrary> library;
+    TWriteEmlFunction* write = nullptr;
 };
-template <typename T>
-using TGPtr = std::unique_ptr<T, TGObjectUnref>;
 
-void InitMime()
+TEmlWriter& TheEmlWriter()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
+    static TEmlWriter writer;
+    return writer;
+}
+
+TWriteEmlFunction* LoadEmlWriter()
+{
+    TEmlWriter& writer = TheEmlWriter();
+    std::lock_guard lock(writer.mutex);
+    if (writer.write) return writer.write;
+    const std::string path =
+        writer.path.empty() ? ExtractFilePath(platform::CurrentModulePath()) + kEmlWriterFileName : writer.path;
+    std::string error;
+    auto library = platform::DynamicLibrary::Load(path, error);
+    if (!library) throw Exception(Format(R"(Could not load "%s": %s)", {path, error}));
+    writer.write = library->Export<TWriteEmlFunction>(kWriteEmlExport);
+    if (!writer.write) throw Exception(Format(R"("%s" does not export '%s')", {path, kWriteEmlExport}));
+    writer.library = std::move(library);
+    return writer.write;
 }
 
 // One line ending throughout; the writer puts the message's own line endings.
@@ -41,52 +63,32 @@ std::string WithLineFeeds(const std::string& text)
     return result;
 }
 
-TGPtr<GMimePart> AttachmentPart(const std::string& path)
+void AppendTo(void* message, const char* bytes, std::size_t size)
 {
-    const std::string bytes = platform::ReadRegularFile(path);
-    TGPtr<GMimePart> part(g_mime_part_new_with_type("application", "octet-stream"));
-    TGPtr<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
-    TGPtr<GMimeDataWrapper> content(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part.get(), content.get());
-    g_mime_part_set_content_encoding(part.get(), GMIME_CONTENT_ENCODING_BASE64);
-    g_mime_part_set_filename(part.get(), ExtractFileName(path).c_str());  // also marks it an attachment
-    return part;
+    static_cast<std::string*>(message)->append(bytes, size);
 }
 
 }  // namespace
 
 std::string DraftToEml(const TMailDraft& draft)
 {
-    InitMime();
-    TGPtr<GMimeMessage> message(g_mime_message_new(TRUE));
-    for (const auto& recipient : draft.Recipients) {
-        g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, recipient.c_str());
+    TWriteEmlFunction* write = LoadEmlWriter();
+    std::vector<const char*> recipients;
+    for (const auto& recipient : draft.Recipients) recipients.push_back(recipient.c_str());
+    std::vector<std::string> names, contents;
+    for (const auto& path : draft.Attachments) {
+        contents.push_back(platform::ReadRegularFile(path));
+        names.push_back(ExtractFileName(path));
     }
-    g_mime_message_set_subject(message.get(), draft.Subject.c_str(), "utf-8");
-    GDateTime* now = g_date_time_new_now_local();
-    g_mime_message_set_date(message.get(), now);
-    g_date_time_unref(now);
-    // Mail programs open a message with this header as a draft to edit and send.
-    g_mime_object_set_header(GMIME_OBJECT(message.get()), "X-Unsent", "1", nullptr);
-
-    TGPtr<GMimeTextPart> text(g_mime_text_part_new_with_subtype("plain"));
-    g_mime_text_part_set_text(text.get(), WithLineFeeds(draft.Body).c_str());
-    if (draft.Attachments.empty()) {
-        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(text.get()));
-    } else {
-        TGPtr<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
-        g_mime_multipart_add(mixed.get(), GMIME_OBJECT(text.get()));
-        for (const auto& path : draft.Attachments) {
-            g_mime_multipart_add(mixed.get(), GMIME_OBJECT(AttachmentPart(path).get()));
-        }
-        g_mime_message_set_mime_part(message.get(), GMIME_OBJECT(mixed.get()));
-    }
-
-    TGPtr<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get());
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+    std::vector<TEmlAttachment> attachments;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        attachments.push_back({names[i].c_str(), contents[i].data(), contents[i].size()});
+    const std::string body = WithLineFeeds(draft.Body);
+    const TEmlDraft eml{draft.Subject.c_str(), body.c_str(),        recipients.data(),
+                        recipients.size(),     attachments.data(), attachments.size()};
+    std::string message;
+    write(&eml, AppendTo, &message);
+    return message;
 }
 
 std::string SaveDraft(const TMailDraft& draft, const std::string& folder)
@@ -98,6 +100,15 @@ std::string SaveDraft(const TMailDraft& draft, const std::string& folder)
     const std::string path = platform::CreateUniqueTempFile(dir, "draft-", ".eml");
     platform::SavePrivateFileAtomically(path, eml);
     return path;
+}
+
+void SetEmlWriterPath(std::string path)
+{
+    TEmlWriter& writer = TheEmlWriter();
+    std::lock_guard lock(writer.mutex);
+    writer.path = std::move(path);
+    writer.write = nullptr;
+    writer.library.reset();
 }
 
 std::string DraftsFolder() { return GetDataFileFolder() + "Drafts/"; }

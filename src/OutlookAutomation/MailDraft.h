@@ -17,8 +17,12 @@ struct TMailDraft {
 
 // The draft as an RFC 5322 message marked unsent (a mail program opens it for editing): a plain
 // UTF-8 text part and each attachment's bytes, read now, under its file name. Raises EFOpenError
-// naming an attachment that cannot be read.
+// naming an attachment that cannot be read, Exception when the e-mail writer cannot be loaded.
 std::string DraftToEml(const TMailDraft& draft);
+
+// Where the e-mail writer library (OutlookAutomation/EmlWriter.h) lies, when it is not beside the
+// running program or add-in library; the next draft loads it from there.
+void SetEmlWriterPath(std::string path);
 
 // Writes the draft as a new file "draft-XXXXXX.eml" (0600) in folder, created when missing, whole or
 // not at all; answers its path. Raises EOSError or EInOutError naming the file and the reason.

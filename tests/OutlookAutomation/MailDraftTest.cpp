@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "OutlookAutomation/MailDraft.h"
+#include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "support/MailFixtures.h"
 
@@ -14,6 +15,8 @@ using test::ParseEml;
 
 class MailDraftTest : public test::TempEnvironmentTest {
 protected:
+    MailDraftTest() { SetEmlWriterPath(KELVARA_EML_WRITER); }
+
     // A name that a shell would split, unquote or run.
     static constexpr const char* kAwkwardName = "my \"settings\" 'file' $(touch pwned) `id`; x.kvr";
 
@@ -84,6 +87,19 @@ TEST_F(MailDraftTest, AnAttachmentThatCannotBeReadIsNamedAndNoDraftIsLeft)
         FAIL() << "no error";
     } catch (const platform::EFOpenError& e) {
         EXPECT_NE(std::string(e.what()).find("missing.kvr"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(DraftsFolder()) && !fs::is_empty(DraftsFolder()));
+}
+
+TEST_F(MailDraftTest, WithoutTheWriterLibraryTheErrorNamesItAndNoDraftIsLeft)
+{
+    const std::string missing = (root() / "nowhere" / "EmlWriter.so").string();
+    SetEmlWriterPath(missing);
+    try {
+        SaveDraft(SupportDraft(), DraftsFolder());
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
     EXPECT_FALSE(fs::exists(DraftsFolder()) && !fs::is_empty(DraftsFolder()));
 }

@@ -54,6 +54,7 @@ protected:
         LoggingTestBase::SetUp();
         InitializeRedemptionLoaderUnit();
         theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
+        outlook::SetEmlWriterPath(KELVARA_EML_WRITER);
         document = root().writeFile("home/Documents/team.kvr", "<settings>team</settings>");
         temporary = root().writeFile(std::string("home/.local/share/") + kAwkwardName,
                                      "<settings>unsaved</settings>");

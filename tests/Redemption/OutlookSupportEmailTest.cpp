@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "OutlookAutomation/MailDraft.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/gui/OutlookSupportEmail.h"
 #include "support/LoggingFixture.h"
@@ -16,6 +17,7 @@ TEST_F(OutlookSupportEmailTest, TheMainWindowsRequestReachesTheMailComposer)
 {
     InitializeRedemptionLoaderUnit();
     theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
+    outlook::SetEmlWriterPath(KELVARA_EML_WRITER);
     test::FakeMailComposer composer(root());
     const auto document = root().writeFile("home/Documents/team.kvr", "<settings/>");
     InstallOutlookSupportEmail();

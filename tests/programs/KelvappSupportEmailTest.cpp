@@ -33,8 +33,9 @@ TEST_F(KelvappSupportEmailTest, TheProgramsRequestsReachTheMailProgram)
     platform::UnitInitList units;
     AddKelvappUnits(units);
     units.initialize();
-    // The library lies beside the chart program, not beside this test.
+    // The libraries lie beside the chart program, not beside this test.
     theRedemptionLoader()->SetDllLocation64Bit(KELVARA_REDEMPTION_LIBRARY);
+    outlook::SetEmlWriterPath(KELVARA_EML_WRITER);
 
     for (const bool toSupport : {true, false}) {
         SCOPED_TRACE(toSupport);
