@@ -7,7 +7,7 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libpugixml-dev libpcre2-dev libgcrypt20-dev libuchardet-dev libboost-stacktrace-dev libboost-dev
+  libpugixml-dev libpcre2-dev nettle-dev libuchardet-dev libboost-stacktrace-dev libboost-dev
   libxcb1-dev libicu-dev
   libgmime-3.0-dev
   libspdlog-dev  # the benchmarks' comparisons only
