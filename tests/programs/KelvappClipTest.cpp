@@ -66,6 +66,18 @@ protected:
             return {};
         return test::ReadFile(out);
     }
+
+    // Reads the clipboard until it holds `wanted` (for about 30 s), or until the program ends.
+    std::string awaitClipboard(const std::string& wanted, test::ChildProcess* program = nullptr)
+    {
+        std::string copied;
+        for (int i = 0; i < 150; ++i) {
+            copied = readClipboard();
+            if (copied.find(wanted) != std::string::npos || (program && program->wait(0))) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return copied;
+    }
 };
 
 TEST_F(KelvappClipTest, CopiesTheFinishedChartAndEndsWhenAnotherProgramTakesTheClipboard)
@@ -77,12 +89,7 @@ TEST_F(KelvappClipTest, CopiesTheFinishedChartAndEndsWhenAnotherProgramTakesTheC
     // "/CLIP" first: the chart is copied after the last parameter, with the sender in it.
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP", "/TZ=+0530", "/NAME=Priya"}, file("out"), file("err"));
     const std::string golden = test::ReadFile(std::string(KELVARA_TEST_DATA_DIR) + "/chart/greenwich-calcutta.html");
-    std::string copied;
-    for (int i = 0; i < 150 && copied != golden && !kelvapp.wait(0); ++i) {
-        copied = readClipboard();
-        if (copied != golden)
-            kelvapp.wait(200);
-    }
+    const std::string copied = awaitClipboard(golden, &kelvapp);
     EXPECT_EQ(copied, golden) << test::ReadFile(file("err"));
     ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
 
@@ -121,11 +128,7 @@ TEST_F(KelvappClipTest, TheMailAddInsGenerateChartAddsTheSendersRow)
     ASSERT_NE(test::ReadFile(file("host.out")).find("[answer] Generate Chart"), std::string::npos)
         << test::ReadFile(file("host.out"));
 
-    std::string copied;
-    for (int i = 0; i < 150 && copied.find("John Doe") == std::string::npos; ++i) {
-        copied = readClipboard();
-        if (copied.find("John Doe") == std::string::npos) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string copied = awaitClipboard("John Doe");
     EXPECT_NE(copied.find(">John Doe GMT-06:00</a>"), std::string::npos)
         << copied << test::ReadFile(file("host.out")) << test::ReadFile(file("host.err"))
         << "chart program: " << test::ReadFile(file("kelvapp.err"));
@@ -149,12 +152,7 @@ TEST_F(KelvappClipTest, TheMailAddInsGenerateChartAddsTheSendersRow)
 TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
 {
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP", "/TZ=+0530", "/NAME=Priya"}, file("out"), file("err"));
-    std::string copied;
-    for (int i = 0; i < 150 && copied.find(">Priya GMT+05:30</a>") == std::string::npos && !kelvapp.wait(0); ++i) {
-        copied = readClipboard();
-        if (copied.find(">Priya GMT+05:30</a>") == std::string::npos)
-            kelvapp.wait(200);
-    }
+    const std::string copied = awaitClipboard(">Priya GMT+05:30</a>", &kelvapp);
     EXPECT_NE(copied.find(">Priya GMT+05:30</a>"), std::string::npos) << copied << test::ReadFile(file("err"));
     EXPECT_NE(copied.find(">Me GMT"), std::string::npos) << "the first row is the user's";
     ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
