@@ -4,6 +4,7 @@
 #include "OutlookAutomation/MailDraft.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "platform/ModulePath.h"
 #include "support/MailFixtures.h"
 
 namespace kelvara::outlook {
@@ -93,13 +94,18 @@ TEST_F(MailDraftTest, AnAttachmentThatCannotBeReadIsNamedAndNoDraftIsLeft)
 
 TEST_F(MailDraftTest, WithoutTheWriterLibraryTheErrorNamesItAndNoDraftIsLeft)
 {
+    // A path set, and none: then the library is looked for beside the running program (this test,
+    // which has none beside it).
     const std::string missing = (root() / "nowhere" / "EmlWriter.so").string();
-    SetEmlWriterPath(missing);
-    try {
-        SaveDraft(SupportDraft(), DraftsFolder());
-        FAIL() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    const std::string besideProgram = (fs::path(platform::ProgramPath()).parent_path() / "EmlWriter.so").string();
+    for (const auto& [setPath, expected] : {std::pair{missing, missing}, std::pair{std::string(), besideProgram}}) {
+        SetEmlWriterPath(setPath);
+        try {
+            SaveDraft(SupportDraft(), DraftsFolder());
+            ADD_FAILURE() << "no error for " << expected;
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find('"' + expected + '"'), std::string::npos) << e.what();
+        }
     }
     EXPECT_FALSE(fs::exists(DraftsFolder()) && !fs::is_empty(DraftsFolder()));
 }
