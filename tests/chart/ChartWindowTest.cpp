@@ -67,6 +67,16 @@ TEST_F(ChartWindowTest, AFirstRunAsksWhoTheUserIsUntilValidInput)
     EXPECT_EQ(form->Name(), "Ana");
 }
 
+TEST_F(ChartWindowTest, TypingInTheDialogReplacesTheNameItShows)
+{
+    TuserForm dialog;
+    dialog.Name->setText("Me");
+    dialog.show();
+    QCoreApplication::processEvents();
+    QTest::keyClicks(dialog.focusWidget(), "Ana");
+    EXPECT_EQ(dialog.Name->text().toStdString(), "Ana");
+}
+
 TEST_F(ChartWindowTest, TheDialogOpensForTheDefaultNameOrALocationEndingInAQuestionMark)
 {
     const struct {

@@ -75,4 +75,13 @@ TuserForm::TuserForm(QWidget* owner) : QDialog(owner)
     }
 }
 
+// The name shown first is often the placeholder "Me": typing replaces it, as in any edit box the
+// keyboard enters by Tab.
+void TuserForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    Name->setFocus();
+    Name->selectAll();
+}
+
 }  // namespace kelvara

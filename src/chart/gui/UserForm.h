@@ -21,6 +21,9 @@ public:
     QLineEdit* Location;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace kelvara
