@@ -67,6 +67,15 @@ protected:
         return test::ReadFile(out);
     }
 
+    // The program stays while it holds the clipboard, and ends with status 0 once another program
+    // takes it.
+    void expectHoldsTheClipboardUntilTaken(test::ChildProcess& program)
+    {
+        EXPECT_FALSE(program.wait(500)) << "the program stays while it holds the clipboard";
+        takeClipboard();
+        EXPECT_EQ(program.wait(10000), 0) << test::ReadFile(file("err"));
+    }
+
     // Reads the clipboard until it holds `wanted` (for about 30 s), or until the program ends.
     std::string awaitClipboard(const std::string& wanted, test::ChildProcess* program = nullptr)
     {
@@ -91,10 +100,7 @@ TEST_F(KelvappClipTest, CopiesTheFinishedChartAndEndsWhenAnotherProgramTakesTheC
     const std::string golden = test::ReadFile(std::string(KELVARA_TEST_DATA_DIR) + "/chart/greenwich-calcutta.html");
     const std::string copied = awaitClipboard(golden, &kelvapp);
     EXPECT_EQ(copied, golden) << test::ReadFile(file("err"));
-    ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
-
-    takeClipboard();
-    EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
+    expectHoldsTheClipboardUntilTaken(kelvapp);
 }
 
 // "Zone Information..." on a message in the mail host, then "Generate Chart": the chart program
@@ -155,10 +161,7 @@ TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
     const std::string copied = awaitClipboard(">Priya GMT+05:30</a>", &kelvapp);
     EXPECT_NE(copied.find(">Priya GMT+05:30</a>"), std::string::npos) << copied << test::ReadFile(file("err"));
     EXPECT_NE(copied.find(">Me GMT"), std::string::npos) << "the first row is the user's";
-    ASSERT_FALSE(kelvapp.wait(500)) << "the program stays while it holds the clipboard";
-
-    takeClipboard();
-    EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
+    expectHoldsTheClipboardUntilTaken(kelvapp);
 }
 
 // Another program sends a document over the running program's DDE socket (as a desktop script
