@@ -1,6 +1,7 @@
 #include "mailhost/MailItem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kelvara::mailhost {
 
@@ -13,15 +14,26 @@ std::string FormatUtc(TDateTime value)
 
 void MapiMessage::Set(std::uint32_t tag, Variant value)
 {
-    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
-    if (found != properties_.end()) found->second = std::move(value);
+    if (olk::Variant* found = Find(tag)) *found = std::move(value);
     else properties_.emplace_back(tag, std::move(value));
+}
+
+const olk::Variant* MapiMessage::Find(std::uint32_t tag) const
+{
+    for (const auto& [propertyTag, value] : properties_)
+        if (propertyTag == tag) return &value;
+    return nullptr;
+}
+
+olk::Variant* MapiMessage::Find(std::uint32_t tag)
+{
+    return const_cast<olk::Variant*>(std::as_const(*this).Find(tag));
 }
 
 std::string MapiMessage::Text(std::uint32_t tag) const
 {
-    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
-    const std::string* text = found == properties_.end() ? nullptr : std::get_if<std::string>(&found->second.value());
+    const olk::Variant* found = Find(tag);
+    const std::string* text = found ? std::get_if<std::string>(&found->value()) : nullptr;
     return text ? *text : std::string();
 }
 
@@ -29,9 +41,9 @@ HRESULT MapiMessage::GetProp(std::uint32_t tag, Variant* value)
 {
     if (!value) return E_POINTER;
     *value = Variant();
-    const auto found = std::find_if(properties_.begin(), properties_.end(), [&](const auto& p) { return p.first == tag; });
-    if (found == properties_.end()) return MAPI_E_NOT_FOUND;
-    return CallGuarded([&] { *value = found->second; });
+    const olk::Variant* found = Find(tag);
+    if (!found) return MAPI_E_NOT_FOUND;
+    return CallGuarded([&] { *value = *found; });
 }
 
 HRESULT MapiMessage::SetProp(std::uint32_t tag, const Variant& value)

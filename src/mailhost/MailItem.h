@@ -53,6 +53,10 @@ public:
     olk::HRESULT AddRecipient(const std::string& address) override;
 
 private:
+    // The value of property tag; nullptr when the message lacks it.
+    const olk::Variant* Find(std::uint32_t tag) const;
+    olk::Variant* Find(std::uint32_t tag);
+
     std::vector<std::pair<std::uint32_t, olk::Variant>> properties_;
     olk::ComPtr<Recipients> recipients_ = olk::MakeComObject<Recipients>();
 };
