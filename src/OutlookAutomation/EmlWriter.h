@@ -24,11 +24,13 @@ struct TEmlDraft {
     std::size_t AttachmentCount;
 };
 
-// Receives the whole message.
-using TEmlSink = void(void* context, const char* bytes, std::size_t size);
+// Receives the whole message; answers false when it could not take it.
+using TEmlSink = bool(void* context, const char* bytes, std::size_t size) noexcept;
 
-// The writer's one export: writes the draft, dated now and marked unsent, to sink.
-using TWriteEmlFunction = void(const TEmlDraft* draft, TEmlSink* sink, void* context);
+// The writer's one export: writes the draft, dated now and marked unsent, to sink. Answers false
+// when the message could not be written or the sink refused it; nothing is thrown across the
+// library's boundary.
+using TWriteEmlFunction = bool(const TEmlDraft* draft, TEmlSink* sink, void* context) noexcept;
 inline constexpr const char* kWriteEmlExport = "WriteEml";
 inline constexpr const char* kEmlWriterFileName = "EmlWriter.so";
 

@@ -63,9 +63,14 @@ std::string WithLineFeeds(const std::string& text)
     return result;
 }
 
-void AppendTo(void* message, const char* bytes, std::size_t size)
+bool AppendTo(void* message, const char* bytes, std::size_t size) noexcept
 {
-    static_cast<std::string*>(message)->append(bytes, size);
+    try {
+        static_cast<std::string*>(message)->append(bytes, size);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -87,7 +92,8 @@ std::string DraftToEml(const TMailDraft& draft)
     const TEmlDraft eml{draft.Subject.c_str(), body.c_str(),        recipients.data(),
                         recipients.size(),     attachments.data(), attachments.size()};
     std::string message;
-    write(&eml, AppendTo, &message);
+    if (!write(&eml, AppendTo, &message))
+        throw Exception(Format(R"(The e-mail writer could not write the draft "%s")", {draft.Subject}));
     return message;
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "OutlookAutomation/EmlWriter.h"
 #include "OutlookAutomation/MailDraft.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
 #include "platform/ModulePath.h"
@@ -108,6 +110,25 @@ TEST_F(MailDraftTest, WithoutTheWriterLibraryTheErrorNamesItAndNoDraftIsLeft)
         }
     }
     EXPECT_FALSE(fs::exists(DraftsFolder()) && !fs::is_empty(DraftsFolder()));
+}
+
+TEST_F(MailDraftTest, TheWritersExportAnswersWhetherTheMessageWasTakenAndThrowsNothing)
+{
+    std::string error;
+    const auto library = platform::DynamicLibrary::Load(KELVARA_EML_WRITER, error);
+    ASSERT_TRUE(library) << error;
+    auto* write = library->Export<TWriteEmlFunction>(kWriteEmlExport);
+    ASSERT_TRUE(write);
+    const TEmlDraft draft{"Subject", "Body\n", nullptr, 0, nullptr, 0};
+    std::string taken;
+    auto take = [](void* context, const char* bytes, std::size_t size) noexcept {
+        static_cast<std::string*>(context)->assign(bytes, size);
+        return true;
+    };
+    auto refuse = [](void*, const char*, std::size_t) noexcept { return false; };
+    EXPECT_TRUE(write(&draft, take, &taken));
+    EXPECT_NE(taken.find("Subject: Subject"), std::string::npos) << taken;
+    EXPECT_FALSE(write(&draft, refuse, nullptr));
 }
 
 TEST_F(MailDraftTest, ComposerGetsSubjectBodyAttachmentsAndRecipientEachAsOneArgument)

@@ -27,13 +27,8 @@ TGPtr<GMimePart> AttachmentPart(const TEmlAttachment& attachment)
     return part;
 }
 
-}  // namespace
-}  // namespace kelvara::outlook
-
-extern "C" __attribute__((visibility("default"))) void WriteEml(const kelvara::outlook::TEmlDraft* draft,
-                                                                kelvara::outlook::TEmlSink* sink, void* context)
+bool Write(const TEmlDraft* draft, TEmlSink* sink, void* context)
 {
-    using namespace kelvara::outlook;
     static std::once_flag once;
     std::call_once(once, [] { g_mime_init(); });
 
@@ -60,7 +55,21 @@ extern "C" __attribute__((visibility("default"))) void WriteEml(const kelvara::o
     }
 
     TGPtr<GMimeStream> out(g_mime_stream_mem_new());
-    g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get());
+    if (g_mime_object_write_to_stream(GMIME_OBJECT(message.get()), nullptr, out.get()) < 0) return false;
     const GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out.get()));
-    sink(context, reinterpret_cast<const char*>(bytes->data), bytes->len);
+    return sink(context, reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
+}  // namespace
+}  // namespace kelvara::outlook
+
+extern "C" __attribute__((visibility("default"))) bool WriteEml(const kelvara::outlook::TEmlDraft* draft,
+                                                                kelvara::outlook::TEmlSink* sink,
+                                                                void* context) noexcept
+{
+    try {
+        return kelvara::outlook::Write(draft, sink, context);
+    } catch (...) {
+        return false;
+    }
 }
