@@ -5,6 +5,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "chart/ChartPage.h"
@@ -55,6 +57,8 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "chart_bench";
     static char* argv[] = {name, nullptr};
+    // The view's writes are measured off screen (bench.sh runs every benchmark, display or none).
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication app(argc, argv);
     return app;
 }
