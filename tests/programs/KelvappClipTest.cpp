@@ -213,6 +213,12 @@ TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)
     EXPECT_NE(test::ReadFile(file("err")).find("the chart has no participants"), std::string::npos)
         << test::ReadFile(file("err"));
     EXPECT_EQ(readClipboard(), "");
+    namespace fs = std::filesystem;
+    bool logged = false;  // and the program's log says so too
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root().path() / "home"))
+        logged |= entry.is_regular_file() && entry.path().extension() == ".log" &&
+                  test::ReadFile(entry.path()).find("Nothing was copied to the clipboard") != std::string::npos;
+    EXPECT_TRUE(logged) << "no log entry";
 }
 
 }  // namespace
