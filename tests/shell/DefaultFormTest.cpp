@@ -7,11 +7,14 @@
 #include <QScrollArea>
 #include <QStatusBar>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "DefaultFormFixture.h"
 #include "platform/Exception.h"
+#include "platform/Registry.h"
 #include "shell/gui/MainWindowServices.h"
 
 namespace kelvara::test {
@@ -111,6 +114,132 @@ TEST_F(DefaultFormTest, LayoutCheckNamesMisplacedControls)
     }
     Application().Reset();
 }
+
+// Counts the resize events a widget receives.
+class ResizeCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// The window is shown and resized while it starts (the program shows it before the second stage
+// runs); the status bar reports the size only once start-up is complete.
+TEST_F(DefaultFormTest, StatusBarShowsTheSizeOnlyAfterStartUp)
+{
+    configureLanguage("English");
+    TTestMain& main = create();
+    ResizeCounter resizes;
+    main.installEventFilter(&resizes);
+    int resizedInSecondStage = 0;
+    std::string duringSecondStage;
+    main.onProcessCommandLine = [&] {
+        const int before = resizes.count;
+        main.resize(910, 650);
+        resizedInSecondStage = resizes.count - before;
+        duringSecondStage = main.StatusBar->currentMessage().toStdString();
+    };
+    main.show();
+    const int firstStage = resizes.count;
+    EXPECT_EQ(main.StatusBar->currentMessage().toStdString(), "");
+    ASSERT_TRUE(WaitFor([&] { return main.Started(); }));
+    EXPECT_GT(firstStage, 0);
+    EXPECT_GT(resizedInSecondStage, 0);
+    EXPECT_EQ(duringSecondStage, "Welcome to Kelvara!");
+    EXPECT_EQ(main.StatusBar->currentMessage().toStdString(), "Welcome to Kelvara!");
+    main.resize(900, 640);
+    EXPECT_EQ(main.StatusBar->currentMessage().toStdString(), "Width: 900  Height: 640");
+}
+
+// The per-user values that older versions kept in the registry: the first start takes them over
+// into the per-user file and deletes them; once that file exists the registry is not read.
+struct TakeOverCase {
+    const char* id;
+    bool earlierRun;  // the per-user values of an earlier run exist
+    bool otherValue;  // the key holds a value of another component too
+    bool takenOver;
+    std::vector<std::string> valuesLeft;  // in the key afterwards; empty: the key is gone
+};
+
+void PrintTo(const TakeOverCase& c, std::ostream* os)
+{
+    *os << c.id;
+}
+
+class RegistryTakeOverTest : public DefaultFormTestBase, public ::testing::WithParamInterface<TakeOverCase> {
+protected:
+    static constexpr const char* Key = "SOFTWARE\\Quorvane\\Kelvapp";
+
+    static std::vector<std::string> valuesLeft()
+    {
+        platform::TRegistry reg;
+        reg.SetRootKey(platform::HKEY_CURRENT_USER);
+        if (!reg.OpenKey(Key, false))
+            return {};
+        std::vector<std::string> names = reg.GetValueNames();
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(RegistryTakeOverTest, ValuesOfAnOlderVersion)
+{
+    const TakeOverCase& c = GetParam();
+    if (c.earlierRun)
+        configureLanguage("English");
+    const std::string a = (rootPath() / "docs/a.tdoc").string();
+    const std::string b = (rootPath() / "docs/b.tdoc").string();
+    writeFile(a, "");
+    writeFile(b, "");
+    {
+        platform::TRegistry reg;
+        reg.SetRootKey(platform::HKEY_CURRENT_USER);
+        ASSERT_TRUE(reg.OpenKey(Key, true));
+        // As the older version wrote them: Windows line ends, a duplicate, the tips switched off.
+        reg.WriteString("RecentFiles", a + "\r\n" + b + "\r\n" + a + "\r\n");
+        reg.WriteString("Language", "German");
+        reg.WriteBool("ShowTips", false);
+        reg.WriteInteger("CurrentTip", 7);
+        if (c.otherValue)
+            reg.WriteString("Other", "kept");
+    }
+    const std::string recent = c.takenOver ? a + "\n" + b + "\n" : "";
+    const std::string language = c.takenOver ? "German" : "English";
+
+    // The values come over in the first stage (the second one shows the current tip, which moves
+    // it on).
+    TTestMain& main = create();
+    EXPECT_THAT(modals, IsEmpty());  // the language is known: no first-start dialog
+    EXPECT_EQ(main.fRecentFiles(), recent);
+    EXPECT_EQ(main.Language(), language);
+    EXPECT_EQ(main.Open1->text().toStdString(), c.takenOver ? "&Öffnen..." : "&Open...");
+    EXPECT_TRUE(main.showTips());  // switched on whatever the older version stored
+    EXPECT_EQ(main.currentTip(), c.takenOver ? 7 : 0);
+    EXPECT_EQ(valuesLeft(), c.valuesLeft);
+    ASSERT_TRUE(WaitFor([&] { return main.Started(); }));
+
+    // Kept in the per-user file for the next start.
+    destroyMainForm(form.release());
+    FinalizeFileRegistryUnit();
+    InitializeFileRegistryUnit();
+    const auto& data = GetAppRegistry(qvaCurrent, frftUser).GetOrCreate<TDefaultFormData>();
+    EXPECT_EQ(data.RecentFiles, recent);
+    EXPECT_EQ(data.Language, language);
+    EXPECT_TRUE(data.ShowTips);
+    EXPECT_EQ(valuesLeft(), c.valuesLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegistryTakeOverTest,
+    ::testing::Values(TakeOverCase{"EmptiedKeyDeleted", false, false, true, {}},
+                      TakeOverCase{"ValueOfAnotherComponentKeepsTheKey", false, true, true, {"Other"}},
+                      TakeOverCase{"EarlierRunLeavesTheRegistryAlone", true, false, false,
+                                   {"CurrentTip", "Language", "RecentFiles", "ShowTips"}}),
+    [](const ::testing::TestParamInfo<TakeOverCase>& info) { return std::string(info.param.id); });
 
 }  // namespace
 }  // namespace kelvara::test

@@ -185,6 +185,45 @@ TEST_F(DefaultFormUseTest, CommandLine)
     }
 }
 
+// A first run makes the user folder and changes into it before the command line is read; relative
+// "/F=" and "/Z=" paths (and "/F=" lines of a response file) still name files of the folder the
+// program started in.
+TEST_F(DefaultFormUseTest, RelativePathsNameFilesOfTheStartFolder)
+{
+    const std::string doc = writeDocument("doc.tdoc", "from the start folder");
+    const std::string other = writeDocument("other.tdoc", "from the response file");
+    writeFile(docs / "resp.txt", "/F=other.tdoc\n/Q\n");
+    const std::string invalid = "Invalid command line parameter /Q";
+    const struct {
+        const char* name;
+        bool firstRun;  // no user folder yet
+        std::vector<std::string> params;
+        std::vector<std::string> opened;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"first run, a document", true, {"/F=doc.tdoc"}, {doc}, {}},
+        {"first run, a response file", true, {"/Z=resp.txt"}, {other}, {invalid}},
+        {"later run", false, {"/F=doc.tdoc", "/Z=resp.txt"}, {doc, other}, {invalid}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.firstRun)
+            fs::remove_all(userFolder());
+        ASSERT_EQ(fs::exists(userFolder()), !c.firstRun);
+        ScopedCurrentFolder here(docs);
+        TTestMain& main = start(c.params);
+        // The user-folder step changed the current folder only when it made the folder.
+        ASSERT_TRUE(fs::is_directory(userFolder()));
+        EXPECT_TRUE(fs::equivalent(fs::current_path(), c.firstRun ? userFolder() : docs));
+        EXPECT_TRUE(main.Started());
+        EXPECT_EQ(opened(), c.opened);
+        EXPECT_EQ(main.noteEdit->text().toStdString(),
+                  c.opened.back() == doc ? "from the start folder" : "from the response file");
+        EXPECT_EQ(shownTexts(), c.messages);
+        exitProgram();
+    }
+}
+
 TEST_F(DefaultFormUseTest, UninstallOpensThePageAndEndsBeforeTheWindow)
 {
     TTestMain& main = create({"/uninstall"});
