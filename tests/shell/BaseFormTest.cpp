@@ -184,6 +184,17 @@ TEST_F(BaseFormTest, ChoosingAnotherLanguageSaysItTakesEffectAtTheNextStart)
     EXPECT_EQ(dialogs_.shown[0].text, "You must exit Kelvara before the new language will take effect");
 }
 
+TEST_F(BaseFormTest, LanguageDialogSortsItsNamesWithoutCase)
+{
+    write("KLingon.ini", "");
+    write("Klaatu.ini", "");
+    scriptLanguageDialog("");
+    std::unique_ptr<TTLangForm> dialog(createForm<TTLangForm>(nullptr));
+    RunModal(*dialog);
+    EXPECT_THAT(shownItems_, ElementsAre("English", "English - United States", "German", "German - Germany", "Klaatu",
+                                         "KLingon"));
+}
+
 TEST_F(BaseFormTest, LanguageDialogSelection)
 {
     write("fr-FR.ini", "");

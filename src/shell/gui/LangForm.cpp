@@ -16,6 +16,21 @@
 
 namespace kelvara {
 
+namespace {
+
+// The list sorts its names without regard to case, as the language files are listed; a plain
+// list item would put "english" after "German".
+class TLanguageItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override
+    {
+        return text().compare(other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
+
+}  // namespace
+
 TTLangForm::TTLangForm(QWidget* owner) : TBaseForm<QDialog>(owner)
 {
     setObjectName("TLangForm");
@@ -97,7 +112,7 @@ void TTLangForm::AfterLanguageLoaded()
     languages->clear();
     FlanguageDatas = ListLanguageFiles(folder);
     for (std::size_t i = 0; i < FlanguageDatas.size(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(FlanguageDatas[i].displayName));
+        auto* item = new TLanguageItem(QString::fromStdString(FlanguageDatas[i].displayName));
         item->setData(Qt::UserRole, static_cast<qulonglong>(i));
         languages->addItem(item);
     }
