@@ -350,7 +350,7 @@ TEST_F(GridTest, TabAndShiftTabMoveTheEditorFromCellToCell)
         {false, 1, Column::colName, 0, Column::colEnd},
         {false, 0, Column::colStart, 0, Column::colDSTRule},
         {false, 0, Column::colLocation, 0, Column::colTime},
-        {false, 0, Column::colName, 0, Column::colName},      // the first cell stays
+        {false, 0, Column::colName, 0, Column::colName},      // the first cell is edited again
     };
     addRows(2);
     for (const Case& c : cases) {
@@ -361,7 +361,7 @@ TEST_F(GridTest, TabAndShiftTabMoveTheEditorFromCellToCell)
         c.forward ? grid.TabExecute() : grid.BackTabExecute();
         EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.toColumn));
         EXPECT_EQ(grid.selectedRowIndexes(), std::vector<int>{c.toRow});
-        EXPECT_EQ(grid.isEditing(), c.toColumn != c.column || c.toRow != c.row);
+        EXPECT_TRUE(grid.isEditing());
         grid.endEdit();
     }
     EXPECT_EQ(model.rowCount(), 2);

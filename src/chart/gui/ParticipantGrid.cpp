@@ -205,10 +205,11 @@ void TParticipantGrid::moveEditorCell(bool forward)
         if (column == Column::colStart) {
             column = Column::colDSTRule;
         } else if (column == Column::colName) {
-            if (row == 0)
-                return;
-            --row;
-            column = Column::colEnd;
+            // The first cell of the first row has nothing before it: it is edited again.
+            if (row > 0) {
+                --row;
+                column = Column::colEnd;
+            }
         } else {
             column = std::max(column - 1, int(Column::colName));
         }
