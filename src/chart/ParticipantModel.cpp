@@ -119,10 +119,15 @@ bool TParticipantModel::setData(const QModelIndex& index, const QVariant& value,
         return false;
     if (kind != ekTime && row.value(index.column()).toString() == value.toString())
         return false;
-    row.value(index.column()) = value.toString();
+    row.value(index.column()) = value.typeId() == QMetaType::Int ? value : QVariant(value.toString());
     row.changed = true;
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), ColumnCount - 1));
     return true;
+}
+
+void TParticipantModel::setKind(int row, int column, TEditorKind kind)
+{
+    rows_.at(std::size_t(row)).kinds.at(std::size_t(column - 1)) = kind;
 }
 
 TParticipantCells TParticipantModel::newRow(int index) const

@@ -16,7 +16,8 @@ namespace kelvara {
 class TZoneRules;
 struct TFormatSettings;
 
-// How the grid reads and writes times: always with "AM" and "PM", whatever the user's settings.
+// How the grid reads and writes times and dates: times always with "AM" and "PM", whatever the
+// user's settings; dates in the record's short date format.
 const TFormatSettings& GridTimeSettings();
 
 class TParticipantModel : public QAbstractTableModel {
@@ -50,11 +51,15 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An editor's write-back: text, and only when it differs, except a time cell, which always
-    // takes the text. A written cell sets the row's changed flag.
+    // An editor's write-back, only when its text differs from the cell's, except a time cell,
+    // which always takes it. An integer (the number edit's) is kept as an integer, anything else
+    // as text. A written cell sets the row's changed flag.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     const TParticipantCells& cells(int row) const { return rows_.at(std::size_t(row)); }
+    // Gives a cell another editor: no column uses the number edit, the combo boxes, the date
+    // picker or the check box yet, and this is how a later column gets them.
+    void setKind(int row, int column, TEditorKind kind);
     QString text(int row, int column) const;
     TZoneRules& zoneRules() const { return zoneRules_; }
 

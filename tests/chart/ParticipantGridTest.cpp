@@ -8,8 +8,12 @@
 #include "support/QtApplication.h"
 #include "support/TempEnvironment.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFont>
 #include <QInputDevice>
 #include <QLineEdit>
@@ -267,46 +271,192 @@ TEST_F(GridTest, EscapeInAnEditBoxKeepsTheOldText)
     EXPECT_FALSE(model.cells(0).changed);
 }
 
-// Up and Down in an edit box or a time editor keep what was typed and go to the row above or
-// below; a list keeps its arrows for choosing.
+// Up and Down in an edit box, a time editor or a date picker keep what was entered and go to the
+// row above or below; a list or combo box keeps its arrows for choosing.
 TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
 {
     struct Case {
         const char* name;
         int row, column;
+        TEditorKind kind;  // the cell's editor; ekNone: the column's own
         Qt::Key key;
         int toRow;
         bool stillEditing;
     } const cases[] = {
-        {"edit box, Down", 1, Column::colLocation, Qt::Key_Down, 2, false},
-        {"edit box, Up", 1, Column::colLocation, Qt::Key_Up, 0, false},
-        {"edit box, Up on the first row", 0, Column::colLocation, Qt::Key_Up, 0, false},
-        {"time editor, Down", 1, Column::colStart, Qt::Key_Down, 2, false},
-        {"zone list, Down", 1, Column::colTimeZone, Qt::Key_Down, 1, true},
+        {"edit box, Down", 1, Column::colLocation, ekNone, Qt::Key_Down, 2, false},
+        {"edit box, Up", 1, Column::colLocation, ekNone, Qt::Key_Up, 0, false},
+        {"edit box, Up on the first row", 0, Column::colLocation, ekNone, Qt::Key_Up, 0, false},
+        {"time editor, Down", 1, Column::colStart, ekNone, Qt::Key_Down, 2, false},
+        {"date picker, Up", 1, Column::colLocation, ekDate, Qt::Key_Up, 0, false},
+        {"zone list, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 1, true},
+        {"combo box, Down", 1, Column::colLocation, ekComboText, Qt::Key_Down, 1, true},
     };
     addRows(3);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto ownKind = TEditorKind(model.cells(c.row).kind(c.column));
+        if (c.kind != ekNone)
+            model.setKind(c.row, c.column, c.kind);
         QWidget* cellEditor = editCell(c.row, c.column);
         ASSERT_TRUE(cellEditor);
-        if (auto* edit = qobject_cast<QLineEdit*>(cellEditor))
+        std::string entered;
+        if (auto* edit = qobject_cast<QLineEdit*>(cellEditor)) {
             edit->setText("Typed");
-        if (auto* time = qobject_cast<QTimeEdit*>(cellEditor))
+            entered = "Typed";
+        } else if (auto* time = qobject_cast<QTimeEdit*>(cellEditor)) {
             time->setTime(QTime(8, 15));
-        const std::string zoneBefore = text(c.row, Column::colTimeZone);
+            entered = "08:15 AM";
+        } else if (auto* date = qobject_cast<QDateEdit*>(cellEditor)) {
+            date->setDate(QDate(2026, 12, 24));
+            entered = "24/12/2026";
+        }
+        const std::string before = text(c.row, c.column);
         QTest::keyClick(cellEditor, c.key);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.column));
         EXPECT_EQ(grid.isEditing(), c.stillEditing);
-        if (c.column == Column::colLocation) {
-            EXPECT_EQ(text(c.row, c.column), "Typed");
-        } else if (c.column == Column::colStart) {
-            EXPECT_EQ(text(c.row, c.column), "08:15 AM");
-        } else {
-            EXPECT_NE(text(c.row, c.column), zoneBefore) << "the arrow chose the next zone";
-        }
+        if (!entered.empty())
+            EXPECT_EQ(text(c.row, c.column), entered);
+        else if (c.column == Column::colTimeZone)
+            EXPECT_NE(text(c.row, c.column), before) << "the arrow chose the next zone";
+        else
+            EXPECT_EQ(text(c.row, c.column), before) << "a combo box listing only the cell keeps it";
         grid.endEdit();
+        model.setKind(c.row, c.column, ownKind);
     }
+}
+
+// The editors no column uses yet, on a cell given their kind: what each shows first, what Enter
+// writes back, and that a value entered unchanged leaves the row unchanged.
+TEST_F(GridTest, EachEditorKindShowsTheCellAndWritesBackWhatWasEntered)
+{
+    struct Case {
+        const char* name;
+        TEditorKind kind;
+        const char* editorClass;
+        const char* cell;     // the cell's text before the edit
+        const char* shown;    // what the editor shows first
+        const char* entered;  // what the user enters; nullptr: nothing
+        QVariant stored;      // the cell's value afterwards
+        bool changed;
+        const char* message;  // the message shown; nullptr: none
+    } const cases[] = {
+        {"number", ekNumber, "QLineEdit", "42", "42", "1234", 1234, true, nullptr},
+        {"number, fewer digits", ekNumber, "QLineEdit", "42", "42", "7", 7, true, nullptr},
+        {"number, the same", ekNumber, "QLineEdit", "42", "42", "42", "42", false, nullptr},
+        {"number, emptied", ekNumber, "QLineEdit", "42", "42", "", "42", false, "'' is not a valid integer value"},
+        {"combo", ekCombo, "QComboBox", "Oslo", "Oslo", "Bergen", "Bergen", true, nullptr},
+        {"combo, untouched", ekCombo, "QComboBox", "Oslo", "Oslo", nullptr, "Oslo", false, nullptr},
+        {"combo listing the cell", ekComboText, "QComboBox", "Oslo", "Oslo", "Bergen", "Bergen", true, nullptr},
+        {"combo listing the cell, untouched", ekComboText, "QComboBox", "Oslo", "Oslo", nullptr, "Oslo", false,
+         nullptr},
+        {"date", ekDate, "QDateEdit", "15/07/2026", "15/07/2026", "24/12/2026", "24/12/2026", true, nullptr},
+        {"date, untouched", ekDate, "QDateEdit", "15/07/2026", "15/07/2026", nullptr, "15/07/2026", false, nullptr},
+        {"check box", ekCheck, "QCheckBox", "Oslo", "Oslo", nullptr, "Oslo", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setRows(0);
+        addRows(1);
+        dialogs.shown.clear();
+        model.setKind(0, Column::colLocation, c.kind);
+        model.setText(0, Column::colLocation, c.cell);
+        QWidget* cellEditor = editCell(0, Column::colLocation);
+        ASSERT_TRUE(cellEditor);
+        EXPECT_STREQ(cellEditor->metaObject()->className(), c.editorClass);
+
+        auto* line = qobject_cast<QLineEdit*>(cellEditor);
+        auto* combo = qobject_cast<QComboBox*>(cellEditor);
+        auto* date = qobject_cast<QDateEdit*>(cellEditor);
+        auto* check = qobject_cast<QCheckBox*>(cellEditor);
+        if (line) {
+            EXPECT_EQ(line->inputMask(), "0000");  // (blank is the default blank character)
+            EXPECT_EQ(line->text(), c.shown);
+        } else if (combo) {
+            EXPECT_TRUE(combo->isEditable());
+            EXPECT_EQ(combo->currentText(), c.shown);
+            const QStringList listed = c.kind == ekComboText ? QStringList{c.cell} : QStringList{};
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            EXPECT_EQ(items, listed);
+            line = combo->lineEdit();
+        } else if (date) {
+            EXPECT_TRUE(date->calendarPopup());
+            EXPECT_EQ(date->text(), c.shown);
+        } else if (check) {
+            EXPECT_TRUE(check->isChecked());
+            EXPECT_EQ(check->text(), c.shown);
+        }
+
+        if (c.entered && line) {
+            line->selectAll();
+            QTest::keyClick(line, Qt::Key_Backspace);
+            QTest::keyClicks(line, c.entered);
+        } else if (c.entered && date) {
+            date->setDate(QDate::fromString(c.entered, "dd/MM/yyyy"));
+        }
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor commits once it has taken the key,
+        QCoreApplication::processEvents();  // and a message waits until the edit is over
+
+        EXPECT_FALSE(grid.isEditing());
+        const QVariant stored = model.cells(0).value(Column::colLocation);
+        EXPECT_EQ(stored.typeId(), c.stored.typeId());
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(model.cells(0).changed, c.changed);
+        EXPECT_EQ(dialogs.shown, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+}
+
+// Days of the month black on the window colour, weekends too; days of the months around in the
+// button face colour; the title black on the button shadow.
+TEST_F(GridTest, TheDatePickersCalendarHasTheSystemCalendarColours)
+{
+    addRows(1);
+    model.setKind(0, Column::colLocation, ekDate);
+    model.setText(0, Column::colLocation, "15/07/2026");
+    auto* date = qobject_cast<QDateEdit*>(editCell(0, Column::colLocation));
+    ASSERT_TRUE(date);
+    QCalendarWidget* calendar = date->calendarWidget();
+    ASSERT_TRUE(calendar);
+    const QPalette system = QApplication::palette();
+
+    auto* view = calendar->findChild<QAbstractItemView*>("qt_calendar_calendarview");
+    ASSERT_TRUE(view);
+    const QAbstractItemModel& month = *view->model();
+    // The page shows six weeks: 1 July first, 1 August last.
+    std::vector<QModelIndex> days;
+    auto day = [&](const QString& number, bool last) {
+        QModelIndex found;
+        for (int row = 1; row < month.rowCount(); ++row)
+            for (int column = 0; column < month.columnCount(); ++column)
+                if (month.data(month.index(row, column)).toString() == number && (last || !found.isValid()))
+                    found = month.index(row, column);
+        return found;
+    };
+    struct Case {
+        const char* name;
+        QModelIndex cell;
+        QColor background, text;
+    } const cases[] = {
+        {"a weekday", day("15", false), system.color(QPalette::Base), Qt::black},
+        {"a Saturday", day("18", false), system.color(QPalette::Base), Qt::black},
+        {"a day of August", day("1", true), system.color(QPalette::Base), system.color(QPalette::Button)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.cell.isValid());
+        EXPECT_EQ(month.data(c.cell, Qt::BackgroundRole).value<QColor>().name(), c.background.name());
+        EXPECT_EQ(month.data(c.cell, Qt::ForegroundRole).value<QColor>().name(), c.text.name());
+    }
+
+    auto* title = calendar->findChild<QWidget*>("qt_calendar_navigationbar");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->palette().color(title->backgroundRole()).name(), system.color(QPalette::Dark).name());
+    auto* monthButton = calendar->findChild<QWidget*>("qt_calendar_monthbutton");
+    ASSERT_TRUE(monthButton);
+    EXPECT_EQ(monthButton->palette().color(monthButton->foregroundRole()).name(), "#000000");
 }
 
 TEST_F(GridTest, AClickEditsTheCellOnceTheClickIsOver)

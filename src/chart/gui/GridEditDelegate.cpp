@@ -2,15 +2,25 @@
 
 #include "chart/ParticipantModel.h"
 #include "chart/ZoneRules.h"
+#include "CommonUtils/MessageDialogs.h"
+#include "platform/Conversions.h"
+#include "platform/Exception.h"
 
 #include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPersistentModelIndex>
+#include <QTextCharFormat>
 #include <QTimeEdit>
 #include <qdrawutil.h>
+
+#include <cctype>
 
 namespace kelvara {
 
@@ -23,6 +33,56 @@ QTime ToQTime(TDateTime value)
     int hour = 0, minute = 0, second = 0, msec = 0;
     DecodeTime(value, hour, minute, second, msec);
     return QTime(hour, minute, second);
+}
+
+QDate ToQDate(TDateTime value)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    return QDate(year, month, day);
+}
+
+// The date picker shows dates in the grid's short date format, so that what it writes back reads
+// again as a date: the same tokens in Qt's spelling (months are "M" there), "/" the separator.
+QString PickerDateFormat(const TFormatSettings& settings)
+{
+    QString format;
+    for (const char c : settings.ShortDateFormat) {
+        const char token = char(std::tolower(static_cast<unsigned char>(c)));
+        if (token == 'm')
+            format += 'M';
+        else if (token == 'd' || token == 'y')
+            format += token;
+        else
+            format += c == '/' ? settings.DateSeparator : c;
+    }
+    return format;
+}
+
+// A picker's drop-down calendar in the colours of the system's calendar control: the month keeps
+// the window colour (Qt's Base; Qt's Window is the dialog face) with black text, the title is
+// black on the button shadow, and the days of the months before and after are in the button face
+// colour. The time picker has no calendar; any picker that gets one is coloured here.
+void ColourCalendar(QCalendarWidget& calendar)
+{
+    QPalette palette = calendar.palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    // The calendar draws the days of other months in the disabled text colour.
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Button));
+    calendar.setPalette(palette);
+    // Black on every day: the calendar paints weekends red by default.
+    QTextCharFormat black;
+    black.setForeground(Qt::black);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar.setWeekdayTextFormat(Qt::DayOfWeek(day), black);
+    // The title bar is the calendar's own part; it takes the highlight colours unless told.
+    if (auto* title = calendar.findChild<QWidget*>("qt_calendar_navigationbar")) {
+        QPalette colours = title->palette();
+        colours.setColor(title->backgroundRole(), palette.color(QPalette::Dark));
+        colours.setColor(QPalette::ButtonText, Qt::black);
+        colours.setColor(QPalette::WindowText, Qt::black);
+        title->setPalette(colours);
+    }
 }
 
 // A time picked in the editor as the cell writes it: whole minutes, "hh:mm AM/PM".
@@ -57,6 +117,36 @@ QWidget* TGridEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
         auto* edit = new QLineEdit(parent);
         edit->setFrame(false);
         return edit;
+    }
+    case ekNumber: {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        edit->setInputMask("0000; ");  // up to four digits, blank where none is typed
+        return edit;
+    }
+    case ekCombo:
+    case ekComboText: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        // Free text is written to the cell, not collected in the list.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        if (model_.cells(row).kind(index.column()) == ekComboText)
+            combo->addItem(model_.text(row, index.column()));
+        return combo;
+    }
+    case ekDate: {
+        auto* date = new QDateEdit(parent);
+        date->setDisplayFormat(PickerDateFormat(GridTimeSettings()));
+        date->setCalendarPopup(true);
+        ColourCalendar(*date->calendarWidget());
+        return date;
+    }
+    case ekCheck: {
+        // Captioned with the cell text: the text is what it writes back, so the cell keeps it.
+        auto* check = new QCheckBox(parent);
+        check->setChecked(true);
+        check->setAutoFillBackground(true);  // over the cell's own text
+        return check;
     }
     case ekList: {
         auto* combo = new QComboBox(parent);
@@ -109,30 +199,87 @@ void TGridEditDelegate::timeChanged(int row, TDateTime picked) const
 void TGridEditDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QString text = model_.text(index.row(), index.column());
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    TDateTime value = 0;
+    switch (model_.cells(index.row()).kind(index.column())) {
+    case ekEdit:
+    case ekNumber:
+        static_cast<QLineEdit*>(editor)->setText(text);
+        break;
+    case ekList: {
+        auto* combo = static_cast<QComboBox*>(editor);
         const QSignalBlocker quiet(combo);
         combo->setCurrentIndex(combo->findText(text, Qt::MatchFixedString));
-    } else if (auto* time = qobject_cast<QTimeEdit*>(editor)) {
+        break;
+    }
+    case ekCombo:
+    case ekComboText:
+        static_cast<QComboBox*>(editor)->setCurrentText(text);
+        break;
+    case ekDate:
+        if (TryStrToDate(text.toStdString(), value, GridTimeSettings()))
+            static_cast<QDateEdit*>(editor)->setDate(ToQDate(value));
+        break;
+    case ekTime: {
+        auto* time = static_cast<QTimeEdit*>(editor);
         const QSignalBlocker quiet(time);
-        TDateTime value = 0;
         if (TryStrToTime(text.toStdString(), value, GridTimeSettings()))
             time->setTime(ToQTime(value));
-    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        edit->setText(text);
+        break;
+    }
+    case ekCheck:
+        static_cast<QCheckBox*>(editor)->setText(text);
+        break;
+    default:
+        break;
     }
 }
 
 void TGridEditDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+    // The model writes a value only when it differs from the cell (a time always).
+    switch (model_.cells(index.row()).kind(index.column())) {
+    case ekEdit:
+        model->setData(index, static_cast<QLineEdit*>(editor)->text());
+        break;
+    case ekNumber:
+        setNumber(*static_cast<QLineEdit*>(editor), *model, index);
+        break;
+    case ekList: {
         // A cell whose text is not in the list keeps it unless another entry was picked.
+        auto* combo = static_cast<QComboBox*>(editor);
         if (combo->currentIndex() >= 0)
             model->setData(index, combo->currentText());
+        break;
     }
-    else if (auto* time = qobject_cast<QTimeEdit*>(editor))
-        model->setData(index, QString::fromStdString(PickedText(time->time())));
-    else if (auto* edit = qobject_cast<QLineEdit*>(editor))
-        model->setData(index, edit->text());
+    case ekCombo:
+    case ekComboText:
+        model->setData(index, static_cast<QComboBox*>(editor)->currentText());
+        break;
+    case ekDate:
+        model->setData(index, static_cast<QDateEdit*>(editor)->text());
+        break;
+    case ekTime:
+        model->setData(index, QString::fromStdString(PickedText(static_cast<QTimeEdit*>(editor)->time())));
+        break;
+    case ekCheck:
+        model->setData(index, static_cast<QCheckBox*>(editor)->text());
+        break;
+    default:
+        break;
+    }
+}
+
+void TGridEditDelegate::setNumber(const QLineEdit& edit, QAbstractItemModel& model, const QModelIndex& index) const
+{
+    try {
+        model.setData(index, StrToInt(edit.text().trimmed().toStdString()));
+    } catch (const EConvertError& e) {
+        // The cell keeps its value. The message waits until the edit is over: a box shown now
+        // would take the focus from the editor, which commits again on losing it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [message = std::string(e.what())] { ShowErrorMessage(message); },
+            Qt::QueuedConnection);
+    }
 }
 
 void TGridEditDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
@@ -155,7 +302,9 @@ bool TGridEditDelegate::eventFilter(QObject* object, QEvent* event)
     if (editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        // A list keeps its arrows for choosing; elsewhere they move to the row above or below.
+        // A list keeps its arrows for choosing, and so does the date picker's calendar, a popup
+        // that takes the keys before the picker sees them; elsewhere they move to the row above
+        // or below.
         if (upDown && !(key->modifiers() & Qt::ShiftModifier) && !qobject_cast<QComboBox*>(editor)) {
             emit commitData(editor);
             emit closeEditor(editor, NoHint);

@@ -1,12 +1,16 @@
 // The in-place editors of the participant grid, one per cell kind: an edit box, a list of zones
-// ("TZCombo") or rules ("DSTRuleCombo") that writes on each change, and a time editor "hh:mm AP".
-// The time editor of the "Time" column sets the shared time adjustment as it changes, so every
-// row's clock moves with the edited one, and stops the clock on that row while it is open.
+// ("TZCombo") or rules ("DSTRuleCombo") that writes on each change, a time editor "hh:mm AP", and
+// for kinds no column uses yet a four-digit number edit, combo boxes with free text, a date picker
+// and a check box. The time editor of the "Time" column sets the shared time adjustment as it
+// changes, so every row's clock moves with the edited one, and stops the clock on that row while
+// it is open.
 #pragma once
 
 #include <QStyledItemDelegate>
 
 #include "platform/DateTime.h"
+
+class QLineEdit;
 
 namespace kelvara {
 
@@ -28,7 +32,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
-    // Up or Down in an edit box or time editor: the edit ended and the focus should move a row.
+    // Up or Down in an editor other than a list: the edit ended and the focus should move a row.
     void moveRow(int delta);
 
 protected:
@@ -38,6 +42,9 @@ private:
     // The time editor of column 3 changed: the adjustment is the one in force when the edit began
     // plus the picked time less the time the row showed (both in whole minutes).
     void timeChanged(int row, TDateTime picked) const;
+    // The number edit's write-back: its text read as an integer; a text that is no number leaves
+    // the cell as it was and shows the conversion error.
+    void setNumber(const QLineEdit& edit, QAbstractItemModel& model, const QModelIndex& index) const;
 
     TParticipantModel& model_;
     // The time adjustment when the "Time" edit began.
