@@ -7,6 +7,7 @@
 
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/Logger.h"
+#include "platform/Exception.h"
 
 namespace kelvara {
 
@@ -15,7 +16,7 @@ namespace {
 // Without a window system: the message goes to the log and counts as acknowledged.
 class LoggingMessageDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string& caption, const std::string& text, TMsgDlgType, unsigned) override
+    int Show(const std::string& caption, const std::string& text, TMsgDlgType, unsigned, int) override
     {
         TLogger::GetLogger()->log(Format("Message box \"%s\": %s", {caption, text}), llInfo);
         return mrOk;
@@ -29,13 +30,13 @@ std::string Caption()
     return ApplicationTitle() + " " + GetAppTitleVersion();
 }
 
-int ShowDialog(const std::string& text, TMsgDlgType type, TLogLevel level, bool abort)
+int ShowDialog(const std::string& text, TMsgDlgType type, TLogLevel level, bool abort, int helpContext = 0)
 {
     int result = 0;
     if (IsServiceMode())
         TLogger::GetLogger()->log(text, level);
     else
-        result = TMessageDialogs::current().Show(Caption(), text, type, mbOK);
+        result = TMessageDialogs::current().Show(Caption(), text, type, mbOK, helpContext);
     if (abort)
         RaiseAbortWithMessage(text);
     return result;
@@ -121,6 +122,12 @@ int ShowErrorMessage(const std::string& text, bool abort)
 int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool abort)
 {
     return ShowErrorMessage(Format(format, args), abort);
+}
+
+void ShowExceptionMessage(const std::exception& e)
+{
+    const auto* ours = dynamic_cast<const Exception*>(&e);
+    ShowDialog(e.what(), mtError, llError, false, ours ? ours->HelpContext() : 0);
 }
 
 }  // namespace kelvara

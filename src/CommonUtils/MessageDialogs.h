@@ -6,6 +6,7 @@
 // service mode (switch "svc") never show one: the text goes to the log at the message's level.
 #pragma once
 
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -39,8 +40,10 @@ struct TFileDialogRequest {
 class TMessageDialogs {
 public:
     virtual ~TMessageDialogs() = default;
-    // A modal box with text and buttons; answers the modal result of the button pressed.
-    virtual int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) = 0;
+    // A modal box with text and buttons; answers the modal result of the button pressed. A help
+    // context above 0 is the manual's topic that F1 opens in the box.
+    virtual int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons,
+                     int helpContext = 0) = 0;
     // The default has no window system: logged and cancelled.
     virtual std::optional<std::string> FileDialog(const TFileDialogRequest& request);
 
@@ -60,6 +63,9 @@ int ShowInformationMessage(const std::string& text, bool abort = false);
 // The same as an error dialog, logged at llError (the add-in's error messages).
 int ShowErrorMessage(const std::string& text, bool abort = false);
 int ShowFmt(std::string_view format, std::initializer_list<FormatArg> args, bool abort = false);
+// An error raised to the user: an error dialog with its message (logged at llError), whose F1
+// opens the error's topic of the manual when it has one.
+void ShowExceptionMessage(const std::exception& e);
 
 // A question with the buttons (mbYes | mbNo | mbCancel ...), captioned like the messages; answers
 // the modal result of the button pressed.

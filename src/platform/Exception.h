@@ -16,6 +16,8 @@ public:
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& Message() const { return message_; }
     virtual const char* ClassName() const { return "Exception"; }
+    // The manual's topic for this error (0: none); F1 in the box that shows it opens the topic.
+    virtual int HelpContext() const { return 0; }
     // Rendered lazily: most exceptions are handled without anybody reading it.
     std::string StackTrace() const;
 

@@ -27,7 +27,7 @@ class EUnescapeError : public Exception {
 public:
     using Exception::Exception;
     const char* ClassName() const override { return "EUnescapeError"; }
-    int HelpContext() const { return hcLanguageText; }
+    int HelpContext() const override { return hcLanguageText; }
 };
 
 class TStringLoader {

@@ -54,7 +54,7 @@ protected:
 
     class Dialogs final : public TMessageDialogs {
     public:
-        int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+        int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned, int) override
         {
             texts.push_back(text);
             return mrOk;

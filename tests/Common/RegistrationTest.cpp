@@ -497,7 +497,7 @@ TEST_F(RegistrationTest, UpdateCheckIsDueOnceThenAWeekLater)
 
 class RecordingDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned, int) override
     {
         texts.push_back(text);
         return mrOk;

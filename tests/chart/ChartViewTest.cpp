@@ -36,7 +36,7 @@ using test::RecordingShellOpen;
 
 class RecordingDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned, int) override
     {
         shown.push_back(text);
         return mrOk;

@@ -4,14 +4,19 @@
 #include "chart/ChartWindowFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
+#include "CommonUtils/gui/QtMessageDialogs.h"
 #include "platform/Registry.h"
+#include "shell/StringLoader.h"
 #include "shell/gui/UpdateForm.h"
 
 #include <gmock/gmock.h>
@@ -396,6 +401,29 @@ TEST_F(ChartWindowTest, F1OpensTheTopicOfTheDialogOrMenuThatHasTheKeyboard)
         QCoreApplication::processEvents();
     }
     EXPECT_THAT(dialogs.shown, IsEmpty());
+}
+
+// An error with a topic of its own (a broken text in a language file) opens that topic on F1 in
+// the box that shows it.
+TEST_F(ChartWindowTest, F1InAnErrorBoxOpensTheErrorsTopic)
+{
+    TForm1& window = start();
+    window.show();
+    TQtMessageDialogs boxes;
+    TMessageDialogs::setCurrent(&boxes);
+    help.shown.clear();
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box);
+        shownText = box->findChild<QLabel*>("qt_msgbox_label")->text();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_F1);
+        box->close();
+    });
+    RunGuarded([] { throw EUnescapeError("Invalid escape sequence\r\n\r\n\\q"); });
+    TMessageDialogs::setCurrent(&dialogs);
+    EXPECT_TRUE(shownText.startsWith("Invalid escape sequence")) << shownText.toStdString();
+    EXPECT_THAT(help.shown, ElementsAre(HelpContextUrl(ApplicationHelpFile(), hcLanguageText)));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ const TDateTime January = EncodeDateTime(2026, 1, 15, 20, 30, 0, 0);
 
 class RecordingDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned) override
+    int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned, int) override
     {
         shown.push_back(text);
         return answer;

@@ -23,7 +23,7 @@ namespace kelvara::test {
 // Message boxes answered without a window: confirmations with `answer`, the rest with OK.
 class AnsweringDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string&, const std::string& text, TMsgDlgType type, unsigned) override
+    int Show(const std::string&, const std::string& text, TMsgDlgType type, unsigned, int) override
     {
         shown.push_back(text);
         return type == mtConfirmation ? answer : mrOk;

@@ -17,13 +17,15 @@ struct Shown {
     std::string caption, text;
     TMsgDlgType type;
     unsigned buttons = 0;
+    int helpContext = 0;
 };
 
 class RecordingDialogs : public TMessageDialogs {
 public:
-    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override
+    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons,
+             int helpContext) override
     {
-        shown.push_back({caption, text, type, buttons});
+        shown.push_back({caption, text, type, buttons, helpContext});
         if (onShow)
             onShow();
         if (answers.empty())

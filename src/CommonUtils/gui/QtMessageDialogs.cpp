@@ -5,7 +5,8 @@
 
 namespace kelvara {
 
-int TQtMessageDialogs::Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons)
+int TQtMessageDialogs::Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons,
+                            int helpContext)
 {
     QMessageBox::Icon icon = type == mtWarning       ? QMessageBox::Warning
                              : type == mtError       ? QMessageBox::Critical
@@ -20,6 +21,8 @@ int TQtMessageDialogs::Show(const std::string& caption, const std::string& text,
     if (!qtButtons)
         qtButtons = QMessageBox::Ok;
     QMessageBox box(icon, QString::fromStdString(caption), QString::fromStdString(text), qtButtons);
+    if (helpContext > 0)
+        box.setProperty("HelpContext", helpContext);  // where F1 looks for the topic
     switch (box.exec()) {
     case QMessageBox::Ok: return mrOk;
     case QMessageBox::Cancel: return mrCancel;

@@ -7,7 +7,8 @@ namespace kelvara {
 
 class TQtMessageDialogs final : public TMessageDialogs {
 public:
-    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons) override;
+    int Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons,
+             int helpContext) override;
     // QFileDialog, modal, without owner window.
     std::optional<std::string> FileDialog(const TFileDialogRequest& request) override;
 };

@@ -118,7 +118,7 @@ void RunGuarded(const std::function<void()>& handler)
         // The silent abort: already reported where it was raised.
     } catch (const std::exception& e) {
         LogError(lvError, "", e);
-        ShowErrorMessage(e.what());
+        ShowExceptionMessage(e);
     }
 }
 
