@@ -59,7 +59,8 @@ public:
         ::posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
         char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
                         const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>("1280x1024x24"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),
+                        const_cast<char*>("-noreset"), nullptr};  // no refused connections at a reset
         if (::posix_spawnp(&xvfb_, "Xvfb", &files, nullptr, argv, environ) != 0)
             xvfb_ = -1;
         ::posix_spawn_file_actions_destroy(&files);

@@ -19,9 +19,12 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 # A display for the tests that need one, unless the caller has one. Xvfb picks a free display
 # number itself (-displayfd), so several test runs on one machine do not share or kill one server.
+# -noreset: by default the server resets whenever its last client leaves, and a program connecting
+# during that reset is refused ("could not connect to display"); the tests start many short-lived
+# clients (xclip, xwininfo, the chart program), so that happened now and then.
 if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   DISPLAY_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$DISPLAY_FILE" >/dev/null 2>&1 &
   XVFB_PID=$!
   trap 'kill $XVFB_PID 2>/dev/null || true; rm -f "$DISPLAY_FILE"' EXIT
   for _ in $(seq 100); do [ -s "$DISPLAY_FILE" ] && break; sleep 0.1; done

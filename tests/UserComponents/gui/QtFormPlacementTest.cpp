@@ -70,7 +70,8 @@ bool StartDisplay()
 {
     int fds[2];
     if (::pipe(fds) != 0) return false;
-    xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, fds[1]);
+    // -noreset: a client connecting while the server resets after its last client left is refused.
+    xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, fds[1]);
     ::close(fds[1]);
     std::string number;
     char c;
