@@ -5,6 +5,7 @@
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Conversions.h"
 #include "platform/Exception.h"
+#include "platform/QtDate.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -33,13 +34,6 @@ QTime ToQTime(TDateTime value)
     int hour = 0, minute = 0, second = 0, msec = 0;
     DecodeTime(value, hour, minute, second, msec);
     return QTime(hour, minute, second);
-}
-
-QDate ToQDate(TDateTime value)
-{
-    int year = 0, month = 0, day = 0;
-    DecodeDate(value, year, month, day);
-    return QDate(year, month, day);
 }
 
 // The date picker shows dates in the grid's short date format, so that what it writes back reads

@@ -22,6 +22,7 @@
 #include "platform/Clock.h"
 #include "platform/FileVersion.h"
 #include "platform/ModulePath.h"
+#include "platform/QtDate.h"
 #include "platform/TextCase.h"
 #include "shell/HTTPGet.h"
 #include "shell/ShellOpen.h"
@@ -31,18 +32,6 @@
 namespace kelvara {
 
 namespace {
-
-const QDate DayZero(1899, 12, 30);
-
-QDate ToQDate(TDateTime day)
-{
-    return DayZero.addDays(static_cast<qint64>(std::floor(day)));
-}
-
-TDateTime FromQDate(const QDate& date)
-{
-    return static_cast<TDateTime>(DayZero.daysTo(date));
-}
 
 // The form's text (translated, so outside input) formatted with one argument; a translation that
 // does not fit the argument gives the English text formatted.
