@@ -74,7 +74,7 @@ std::string RegistryLookup(TQuorvaneApplication application, const std::string& 
                     name + " will not work properly");
     // The maker's programs are installed beside each other: the browser starts at the running module.
     const std::string caption = "Browse for " + name + "'s installation folder";
-    const std::string start = ExtractFilePath(GetModuleFileNameLong());
+    std::string start = ExtractFilePath(GetModuleFileNameLong());
     for (;;) {
         std::optional<std::string> chosen;
         if (!IsServiceMode()) chosen = TMessageDialogs::current().BrowseForFolder(caption, start);
@@ -84,6 +84,7 @@ std::string RegistryLookup(TQuorvaneApplication application, const std::string& 
         }
         const std::string candidate = ExcludeTrailingX64Folder(*chosen);
         if (IsInstallFolder(application, candidate)) return candidate;
+        start = *chosen;  // asked again, the user goes on from where they were
     }
 }
 

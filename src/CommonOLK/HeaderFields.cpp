@@ -6,10 +6,7 @@ namespace kelvara {
 
 namespace {
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Where the line that begins at `start` holds the field name followed by blanks and a colon: the
 // colon's position; otherwise npos.
@@ -25,7 +22,8 @@ std::size_t ColonOfName(std::string_view headers, std::size_t start, std::string
 // begin with a blank, or the end of the block.
 std::size_t FieldEnd(std::string_view headers, std::size_t start)
 {
-    for (std::size_t lf = headers.find('\n', start); lf != std::string_view::npos; lf = headers.find('\n', lf + 1)) {
+    for (std::size_t lf = headers.find('\n', start); lf != std::string_view::npos;
+         lf = headers.find('\n', lf + 1)) {
         if (lf + 1 >= headers.size() || !IsBlank(headers[lf + 1])) return lf;
     }
     return headers.size();
@@ -51,7 +49,8 @@ std::vector<THeaderField> HeaderFields(std::string_view headers, std::string_vie
     std::vector<THeaderField> fields;
     for (std::size_t start = 0; start < headers.size();) {
         const std::size_t colon = ColonOfName(headers, start, name);
-        const std::size_t end = colon == std::string_view::npos ? headers.find('\n', start) : FieldEnd(headers, start);
+        const std::size_t end =
+            colon == std::string_view::npos ? headers.find('\n', start) : FieldEnd(headers, start);
         if (colon != std::string_view::npos) {
             // The name and blanks before the colon lie on the first line, which unfolding leaves alone.
             fields.push_back({Unfolded(headers.substr(start, end - start)), colon - start});

@@ -19,7 +19,8 @@ void AddFrameworkUnits(platform::UnitInitList& units)
     units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
     units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
     units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
-    units.add("GUISynchronizableThread", InitializeGUISynchronizableThreadUnit, FinalizeGUISynchronizableThreadUnit);
+    units.add("GUISynchronizableThread", InitializeGUISynchronizableThreadUnit,
+              FinalizeGUISynchronizableThreadUnit);
     units.add("SharePoint", InitializeSharePointUnit, FinalizeSharePointUnit);
     units.add("StdRegistry", [] {
         InitializeEnvironmentUnit();

@@ -107,18 +107,19 @@ TEST_F(InstallFolderTest, AFailedRecordIsLoggedAndTheFolderStillAnswered)
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
 }
 
-// The browser opens at the running module's folder and again until the folder chosen holds the
-// program (also in its "x64" folder); Cancel aborts the lookup after saying so.
+// The browser opens at the running module's folder, and again where the user left off until the
+// folder chosen holds the program (also in its "x64" folder); Cancel aborts the lookup after
+// saying so.
 TEST_F(InstallFolderTest, TheUserBrowsesWhenNothingIsFoundAndMayCancel)
 {
     const std::string folder = installFolder("chosen/Kelvara");
     dialogs_.folders = {(root() / "wrong").string(), folder + "x64"};
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
     ASSERT_EQ(dialogs_.folderBrowsers.size(), 2u);
-    for (const auto& browser : dialogs_.folderBrowsers) {
+    for (const auto& browser : dialogs_.folderBrowsers)
         EXPECT_EQ(browser.caption, "Browse for Kelvara's installation folder");
-        EXPECT_EQ(browser.startFolder, ExtractFilePath(GetModuleFileNameLong()));
-    }
+    EXPECT_EQ(dialogs_.folderBrowsers[0].startFolder, ExtractFilePath(GetModuleFileNameLong()));
+    EXPECT_EQ(dialogs_.folderBrowsers[1].startFolder, (root() / "wrong").string());
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text.rfind("Error - could not locate Kelvara's install path in the registry under\r\n", 0),
               0u);

@@ -23,9 +23,11 @@ inline UnitTrace ReadUnitTrace(const std::vector<std::string>& lines)
 {
     enum Kind { Init, InitDone, Finit, FinitDone };
     // One unit's end line lacks the blank before "done".
-    static constexpr std::pair<std::string_view, Kind> suffixes[] = {
-        {" - init - done", InitDone}, {" - init", Init}, {" - finit - done", FinitDone},
-        {" - finit- done", FinitDone}, {" - finit", Finit}};
+    static constexpr std::pair<std::string_view, Kind> suffixes[] = {{" - init - done", InitDone},
+                                                                     {" - init", Init},
+                                                                     {" - finit - done", FinitDone},
+                                                                     {" - finit- done", FinitDone},
+                                                                     {" - finit", Finit}};
     UnitTrace trace;
     std::vector<std::string>& ended = trace.ended;
     std::optional<std::pair<std::string, Kind>> open;  // the unit between its two lines
@@ -37,7 +39,8 @@ inline UnitTrace ReadUnitTrace(const std::vector<std::string>& lines)
             if (!message.ends_with(suffix)) continue;
             const std::string unit = message.substr(0, message.size() - suffix.size());
             const bool opening = kind == Init || kind == Finit;
-            if (opening && open) trace.problems.push_back(message + " while " + open->first + " has not done");
+            if (opening && open)
+                trace.problems.push_back(message + " while " + open->first + " has not done");
             if (kind == Init && !ended.empty()) trace.problems.push_back(message + " after units have ended");
             if (!opening && (!open || open->first != unit || open->second != kind - 1))
                 trace.problems.push_back(message + " without its first line");
@@ -50,7 +53,8 @@ inline UnitTrace ReadUnitTrace(const std::vector<std::string>& lines)
     if (open) trace.problems.push_back(open->first + " has not done");
     std::vector<std::string> endedOfStarted;
     for (const std::string& unit : ended)
-        if (std::find(trace.started.begin(), trace.started.end(), unit) != trace.started.end()) endedOfStarted.push_back(unit);
+        if (std::find(trace.started.begin(), trace.started.end(), unit) != trace.started.end())
+            endedOfStarted.push_back(unit);
     if (std::vector<std::string>(trace.started.rbegin(), trace.started.rend()) != endedOfStarted)
         trace.problems.push_back("the units that started did not end in reverse order of their start");
     return trace;

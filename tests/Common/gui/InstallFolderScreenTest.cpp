@@ -1,5 +1,7 @@
 // The install-folder lookup's last resort as a person meets it: the program's Qt message boxes and
 // folder browser on a real display, answered by clicking their buttons and typing the folder.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -7,13 +9,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Common/InstallFolder.h"
 #include "CommonUtils/CommonUtils.h"
@@ -71,7 +70,9 @@ protected:
             seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(), {}});
             box->button(QMessageBox::Ok)->click();
         } else if (auto* browser = qobject_cast<QFileDialog*>(window)) {
-            seen.push_back({browser->windowTitle().toStdString(), {}, browser->directory().absolutePath().toStdString()});
+            seen.push_back({browser->windowTitle().toStdString(),
+                            {},
+                            browser->directory().absolutePath().toStdString()});
             if (typed.empty()) {
                 browser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
                 return;
@@ -99,11 +100,11 @@ TEST_F(InstallFolderScreenTest, TheUserIsAskedUntilTheFolderHoldsTheProgram)
 
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].text.rfind("Error - could not locate Kelvara's install path", 0), 0u) << seen[0].text;
-    const std::string moduleFolder = ExcludeTrailingPathDelimiter(ExtractFilePath(GetModuleFileNameLong()));
-    for (std::size_t i = 1; i < seen.size(); ++i) {
+    // The first browser opens at the running module's folder, the next where the user left off.
+    EXPECT_EQ(seen[1].startFolder, ExcludeTrailingPathDelimiter(ExtractFilePath(GetModuleFileNameLong())));
+    EXPECT_EQ(seen[2].startFolder, (root() / "empty").string());
+    for (std::size_t i = 1; i < seen.size(); ++i)
         EXPECT_EQ(seen[i].title, "Browse for Kelvara's installation folder");
-        EXPECT_EQ(seen[i].startFolder, moduleFolder);
-    }
 }
 
 TEST_F(InstallFolderScreenTest, CancelSaysSoAndAborts)
