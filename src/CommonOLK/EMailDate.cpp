@@ -17,12 +17,13 @@ namespace kelvara {
 namespace {
 
 // An RFC 5322 date: [weekday ","] day month year time, groups 1 to 5. Blanks may be any run of
-// white space, line ends of folded headers included. The runs are possessive (what follows
+// white space, line ends of folded headers included, also around the time's colons (obsolete
+// syntax). The runs are possessive (what follows
 // each never starts with white space), which keeps the engine from backtracking through them.
 // Years of two and three digits are the obsolete forms that RFC 5322 still asks readers to take.
 constexpr std::string_view DatePattern =
     R"((?:([a-z][a-z][a-z]),\s*+)?([0-9]?[0-9])\s++([a-z][a-z][a-z])\s++([0-9][0-9][0-9]?[0-9]?)\s++)"
-    R"(([0-9][0-9]:[0-9][0-9](?::[0-9][0-9])?))";
+    R"(([0-9][0-9]\s*+:\s*+[0-9][0-9](?:\s*+:\s*+[0-9][0-9])?))";
 // Group 6: the zone, as digits, as one of the obsolete names, or as a military letter (any letter
 // but J); a name must not run on into further letters ("UTX" is no zone).
 constexpr std::string_view ZonePattern =
@@ -124,7 +125,8 @@ TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::s
     if (day == 0 || day > DaysInAMonth(year, month))
         throw EConvertError(Format("Bad day value: %s for year %d and month %d", {dayText, year, month}));
 
-    std::string time = match.Group(weekday + 4);  // hh:nn or hh:nn:ss
+    std::string time = match.Group(weekday + 4);  // hh:nn or hh:nn:ss, with blanks around the colons
+    std::erase_if(time, [](char c) { return c != ':' && (c < '0' || c > '9'); });
     int hour = StrToInt(time.substr(0, 2));
     int minute = StrToInt(time.substr(3, 2));
     int second = time.size() > 5 ? StrToInt(time.substr(6, 2)) : 0;

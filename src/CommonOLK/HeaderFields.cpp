@@ -61,4 +61,28 @@ std::vector<THeaderField> HeaderFields(std::string_view headers, std::string_vie
     return fields;
 }
 
+std::string WithoutComments(std::string_view text)
+{
+    std::string out;
+    int depth = 0;
+    bool quoted = false;  // inside a quoted string, where "(" is no comment
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && (depth > 0 || quoted)) {
+            if (depth == 0) out.append(text.substr(i, 2));
+            ++i;
+        } else if (depth == 0 && c == '"') {
+            quoted = !quoted;
+            out += c;
+        } else if (!quoted && c == '(') {
+            if (depth++ == 0) out += ' ';
+        } else if (!quoted && c == ')' && depth > 0) {
+            --depth;
+        } else if (depth == 0) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace kelvara

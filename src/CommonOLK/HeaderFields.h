@@ -24,4 +24,8 @@ struct THeaderField {
 // Every field of that name, in the order of the block.
 std::vector<THeaderField> HeaderFields(std::string_view headers, std::string_view name);
 
+// A field's text with each comment (in parentheses, which nest; "\" quotes the next character)
+// replaced by a blank; an unclosed comment runs to the end.
+std::string WithoutComments(std::string_view text);
+
 }  // namespace kelvara

@@ -218,7 +218,8 @@ std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::s
         const THeaderField& field = dates.front();
         LogFmt("  Date header is: \"%s\"", {QuoteExcerpt(field.Text)}, lvDebug);
         try {
-            const TDateTime local = LongDateStrToDateTime(Trim(field.Body()), ldttOutlook, AOffset);
+            // Comments may stand anywhere between the date's parts (obsolete syntax).
+            const TDateTime local = LongDateStrToDateTime(Trim(WithoutComments(field.Body())), ldttOutlook, AOffset);
             LogFmt("  LongDateStrToDateTime returned date offset is: \"%s\"", {AOffset}, lvDebug);
             if (IsKnownOffset(AOffset)) return RemoveZoneOffset(local, AOffset);
         } catch (const EConvertError& e) {

@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"PaddedDay", "Tue,  3 Nov 2015 10:20:30 +1100", R, "2015-11-03 10:20:30", "+1100"},
         DateRow{"TwoDigitDay", "Tue, 03 Nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
         DateRow{"NoSeconds", "Tue, 3 Nov 2015 10:20 -0330", R, "2015-11-03 10:20:00", "-0330"},
+        DateRow{"BlanksAroundColons", "Fri, 21 Nov 1997 09 :   55  :  06 -0600", O, "1997-11-21 09:55:06", "-0600"},
         DateRow{"Folded", "Tue, 3 Nov 2015\r\n 10:20:30\r\n\t+1100", R, "2015-11-03 10:20:30", "+1100"},
         DateRow{"Rfc5322A5",
                 "Thu,\r\n      13\r\n        Feb\r\n          1969\r\n      23:32\r\n"
@@ -256,6 +257,21 @@ TEST(HeaderFields, FieldsByTheirWholeNameUnfolded)
         EXPECT_EQ(texts, c.texts);
     }
     EXPECT_EQ(HeaderFields("date  :  Tue\r\n", "Date").front().Body(), "  Tue");
+}
+
+TEST(HeaderFields, CommentsBecomeBlanks)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Fri, 21 Nov 1997 09(comment):55:06 -0600", "Fri, 21 Nov 1997 09 :55:06 -0600"},
+        {"a (outer (inner) \\) still) b", "a   b"},
+        {"\"(quoted)\" (c)", "\"(quoted)\"  "},
+        {"a (unclosed", "a  "},
+        {"no comment", "no comment"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutComments(c.text), c.expected) << c.text;
 }
 
 TEST(RegularExpression, CompileErrorsCarryTheLibraryText)
