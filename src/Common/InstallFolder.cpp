@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
@@ -23,12 +24,6 @@ std::array<std::string, 12>& Cache()
 {
     static std::array<std::string, 12> cache;
     return cache;
-}
-
-TBrowseForFolderProc& BrowseProc()
-{
-    static TBrowseForFolderProc browse;
-    return browse;
 }
 
 bool Exists(const std::string& path)
@@ -77,17 +72,19 @@ std::string RegistryLookup(TQuorvaneApplication application, const std::string& 
     ShowInfoMessage("Error - could not locate " + name + "'s install path in the registry under\r\n'HKCU\\SOFTWARE\\Quorvane\\" +
                     name + "\\rootDir' (or HKLM). Click OK to use the browse dialog to locate this folder,\r\nor " +
                     name + " will not work properly");
-    const std::string start =
-        ActualApplicationID(application) == CurrentApplicationID() ? ExtractFilePath(GetModuleFileNameLong()) : "";
+    // The maker's programs are installed beside each other: the browser starts at the running module.
+    const std::string caption = "Browse for " + name + "'s installation folder";
+    std::string start = ExtractFilePath(GetModuleFileNameLong());
     for (;;) {
         std::optional<std::string> chosen;
-        if (BrowseProc() && !IsServiceMode()) chosen = BrowseProc()("Browse for " + name + "'s installation folder", start);
+        if (!IsServiceMode()) chosen = TMessageDialogs::current().BrowseForFolder(caption, start);
         if (!chosen) {
             ShowWarningMessage("Cannot set the application path for %s. Aborting.", {name}, true);
             throw EAbort("Operation aborted");  // not reached: the warning aborts
         }
         const std::string candidate = ExcludeTrailingX64Folder(*chosen);
         if (IsInstallFolder(application, candidate)) return candidate;
+        start = *chosen;  // asked again, the user goes on from where they were
     }
 }
 
@@ -163,11 +160,6 @@ std::string getAppPathRegistry(TQuorvaneApplication application)
     }
     cached = folder;
     return cached;
-}
-
-void SetBrowseForFolderProc(TBrowseForFolderProc browse)
-{
-    BrowseProc() = std::move(browse);
 }
 
 void ClearInstallFolderCache()

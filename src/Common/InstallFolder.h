@@ -4,8 +4,6 @@
 // folders, and last the user, who is asked to browse for it.
 #pragma once
 
-#include <functional>
-#include <optional>
 #include <string>
 
 #include "CommonUtils/QuorvaneApplication.h"
@@ -38,15 +36,10 @@ bool IsInstallFolder(TQuorvaneApplication application, const std::string& folder
 
 // The application's install folder with a trailing delimiter (see above). A folder found elsewhere
 // than in the file registry is recorded there; a failure to save that is logged and the folder is
-// still answered. When nothing is found and the user cancels the browser, EAbort is raised.
+// still answered. The last resort is the user, asked with the message dialogs' folder browser
+// (TMessageDialogs::BrowseForFolder) until the folder chosen holds the application; when the user
+// cancels (or in service mode, or without a window system), EAbort is raised.
 std::string getAppPathRegistry(TQuorvaneApplication application);
-
-// The last resort of the lookup: asks the user for a folder with the caption, starting at
-// startFolder (may be empty); nothing when cancelled. The GUI installs the platform's folder
-// browser; without one, and in service mode, the lookup ends as if cancelled.
-using TBrowseForFolderProc = std::function<std::optional<std::string>(const std::string& caption,
-                                                                      const std::string& startFolder)>;
-void SetBrowseForFolderProc(TBrowseForFolderProc browse);
 
 // Forgets the looked-up folders (tests: a new process).
 void ClearInstallFolderCache();

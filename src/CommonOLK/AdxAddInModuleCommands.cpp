@@ -16,6 +16,7 @@
 #include "Common/Registration.h"
 #include "CommonOLK/AddinWindows.h"
 #include "CommonOLK/AdxAddInModule.h"
+#include "CommonOLK/AdxCommandBars.h"
 #include "CommonOLK/ErrorReporting.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/MessageDialogs.h"
@@ -156,6 +157,9 @@ void TAdxAddInModule::Usermanual1Click(QObject* sender)
             ShellExecOrClipboard(theRegistration().QuorvaneHomePage(sender->objectName().toStdString()));
         } else if (tag == 4) {
             ShellExecOrClipboard(getAppPathRegistry(qvaCurrent) + "Products.Txt");
+        } else if (tag == 13) {
+            // The language dialog's "More languages online..." link, as in the chart program.
+            ShellExecOrClipboard(theRegistration().languagePage(sender->objectName().toStdString()));
         }
     } catch (const std::exception& e) {
         ReportError(&e, "Usermanual1Click");
@@ -178,7 +182,10 @@ std::string TAdxAddInModule::GetMsgForObject(const TadxComponent* object)
     if (!object) return text;
     try {
         text += ": Class = " + ClassNameOf(*object);
-        text += " (Name = " + object->Name + ")";
+        // A button the host made at run time has no name in the module; its caption tells it.
+        const auto* button = dynamic_cast<const TadxCommandBarButton*>(object);
+        if (object->Name.empty() && button) text += " (Caption = " + button->Caption + ")";
+        else text += " (Name = " + object->Name + ")";
     } catch (const std::exception& e) {
         LogError(lvError, "error in GetMsgForObject", e);
         text += " [ERROR in GetMsgForObject]";

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Common/Logging.h"
+#include "CommonOLK/HeaderFields.h"
 #include "CommonOLK/RegularExpression.h"
 #include "CommonUtils/CommonUtils.h"
 #include "platform/Conversions.h"
@@ -16,20 +17,38 @@ namespace kelvara {
 namespace {
 
 // An RFC 5322 date: [weekday ","] day month year time, groups 1 to 5. Blanks may be any run of
-// white space, line ends of folded headers included. The runs are possessive (what follows
+// white space, line ends of folded headers included, also around the time's colons (obsolete
+// syntax). The runs are possessive (what follows
 // each never starts with white space), which keeps the engine from backtracking through them.
 // Years of two and three digits are the obsolete forms that RFC 5322 still asks readers to take.
 constexpr std::string_view DatePattern =
     R"((?:([a-z][a-z][a-z]),\s*+)?([0-9]?[0-9])\s++([a-z][a-z][a-z])\s++([0-9][0-9][0-9]?[0-9]?)\s++)"
-    R"(([0-9][0-9]:[0-9][0-9](?::[0-9][0-9])?))";
+    R"(([0-9][0-9]\s*+:\s*+[0-9][0-9](?:\s*+:\s*+[0-9][0-9])?))";
 // Group 6: the zone, as digits, as one of the obsolete names, or as a military letter (any letter
 // but J); a name must not run on into further letters ("UTX" is no zone).
 constexpr std::string_view ZonePattern =
     R"(([\+-][0-9][0-9][0-9][0-9]|(?:GMT|UT|[ECMP][SD]T|[A-IK-Z])(?![a-z])))";
 
-// The zones that tell an offset: ZonePattern less "-0000" and the military letters. A server that
-// writes those knows the instant but not where it is, so its date cannot stand for the sender's.
-constexpr std::string_view KnownZonePattern = R"((\+[0-9]{4}|-(?!0000)[0-9]{4}|(?:GMT|UT|[ECMP][SD]T)(?![a-z])))";
+// Hours 00 to 14 and minutes 00 to 59: the offsets that exist. Digits beyond them ("+9959") were
+// written by a broken clock and tell no more of where the sender is than "-0000".
+constexpr std::string_view UsableOffsetDigits = "(?:0[0-9]|1[0-4])[0-5][0-9]";
+
+// The zones that tell an offset: ZonePattern less "-0000", the military letters and the offsets
+// that do not exist. A server that writes those knows the instant but not where it is, so its
+// date cannot stand for the sender's.
+const std::string& KnownZonePattern()
+{
+    static const std::string pattern = std::string(R"((\+)") + std::string(UsableOffsetDigits) + "|-(?!0000)" +
+                                       std::string(UsableOffsetDigits) + R"(|(?:GMT|UT|[ECMP][SD]T)(?![a-z])))";
+    return pattern;
+}
+
+// The offset of digits that exist; "-0000" for others.
+std::string UsableOffset(const std::string& digits)
+{
+    static const RegularExpression usable(R"(\A[\+-])" + std::string(UsableOffsetDigits) + R"(\z)", 0);
+    return usable.Search(digits) ? digits : "-0000";
+}
 
 // The offsets of the obsolete zone names. The military letters were defined with their signs the
 // wrong way round, so RFC 5322 reads them as "-0000": a time without a known offset.
@@ -55,13 +74,13 @@ const RegularExpression& DateRegex(TLongDateTimeType type)
     return type == ldttOutlook ? outlook : received;
 }
 
-// The date after the last ";" that is followed by one with a known offset, in the block that begins
-// with the first "Received:" field, whatever that field's shape ("from a by b", "by b", "from a").
-// Group 1 is the date.
+// The date after the last ";" that is followed by one with a known offset, in the "Received:" fields
+// of a header block, whatever the field's shape ("from a by b", "by b", "from a"). Group 1 is the
+// date.
 const RegularExpression& ReceivedRegex()
 {
     static const RegularExpression regex(
-        R"(\A(?>.*?Received:).*;\s++()" + std::string(DatePattern) + R"(\s*+)" + std::string(KnownZonePattern) +
+        R"(\A(?>.*?Received:).*;\s++()" + std::string(DatePattern) + R"(\s*+)" + KnownZonePattern() +
             R"((?:\s*+\(.*?\))?))",
         RegularExpression::Caseless | RegularExpression::DotAll | RegularExpression::Multiline |
             RegularExpression::AnyNewline);
@@ -106,7 +125,8 @@ TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::s
     if (day == 0 || day > DaysInAMonth(year, month))
         throw EConvertError(Format("Bad day value: %s for year %d and month %d", {dayText, year, month}));
 
-    std::string time = match.Group(weekday + 4);  // hh:nn or hh:nn:ss
+    std::string time = match.Group(weekday + 4);  // hh:nn or hh:nn:ss, with blanks around the colons
+    std::erase_if(time, [](char c) { return c != ':' && (c < '0' || c > '9'); });
     int hour = StrToInt(time.substr(0, 2));
     int minute = StrToInt(time.substr(3, 2));
     int second = time.size() > 5 ? StrToInt(time.substr(6, 2)) : 0;
@@ -114,7 +134,7 @@ TDateTime DateOfMatch(const RegularExpression::Match& match, int weekday, std::s
 
     if (match.HasGroup(weekday + 5)) {
         std::string zone = match.Group(weekday + 5);
-        offset = zone[0] == '+' || zone[0] == '-' ? zone : OffsetOfZoneName(zone);
+        offset = zone[0] == '+' || zone[0] == '-' ? UsableOffset(zone) : OffsetOfZoneName(zone);
     }
     return result;
 }
@@ -133,7 +153,11 @@ TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, s
 TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset)
 {
     offset.clear();
-    auto match = ReceivedRegex().Search(text);
+    // Only the hops count: other fields that carry a date after a ";" ("X-Received:", signatures)
+    // come after them and would stand for the oldest hop.
+    std::string hops;
+    for (const THeaderField& field : HeaderFields(text, "Received")) hops += "Received:" + field.Body() + "\r\n";
+    auto match = ReceivedRegex().Search(hops);
     if (!match)
         throw EConvertError("Unsupported received header format: " + QuoteExcerpt(text));
     LogFmt("GetDateTimeFromReceived parsed value: \"%s\"", {match->Group(1)}, lvDebug);

@@ -18,15 +18,15 @@ enum TLongDateTimeType {
 // may be missing, blanks may be folded line ends, names are read without regard to case). Years
 // of two digits are 1950 to 2049, of three digits counted from 1900. Returns the sender's local
 // date-time; offset receives the offset text: the digits, those of the obsolete zone names (UT and
-// GMT "+0000", EST "-0500" ... PDT "-0700"), "-0000" for a military letter (no offset known), or ""
-// when the date has no zone or one of an unknown name.
+// GMT "+0000", EST "-0500" ... PDT "-0700"), "-0000" for a military letter or for digits beyond 14
+// hours or 59 minutes (no offset known), or "" when the date has no zone or one of an unknown name.
 // Raises EConvertError: 'Unsupported long date time format: "<text>"', 'Bad year value ...',
 // 'Bad month value: ...', 'Bad day value: ...', or the platform's error for an impossible time.
 TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset);
 
-// The date of header text that begins with a "Received:" field of any shape: the date after the
-// last ";" of the header block that is followed by a date with a known offset (not "-0000" nor a
-// military letter). Raises EConvertError
+// The date of header text that holds "Received:" fields of any shape (see HeaderFields.h): the
+// date after the last ";" of those fields that is followed by a date with a known offset (not
+// "-0000"), so that of the oldest hop that has one. Raises EConvertError
 // "Unsupported received header format: <text>" when there is none, and the errors above.
 TDateTime GetDateTimeFromReceived(std::string_view text, std::string& offset);
 

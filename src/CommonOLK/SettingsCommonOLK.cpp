@@ -58,7 +58,7 @@ std::string TSettingsCommonOLK::TrackUrlSource() const
 void TSettingsCommonOLK::loadLanguage(platform::TRegistry* key)
 {
     const std::string local = LocalLanguageName();
-    FLanguage = key ? ReadRegString(*key, str(1), local, false) : getString(1, local);
+    SetLanguage(key ? ReadRegString(*key, str(1), local, false) : getString(1, local));
     LogError(lvNone, "Attempting to read language from settings resulted in: " + FLanguage);
     // Reading again with another default tells a stored value from the default: only a stored
     // language is taken over, never the local one.

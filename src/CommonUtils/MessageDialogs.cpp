@@ -86,6 +86,12 @@ std::optional<std::string> TMessageDialogs::FileDialog(const TFileDialogRequest&
     return std::nullopt;
 }
 
+std::optional<std::string> TMessageDialogs::BrowseForFolder(const std::string& caption, const std::string&)
+{
+    TLogger::GetLogger()->log(Format("Folder browser \"%s\" cancelled: no window system", {caption}), llInfo);
+    return std::nullopt;
+}
+
 int ShowConfirmation(const std::string& text, unsigned buttons)
 {
     return TMessageDialogs::current().Show(Caption(), text, mtConfirmation, buttons);

@@ -46,6 +46,9 @@ public:
                      int helpContext = 0) = 0;
     // The default has no window system: logged and cancelled.
     virtual std::optional<std::string> FileDialog(const TFileDialogRequest& request);
+    // A folder browser with the caption, opened at startFolder (the running module's folder when
+    // empty): the folder chosen, or nothing when cancelled. The default is logged and cancelled.
+    virtual std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startFolder);
 
     // The seam in force; nullptr restores the logging default.
     static TMessageDialogs& current();

@@ -8,6 +8,7 @@
 #include "Common/Logging.h"
 #include "CommonOLK/EMailDate.h"
 #include "CommonOLK/ErrorReporting.h"
+#include "CommonOLK/HeaderFields.h"
 #include "CommonOLK/VariantText.h"
 #include "CommonOLK/ZoneOffset.h"
 #include "CommonUtils/CommonUtils.h"
@@ -19,7 +20,6 @@
 #include "platform/Exception.h"
 #include "platform/MachineTimeZone.h"
 #include "platform/OleException.h"
-#include "platform/TextCase.h"
 #include "platform/TimeZone.h"
 
 namespace kelvara {
@@ -86,43 +86,6 @@ std::string WithoutColon(std::string text)
 {
     std::erase(text, ':');
     return text;
-}
-
-// Where the first field of that name (any case) starts, or npos. A field starts a line: the first
-// line of the headers is one too (transport headers mostly begin with the newest "Received:").
-std::size_t FieldStart(std::string_view headers, std::string_view name)
-{
-    if (AnsiSameText(headers.substr(0, name.size()), name)) return 0;
-    for (std::size_t lf = headers.find('\n'); lf != std::string_view::npos; lf = headers.find('\n', lf + 1)) {
-        if (AnsiSameText(headers.substr(lf + 1, name.size()), name)) return lf + 1;
-    }
-    return std::string_view::npos;
-}
-
-// The field that starts at `start`, unfolded: its continuation lines (those that begin with a
-// blank) joined without their line ends, trailing blanks and control characters removed.
-std::string UnfoldedField(std::string_view headers, std::size_t start)
-{
-    std::size_t end = start;
-    for (;;) {
-        end = headers.find('\n', end);
-        if (end == std::string_view::npos) {
-            end = headers.size();
-            break;
-        }
-        if (end + 1 >= headers.size() || (headers[end + 1] != ' ' && headers[end + 1] != '\t')) break;
-        ++end;
-    }
-    // Unfolding removes the line ends (CR LF, or LF alone) before the continuation lines' blanks;
-    // a stray CR elsewhere stays and reads as white space.
-    std::string field;
-    const std::string_view span = headers.substr(start, end - start);
-    for (std::size_t i = 0; i < span.size(); ++i) {
-        if (span[i] == '\r' && i + 1 < span.size() && span[i + 1] == '\n') continue;
-        if (span[i] != '\n') field += span[i];
-    }
-    while (!field.empty() && static_cast<unsigned char>(field.back()) <= ' ') field.pop_back();
-    return field;
 }
 
 bool IsKnownOffset(const std::string& offset)
@@ -250,24 +213,24 @@ void LookUpInspectorItem(olk::IOutlookApplication* outlook, const TViewSenderTim
 std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::string& AOffset)
 {
     AOffset.clear();
-    const std::size_t received = FieldStart(AHeaders, "Received:");
-    if (const std::size_t dateField = FieldStart(AHeaders, "Date:"); dateField != std::string_view::npos) {
-        const std::string field = UnfoldedField(AHeaders, dateField);
-        LogFmt("  Date header is: \"%s\"", {QuoteExcerpt(field)}, lvDebug);
+    const bool hasReceived = !HeaderFields(AHeaders, "Received").empty();
+    if (const std::vector<THeaderField> dates = HeaderFields(AHeaders, "Date"); !dates.empty()) {
+        const THeaderField& field = dates.front();
+        LogFmt("  Date header is: \"%s\"", {QuoteExcerpt(field.Text)}, lvDebug);
         try {
-            const TDateTime local =
-                LongDateStrToDateTime(Trim(field.substr(std::string_view("Date:").size())), ldttOutlook, AOffset);
+            // Comments may stand anywhere between the date's parts (obsolete syntax).
+            const TDateTime local = LongDateStrToDateTime(Trim(WithoutComments(field.Body())), ldttOutlook, AOffset);
             LogFmt("  LongDateStrToDateTime returned date offset is: \"%s\"", {AOffset}, lvDebug);
             if (IsKnownOffset(AOffset)) return RemoveZoneOffset(local, AOffset);
         } catch (const EConvertError& e) {
-            if (received == std::string_view::npos) throw;
+            if (!hasReceived) throw;
             LogFmt("  Date header holds no date (%s); the Received headers are used", {e.Message()}, lvDebug);
         }
         // A date without a known offset tells nothing of where the sender is; the servers' do.
         AOffset.clear();
     }
-    if (received == std::string_view::npos) return std::nullopt;
-    const TDateTime local = GetDateTimeFromReceived(AHeaders.substr(received), AOffset);
+    if (!hasReceived) return std::nullopt;
+    const TDateTime local = GetDateTimeFromReceived(AHeaders, AOffset);
     return RemoveZoneOffset(local, AOffset);
 }
 

@@ -33,9 +33,9 @@ void ZoneInfoRibbonClick(olk::IOutlookApplication* AOutlook, bool AIsInspector, 
 // ReportError with the place name "GetSenderTimeZoneClick".
 void GetSenderTimeZoneClick(olk::IOutlookItem* AItem, const TViewSenderTime& AView) noexcept;
 
-// The date of a message's header text as UTC, and the sender's offset text. The "Date:" field
-// (after a line feed, any case, folded lines unfolded) when it gives a date with a known offset;
-// otherwise the "Received:" fields from the first one after a line feed on. Nothing when neither
+// The date of a message's header text as UTC, and the sender's offset text. The first "Date:"
+// field (CommonOLK/HeaderFields.h) when it gives a date with a known offset; otherwise the
+// "Received:" fields' (GetDateTimeFromReceived). Nothing when neither
 // field is there, or only a "Date:" without a known offset. Raises the date parser's errors: those
 // of the "Received:" fields, or the "Date:" field's when there is no "Received:" field.
 std::optional<TDateTime> SenderDateFromHeaders(std::string_view AHeaders, std::string& AOffset);

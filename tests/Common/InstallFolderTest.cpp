@@ -9,7 +9,9 @@
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
+#include "platform/Paths.h"
 #include "support/LoggingFixture.h"
+#include "support/RecordingDialogs.h"
 
 namespace kelvara {
 namespace {
@@ -26,12 +28,9 @@ protected:
         InitializeInstallFolderUnit();
         // The add-in runs, so the chart program is another application whose folder is looked up.
         GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
-        TMessageDialogs::setCurrent(&dialogs_);
     }
     void TearDown() override
     {
-        TMessageDialogs::setCurrent(nullptr);
-        SetBrowseForFolderProc({});
         ClearInstallFolderCache();
         FinalizeFileRegistryUnit();
         GetCurrentApplicationIDProc = nullptr;
@@ -52,15 +51,7 @@ protected:
     }
     fs::path adminFile() { return root() / "ProgramData/Quorvane/Kelvara/application.info"; }
 
-    class Dialogs final : public TMessageDialogs {
-    public:
-        int Show(const std::string&, const std::string& text, TMsgDlgType, unsigned, int) override
-        {
-            texts.push_back(text);
-            return mrOk;
-        }
-        std::vector<std::string> texts;
-    } dialogs_;
+    test::InstalledRecordingDialogs dialogs_;
 };
 
 TEST_F(InstallFolderTest, RecordedFoldersLoseOnlyAWholeX64Folder)
@@ -116,30 +107,31 @@ TEST_F(InstallFolderTest, AFailedRecordIsLoggedAndTheFolderStillAnswered)
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
 }
 
+// The browser opens at the running module's folder, and again where the user left off until the
+// folder chosen holds the program (also in its "x64" folder); Cancel aborts the lookup after
+// saying so.
 TEST_F(InstallFolderTest, TheUserBrowsesWhenNothingIsFoundAndMayCancel)
 {
     const std::string folder = installFolder("chosen/Kelvara");
-    std::vector<std::string> offered = {(root() / "wrong").string(), folder + "x64"};
-    std::vector<std::string> captions;
-    SetBrowseForFolderProc([&](const std::string& caption, const std::string&) -> std::optional<std::string> {
-        captions.push_back(caption);
-        if (offered.empty()) return std::nullopt;
-        std::string next = offered.front();
-        offered.erase(offered.begin());
-        return next;
-    });
+    dialogs_.folders = {(root() / "wrong").string(), folder + "x64"};
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
-    EXPECT_EQ(captions.size(), 2u);
-    EXPECT_EQ(captions[0], "Browse for Kelvara's installation folder");
-    ASSERT_EQ(dialogs_.texts.size(), 1u);
-    EXPECT_EQ(dialogs_.texts[0].rfind("Error - could not locate Kelvara's install path in the registry under\r\n", 0), 0u);
+    ASSERT_EQ(dialogs_.folderBrowsers.size(), 2u);
+    for (const auto& browser : dialogs_.folderBrowsers)
+        EXPECT_EQ(browser.caption, "Browse for Kelvara's installation folder");
+    EXPECT_EQ(dialogs_.folderBrowsers[0].startFolder, ExtractFilePath(GetModuleFileNameLong()));
+    EXPECT_EQ(dialogs_.folderBrowsers[1].startFolder, (root() / "wrong").string());
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text.rfind("Error - could not locate Kelvara's install path in the registry under\r\n", 0),
+              0u);
 
     ClearInstallFolderCache();
     FinalizeFileRegistryUnit();
     fs::remove_all(folder);
     fs::remove(adminFile());
     EXPECT_THROW(getAppPathRegistry(qvaKelvara), EAbort);
-    EXPECT_EQ(dialogs_.texts.back(), "Cannot set the application path for Kelvara. Aborting.");
+    EXPECT_EQ(dialogs_.folderBrowsers.size(), 3u);
+    EXPECT_EQ(dialogs_.shown.back().text, "Cannot set the application path for Kelvara. Aborting.");
+    EXPECT_EQ(dialogs_.shown.back().type, mtWarning);
 }
 
 TEST_F(InstallFolderTest, NamesAndModules)

@@ -73,6 +73,13 @@ protected:
         for (int i = 0; i < settings.RowCount(); ++i) names.push_back(settings.Row(i).username);
         return names;
     }
+    // Whether a log of the data folder holds the text.
+    bool Logged(const std::string& text)
+    {
+        for (const auto& entry : fs::directory_iterator(logsFolder()))
+            if (ReadFile(entry.path()).find(text) != std::string::npos) return true;
+        return false;
+    }
     static void openOldKey(TRegistry& reg)
     {
         reg.SetRootKey(platform::HKEY_CURRENT_USER);
@@ -116,10 +123,7 @@ TEST_F(AddinSettingsTest, SettingTheLanguageIsLoggedAtAnyLevel)
 {
     SetLogLevel(llError);
     addin->SetLanguage("Dutch");
-    bool found = false;
-    for (const auto& entry : fs::directory_iterator(logsFolder()))
-        found = found || ReadFile(entry.path()).find("Setting language to Dutch") != std::string::npos;
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(Logged("Setting language to Dutch"));
 }
 
 TEST_F(AddinSettingsTest, ConfiguredLanguageNamesTableEntries)
@@ -148,6 +152,7 @@ TEST_F(AddinSettingsTest, RegistryLanguageIsTakenOverAndDeleted)
     reg.WriteString("Name", "kept");
     addin->loadLanguage(&reg);
     EXPECT_EQ(addin->Language(), "German");
+    EXPECT_TRUE(Logged("Setting language to German"));  // taken over through the property
     EXPECT_FALSE(reg.ValueExists("Language"));
     EXPECT_EQ(reg.ReadString("Name"), "kept");
 }

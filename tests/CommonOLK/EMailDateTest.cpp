@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonOLK/HeaderFields.h"
 #include "CommonOLK/RegularExpression.h"
 #include "platform/Exception.h"
 #include "support/TestFiles.h"
@@ -61,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"PaddedDay", "Tue,  3 Nov 2015 10:20:30 +1100", R, "2015-11-03 10:20:30", "+1100"},
         DateRow{"TwoDigitDay", "Tue, 03 Nov 2015 10:20:30 +1100", O, "2015-11-03 10:20:30", "+1100"},
         DateRow{"NoSeconds", "Tue, 3 Nov 2015 10:20 -0330", R, "2015-11-03 10:20:00", "-0330"},
+        DateRow{"BlanksAroundColons", "Fri, 21 Nov 1997 09 :   55  :  06 -0600", O, "1997-11-21 09:55:06", "-0600"},
         DateRow{"Folded", "Tue, 3 Nov 2015\r\n 10:20:30\r\n\t+1100", R, "2015-11-03 10:20:30", "+1100"},
         DateRow{"Rfc5322A5",
                 "Thu,\r\n      13\r\n        Feb\r\n          1969\r\n      23:32\r\n"
@@ -69,6 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"Gmt", "Tue, 3 Nov 2015 10:20:30 GMT", R, "2015-11-03 10:20:30", "+0000"},
         DateRow{"Ut", "Tue, 3 Nov 2015 10:20:30 UT", O, "2015-11-03 10:20:30", "+0000"},
         DateRow{"MinusZero", "Tue, 3 Nov 2015 10:20:30 -0000", R, "2015-11-03 10:20:30", "-0000"},
+        // Offsets run from -1400 to +1400 with minutes below 60; digits beyond that tell none.
+        DateRow{"Hours14", "Tue, 3 Nov 2015 10:20:30 +1400", O, "2015-11-03 10:20:30", "+1400"},
+        DateRow{"Minutes59", "Tue, 3 Nov 2015 10:20:30 -1059", R, "2015-11-03 10:20:30", "-1059"},
+        DateRow{"Hours99", "Tue, 3 Nov 2015 10:20:30 +9959", O, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Hours15", "Tue, 3 Nov 2015 10:20:30 -1500", R, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Minutes60", "Tue, 3 Nov 2015 10:20:30 +0560", O, "2015-11-03 10:20:30", "-0000"},
         DateRow{"UnknownZoneName", "Tue, 3 Nov 2015 10:20:30 UTX", O, "2015-11-03 10:20:30", ""},
         DateRow{"UtcIsNoObsoleteName", "Tue, 3 Nov 2015 10:20:30 UTC", O, "2015-11-03 10:20:30", ""},
         // The obsolete zone names and military letters (RFC 5322 section 4.3).
@@ -154,20 +162,21 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ReceivedHeader, TheOlderOfTwoLinesWinsAndALaterDateMovesTheChoice)
+// The oldest hop's date counts; fields of other names after the hops, whatever dates they carry,
+// do not ("X-Received:" merely ends in the name).
+TEST(ReceivedHeader, TheOldestHopWinsAndOtherFieldsDoNotCount)
 {
-    std::string offset;
     const std::string two = "Received: from a by b; Tue, 3 Nov 2015 10:00:00 +0100\r\n"
-                            "Received: from c by d; Tue, 3 Nov 2015 09:00:00 +0000\r\n"
+                            "Received: from c by d; Tue, 3 Nov 2015 09:00:00 +1200\r\n"
                             "Subject: no semicolon here\r\n";
-    EXPECT_EQ(Text(GetDateTimeFromReceived(two, offset)), "2015-11-03 09:00:00");
-    EXPECT_EQ(offset, "+0000");
-    EXPECT_EQ(Text(GetDateTimeFromReceived(two + "X-Note: x; Wed, 4 Nov 2015 08:00:00 -0200\r\n", offset)),
-              "2015-11-04 08:00:00");
-    EXPECT_EQ(offset, "-0200");
-    // A later "; " without a date after it does not move the choice.
-    EXPECT_EQ(Text(GetDateTimeFromReceived(two + "Content-Type: text/plain; charset=x, y z\r\n", offset)),
-              "2015-11-03 09:00:00");
+    for (const std::string after : {"", "X-Note: x; Wed, 4 Nov 2015 08:00:00 -0200\r\n",
+                                    "X-Received: by 10.1.2.3 with SMTP id p2;\r\n Wed, 4 Nov 2015 08:00:00 -0700\r\n",
+                                    "Content-Type: text/plain; charset=x, y z\r\n"}) {
+        SCOPED_TRACE(after);
+        std::string offset;
+        EXPECT_EQ(Text(GetDateTimeFromReceived(two + after, offset)), "2015-11-03 09:00:00");
+        EXPECT_EQ(offset, "+1200");
+    }
 }
 
 TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
@@ -186,6 +195,11 @@ TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
         {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\nReceived: by c; 3 Nov 2015 10:00:00 Z\r\n",
          "2015-11-03 11:00:00"},
         {"received: with local; tue, 3 nov 15 10:00 +0100 (CET)", "2015-11-03 10:00:00"},
+        // Blanks before the colon (obsolete syntax) and a folded field.
+        {"Subject: x\r\nReceived  : by b;\r\n\tTue, 3 Nov 2015 10:00:00 +0100\r\n", "2015-11-03 10:00:00"},
+        // An offset that does not exist is no known offset either.
+        {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\nReceived: by c; 3 Nov 2015 10:00:00 +9959\r\n",
+         "2015-11-03 11:00:00"},
     };
     for (const auto& c : cases) {
         std::string offset;
@@ -194,6 +208,7 @@ TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
     std::string offset;
     EXPECT_THROW(GetDateTimeFromReceived("Received: by b with SMTP id 12", offset), EConvertError);
     EXPECT_THROW(GetDateTimeFromReceived("Received: by b; 3 Nov 2015 10:00:00 -0000\r\n", offset), EConvertError);
+    EXPECT_THROW(GetDateTimeFromReceived("X-Received: by b; 3 Nov 2015 10:00:00 +0100\r\n", offset), EConvertError);
 }
 
 // Sender-written headers are outside input: large hostile blocks are refused with the usual error,
@@ -220,6 +235,43 @@ TEST(ReceivedHeader, HostileBlocksFailWithTheUsualError)
         }
         EXPECT_THROW(LongDateStrToDateTime(text, ldttEMailReceivedHeader, offset), EConvertError);
     }
+}
+
+TEST(HeaderFields, FieldsByTheirWholeNameUnfolded)
+{
+    const struct {
+        const char* headers;
+        const char* name;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"Date: a\r\nX-Date: b\r\ndate : c\r\nDATE\t: d", "Date", {"Date: a", "date : c", "DATE\t: d"}},
+        {"Received: a;\r\n\tb \r\nSubject: s\r\nReceived:c", "Received", {"Received: a;\tb", "Received:c"}},
+        {"Dates: a\r\nDate\r\nDate x: b", "Date", {}},
+        {"Subject: x\r\n Date: a continuation line", "Date", {}},
+        {"From: x\nDate: a\n b\n", "Date", {"Date: a b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headers);
+        std::vector<std::string> texts;
+        for (const THeaderField& field : HeaderFields(c.headers, c.name)) texts.push_back(field.Text);
+        EXPECT_EQ(texts, c.texts);
+    }
+    EXPECT_EQ(HeaderFields("date  :  Tue\r\n", "Date").front().Body(), "  Tue");
+}
+
+TEST(HeaderFields, CommentsBecomeBlanks)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Fri, 21 Nov 1997 09(comment):55:06 -0600", "Fri, 21 Nov 1997 09 :55:06 -0600"},
+        {"a (outer (inner) \\) still) b", "a   b"},
+        {"\"(quoted)\" (c)", "\"(quoted)\"  "},
+        {"a (unclosed", "a  "},
+        {"no comment", "no comment"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutComments(c.text), c.expected) << c.text;
 }
 
 TEST(RegularExpression, CompileErrorsCarryTheLibraryText)

@@ -45,7 +45,7 @@ const Row kRows[] = {
     {kRfc5322 + "rfc5322-a5.eml", "", "", ""},
     {kRfc5322 + "rfc5322-a6-1.eml", "", "", ""},
     {kRfc5322 + "rfc5322-a6-2.eml", "", "", ""},
-    {kRfc5322 + "rfc5322-a6-3.eml", "", "", ""},  // "Date  :" is no "Date:" field: no date
+
     // Header blocks as mail programs and servers write them.
     {kSenders + "provider-date.eml", "", "", ""},
     {kSenders + "exchange-encoded-name.eml", "", "", ""},
@@ -75,6 +75,8 @@ const Row kRows[] = {
      "2015-11-03 15:20:30"},
     {kSenders + "date-one-digit-hour.eml", "hours have two digits (Python reads 9:20:30)", "-0100",
      "2015-11-03 10:20:30"},
+    {kRfc5322 + "rfc5322-a6-3.eml", "\"Date  :\" is the Date field (Python keeps the blanks in the name)", "-0600",
+     "1997-11-21 15:55:06"},
 };
 
 struct Reading {

@@ -122,6 +122,19 @@ TEST_F(SenderTimeZoneTest, TheDateHeaderGivesOffsetNameAndUtc)
         {"Received on the first line, no Date",
          "Received: from a by b; Tue, 3 Nov 2015 10:20:30 +0100\r\n" + std::string(kFrom), "+0100",
          "2015-11-03 09:20:30"},
+        // Fields by their whole name, blanks allowed before the colon.
+        {"blanks before the colon", std::string(kFrom) + "Date  : Tue, 3 Nov 2015 10:20:30 +1100", "+1100",
+         "2015-11-02 23:20:30"},
+        {"X-Received is no hop",
+         std::string(kFrom) + "Received: from a by b; Tue, 3 Nov 2015 10:20:30 +1200\r\n"
+                              "X-Received: by c; Tue, 3 Nov 2015 10:20:31 -0700",
+         "+1200", "2015-11-02 22:20:30"},
+        {"X-Date is no date",
+         std::string(kFrom) + "X-Date: Tue, 3 Nov 2015 10:20:30 -0700\r\nDate: Tue, 3 Nov 2015 10:20:30 +1100", "+1100",
+         "2015-11-02 23:20:30"},
+        {"offset that does not exist falls back",
+         std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 +0200\r\nDate: Tue, 3 Nov 2015 08:20:30 +9959",
+         "+0200", "2015-11-03 08:20:30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +158,8 @@ TEST_F(SenderTimeZoneTest, HeadersWithoutADateAreLoggedAndReported)
         {"no date field, info level", std::string(kFrom) + "Subject: x", llInfo, 1},
         {"no date field, debug level", std::string(kFrom) + "Subject: x", llDebug, 1},
         {"date without offset and no Received", std::string(kFrom) + "Date: Tue, 3 Nov 2015 10:20:30", llInfo, 1},
+        {"offset that does not exist and no Received", std::string(kFrom) + "Date: Tue, 3 Nov 2015 10:20:30 +9959",
+         llInfo, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

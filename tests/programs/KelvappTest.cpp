@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
 #include "platform/FileVersion.h"
 #include "platform/ModulePath.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
+#include "support/UnitTrace.h"
 
 namespace kelvara {
 namespace {
@@ -98,6 +101,18 @@ TEST_F(KelvappTest, UnitsAfterTheFacadeLogTheirLinesInPlace)
                           "GUISynchronizableThread - init - done", "sharepoint - init", "sharepoint - init - done"}));
     EXPECT_TRUE(contains({"sharepoint - finit", "sharepoint - finit - done", "GUISynchronizableThread - finit",
                           "GUISynchronizableThread - finit- done", "finalizing logging unit"}));
+}
+
+// Every unit that logs its start and end does both in order, and the units end in reverse.
+TEST_F(KelvappTest, UnitsThatLogStartInOrderAndEndInReverse)
+{
+    ASSERT_EQ(RunProgram(Clip).first, 0);
+    const test::UnitTrace logged =
+        test::ReadUnitTrace(test::ReadLines(root().path() / "home/.local/share/Quorvane/Kelvara/logs/quorvane.log"));
+    EXPECT_THAT(logged.problems, ::testing::IsEmpty());
+    EXPECT_EQ(logged.started, (std::vector<std::string>{"GUISynchronizableThread", "sharepoint", "StdRegistry", "LangUtils"}));
+    EXPECT_EQ(logged.ended, (std::vector<std::string>{"LoadStrings", "LangUtils", "StdRegistry", "sharepoint",
+                                                      "GUISynchronizableThread", "RegistryStoredData"}));
 }
 
 // "/UNINSTALL" opens the uninstall page with the desktop's opener and ends before the window:

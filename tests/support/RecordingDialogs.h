@@ -1,6 +1,7 @@
 // Message boxes and file dialogs for tests: every box is remembered and answered from the script
-// of answers (OK when it runs out), every file dialog from the script of files (cancelled when it
-// runs out); onShow runs while the "box" is open. Install it with TMessageDialogs::setCurrent.
+// of answers (OK when it runs out), every file dialog from the script of files and every folder
+// browser from the script of folders (cancelled when it runs out); onShow runs while the "box" is
+// open. Install it with TMessageDialogs::setCurrent.
 #pragma once
 
 #include <deque>
@@ -37,11 +38,12 @@ public:
     std::optional<std::string> FileDialog(const TFileDialogRequest& request) override
     {
         fileDialogs.push_back(request);
-        if (files.empty())
-            return std::nullopt;
-        std::optional<std::string> file = files.front();
-        files.pop_front();
-        return file;
+        return Next(files);
+    }
+    std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startFolder) override
+    {
+        folderBrowsers.push_back({caption, startFolder});
+        return Next(folders);
     }
 
     std::vector<Shown> shown;
@@ -49,6 +51,21 @@ public:
     std::deque<int> answers;                        // mrYes, mrNo, mrCancel ...
     std::deque<std::optional<std::string>> files;   // nullopt: the dialog is cancelled
     std::vector<TFileDialogRequest> fileDialogs;
+    std::deque<std::optional<std::string>> folders;  // nullopt: the browser is cancelled
+    struct FolderBrowser {
+        std::string caption, startFolder;
+    };
+    std::vector<FolderBrowser> folderBrowsers;
+
+private:
+    static std::optional<std::string> Next(std::deque<std::optional<std::string>>& script)
+    {
+        if (script.empty())
+            return std::nullopt;
+        std::optional<std::string> next = script.front();
+        script.pop_front();
+        return next;
+    }
 };
 
 // A recorder installed as the seam for the object's lifetime.

@@ -3,6 +3,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "CommonUtils/CommonUtils.h"
+#include "platform/Paths.h"
+
 namespace kelvara {
 
 int TQtMessageDialogs::Show(const std::string& caption, const std::string& text, TMsgDlgType type, unsigned buttons,
@@ -40,6 +43,17 @@ std::optional<std::string> TQtMessageDialogs::FileDialog(const TFileDialogReques
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
     if (!request.fileName.empty())
         dialog.selectFile(QString::fromStdString(request.fileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> TQtMessageDialogs::BrowseForFolder(const std::string& caption, const std::string& startFolder)
+{
+    const std::string start = startFolder.empty() ? ExtractFilePath(GetModuleFileNameLong()) : startFolder;
+    QFileDialog dialog(nullptr, QString::fromStdString(caption), QString::fromStdString(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();

@@ -11,6 +11,8 @@ public:
              int helpContext) override;
     // QFileDialog, modal, without owner window.
     std::optional<std::string> FileDialog(const TFileDialogRequest& request) override;
+    // QFileDialog choosing an existing folder, modal, without owner window.
+    std::optional<std::string> BrowseForFolder(const std::string& caption, const std::string& startFolder) override;
 };
 
 }  // namespace kelvara

@@ -6,20 +6,27 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace kelvara::mailhost {
 
 namespace {
 
-std::string ButtonText(const QAbstractButton* button)
+// A caption as it shows: "&" marks a shortcut, "&&" stands for "&".
+std::string ShownText(QString text)
 {
-    QString text = button->text();
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     return text.toStdString();
+}
+
+std::string ButtonText(const QAbstractButton* button)
+{
+    return ShownText(button->text());
 }
 
 bool Shown(const QWidget* widget)
@@ -74,8 +81,18 @@ void ScriptedDialogs::Answer(QWidget* window)
         for (QAbstractButton* button : box->buttons()) buttons.push_back(button);
     } else {
         out_("[form] " + window->windowTitle().toStdString());
-        for (const QLabel* label : window->findChildren<QLabel*>()) {
-            if (Shown(label) && !label->text().isEmpty()) out_(label->text().toStdString());
+        // What the form shows, in the order it was made: tab captions, labels and list items (not
+        // those of a tab page in the background).
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisibleTo(window)) continue;
+            if (const auto* tabs = qobject_cast<const QTabWidget*>(widget)) {
+                // Before the pages' contents, which the tab widget was made before.
+                for (int i = 0; i < tabs->count(); ++i) out_("[tab] " + ShownText(tabs->tabText(i)));
+            } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+                if (!label->text().isEmpty()) out_(label->text().toStdString());
+            } else if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
+                for (int i = 0; i < list->count(); ++i) out_("[list] " + list->item(i)->text().toStdString());
+            }
         }
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
             if (Shown(button) && !button->text().isEmpty()) buttons.push_back(button);

@@ -1,7 +1,7 @@
 // Message boxes and modal forms in a host without a person: each modal window that opens is
-// printed (its caption, its texts and its buttons) and answered with the next scripted answer, a
-// button's text; without one it is closed as by its close box. A window still open after its
-// button was pressed is printed and answered again.
+// printed (its caption, its texts, tab captions and list items, and its buttons) and answered
+// with the next scripted answer, a button's text; without one it is closed as by its close box.
+// A window still open after its button was pressed is printed and answered again.
 #pragma once
 
 #include <QObject>

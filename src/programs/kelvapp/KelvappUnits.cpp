@@ -1,16 +1,9 @@
 #include "programs/kelvapp/KelvappUnits.h"
 
-#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/DataFileLocator_KVR.h"
-#include "CommonUtils/FileRegistry.h"
 #include "CommonUtils/Logger.h"
-#include "CommonUtils/SerializableObject.h"
 #include "CommonUtils/SyncHelper.h"
-#include "Common/GUISynchronizableThread.h"
-#include "Common/InstallFolder.h"
-#include "Common/Logging.h"
-#include "Common/EnvironmentHooks.h"
 #include "KvrCommon/Settings.h"
 #include "Redemption/EmailUtils.h"
 #include "Redemption/RedemptionLoader.h"
@@ -18,8 +11,7 @@
 #include "Redemption/gui/OutlookSupportEmail.h"
 #include "chart/DefaultFormDataKVR.h"
 #include "shell/DefaultFormData.h"
-#include "UserComponents/FormInfoNames.h"
-#include "Common/SharePoint.h"
+#include "UserComponents/FrameworkUnits.h"
 #include "shell/LangUtils.h"
 #include "shell/StringLoader.h"
 
@@ -31,18 +23,7 @@ void AddKelvappUnits(platform::UnitInitList& units)
     units.add("DataFileLocator_KVR", DataFileLocator_KVRInitialization);
     units.add("D6DLLSynchronizer", InitializeD6DLLSynchronizerUnit, FinalizeD6DLLSynchronizerUnit);
     units.add("Logging_C", InitializeLoggingCUnit, FinalizeLoggingCUnit);
-    units.add("CommonUtils", InitializeCommonUtilsUnit, FinalizeCommonUtilsUnit);
-    units.add("serializable", InitializeSerializableUnit, FinalizeSerializableUnit);
-    units.add("RegistryStoredData", InitializeFileRegistryUnit, FinalizeFileRegistryUnit);
-    units.add("logging", InitializeLoggingUnit, FinalizeLoggingUnit);
-    units.add("GUISynchronizableThread", InitializeGUISynchronizableThreadUnit, FinalizeGUISynchronizableThreadUnit);
-    units.add("SharePoint", InitializeSharePointUnit, FinalizeSharePointUnit);
-    units.add("StdRegistry", [] {
-        InitializeEnvironmentUnit();
-        InstallFormInfoNames();
-    }, FinalizeEnvironmentUnit);
-    units.add("InstallFolder", InitializeInstallFolderUnit);
-    units.add("FormInfo", InitializeFormInfoUnit);
+    AddFrameworkUnits(units);
     units.add("settings", RegisterSettingsClasses);
     units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
     units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);

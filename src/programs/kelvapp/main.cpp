@@ -15,6 +15,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/KnownFolders.h"
+#include "platform/Synchronize.h"
 #include "platform/UnitInit.h"
 #include "programs/kelvapp/KelvappUnits.h"
 #include "shell/gui/Application.h"
@@ -52,6 +53,8 @@ int main(int argc, char** argv)
         return 1;
     }
     QApplication app(argc, argv);
+    // Worker threads' synchronised calls run on the event loop.
+    platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
     // Numbers are never read or written through the locale (Qt set it from the environment).
     std::setlocale(LC_NUMERIC, "C");
     try {

@@ -14,6 +14,7 @@
 #include "mailhost/gui/ScriptedDialogs.h"
 #include "platform/FileStream.h"
 #include "platform/KnownFolders.h"
+#include "platform/Synchronize.h"
 
 namespace {
 
@@ -195,6 +196,8 @@ int main(int argc, char** argv)
     const std::optional<std::string> platform = userPlatform ? std::optional<std::string>(userPlatform) : std::nullopt;
     if (!gui) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
+    // Worker threads' synchronised calls run on the event loop.
+    platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
     if (platform) setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     else unsetenv("QT_QPA_PLATFORM");
     // Without a person, the add-in's message boxes and forms are printed and answered here (also

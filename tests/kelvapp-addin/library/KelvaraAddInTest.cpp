@@ -2,6 +2,7 @@
 // commands' answers (messages, web addresses, the language change, the crash test) and the
 // registration switch beside the library.
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -14,6 +15,7 @@
 
 #include "Common/InstallFolder.h"
 #include "CommonOLK/AddinWindows.h"
+#include "CommonOLK/AdxCommandBars.h"
 #include "CommonOLK/gui/AddinWindows.h"
 #include "kelvapp-addin/library/KelvaraAddIn.h"
 #include "kelvapp-addin/library/RegistrationSwitch.h"
@@ -105,6 +107,14 @@ TEST_F(KelvaraAddInTest, NotImplementedMessagesNameTheSender)
     button.Name = "zoneButton";
     EXPECT_EQ(TAdxAddInModule::GetMsgForObject(nullptr), "Not implemented");
     EXPECT_EQ(TAdxAddInModule::GetMsgForObject(&button), "Not implemented: Class = TadxRibbonButton (Name = zoneButton)");
+    // A command-bar button without a name is told by its caption; with one, by its name.
+    TadxCommandBarButton barButton;
+    barButton.Caption = "Zone Information...";
+    EXPECT_EQ(TAdxAddInModule::GetMsgForObject(&barButton),
+              "Not implemented: Class = TadxCommandBarButton (Caption = Zone Information...)");
+    barButton.Name = "zoneBarButton";
+    EXPECT_EQ(TAdxAddInModule::GetMsgForObject(&barButton),
+              "Not implemented: Class = TadxCommandBarButton (Name = zoneBarButton)");
 
     addIn.OnNotImplemented(&button);
     addIn.OnNotImplementedRibbon(&button, olk::MakeComObject<RibbonControl>().get());
@@ -187,6 +197,24 @@ TEST_F(KelvaraAddInTest, ChangingTheLanguage)
     EXPECT_TRUE(fs::exists(theRegistration().userFolder() + "settings.kvr"));
     TKelvaraAddIn later;
     EXPECT_EQ(later.language(), "Deutsch");
+}
+
+// The language dialog's "More languages online..." link opens the maker's languages page with the
+// link's name as the source, as the chart program's does.
+TEST_F(KelvaraAddInTest, TheLanguageDialogsLinkOpensTheLanguagesPage)
+{
+    InstallAddinWindows();
+    SetModalRunner([](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("online")->click();
+        return int(QDialog::Rejected);
+    });
+    addIn.Changelanguage1Click(addIn.rbExplorer);
+    SetModalRunner(nullptr);
+    const std::vector<std::string> lines = test::ReadLines(opened);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], theRegistration().languagePage("online"));
+    EXPECT_THAT(lines[0], HasSubstr("/languages.html?"));
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // One report and one box for the handled exception; the second leaves the handler.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "support/ProgramRun.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
+#include "support/UnitTrace.h"
 
 namespace kelvara {
 namespace {
@@ -44,7 +46,8 @@ protected:
     fs::path Install() { return root() / "Kelvara"; }
     fs::path Library() { return Install() / "x64/KvrOutlook64.so"; }
     fs::path Switch() { return Install() / "x64/KvrOutlook64.ini"; }
-    std::string AddInLog() { return test::ReadFile(root() / "home/.local/share/Quorvane/Kelvara/logs/quorvane-kva.log"); }
+    fs::path AddInLogFile() { return root() / "home/.local/share/Quorvane/Kelvara/logs/quorvane-kva.log"; }
+    std::string AddInLog() { return test::ReadFile(AddInLogFile()); }
     std::string Mail(const std::string& name) { return std::string(KELVARA_TEST_DATA_DIR) + "/mailhost/" + name; }
 
     // The chart program in the install folder: a script that records its argument vector.
@@ -280,6 +283,112 @@ TEST_F(KvrOutlookHostTest, StandardCommandsInTheHost)
     EXPECT_THAT(lines[0], HasSubstr("/kelvapp.html?src="));
     EXPECT_THAT(lines[0], HasSubstr("&source=AddInKelvara"));
     EXPECT_EQ(lines[1], "file://" + (Install() / "kelvapp-help/contents.html").string());
+}
+
+// The add-in's units start when the host loads it and end when the host is done with it: those
+// before the logger in the trace file, the others in the add-in's log, each unit's lines in order
+// and every unit ended in reverse.
+TEST_F(KvrOutlookHostTest, UnitsStartInOrderAndEndInReverse)
+{
+    Register();
+    const fs::path traceFile = root() / "temp/Quorvane.log";
+    fs::remove(traceFile);
+    fs::remove(AddInLogFile());
+    const ProgramRun run = Host({"ribbon", "Microsoft.Outlook.Explorer"});
+    ASSERT_EQ(run.code, 0) << run.err;
+
+    const test::UnitTrace traced = test::ReadUnitTrace(test::ReadLines(traceFile));
+    EXPECT_THAT(traced.problems, ::testing::IsEmpty());
+    EXPECT_EQ(traced.started, (std::vector<std::string>{"D6DLLSynchronizer", "logging_c", "CommonUtils", "serializable"}));
+    const test::UnitTrace logged = test::ReadUnitTrace(test::ReadLines(AddInLogFile()));
+    EXPECT_THAT(logged.problems, ::testing::IsEmpty());
+    EXPECT_EQ(logged.started, (std::vector<std::string>{"GUISynchronizableThread", "sharepoint", "StdRegistry",
+                                                        "LangUtils", "KvrOutlook_IMPL"}));
+    EXPECT_EQ(logged.ended,
+              (std::vector<std::string>{"KvrOutlook_IMPL", "LoadStrings", "LangUtils", "StdRegistry", "sharepoint",
+                                        "GUISynchronizableThread", "RegistryStoredData"}));
+}
+
+// The add-in's dialogs keep their placement in the product's folder, one entry per dialog however
+// often it opens, and open again with the size they were left at.
+TEST_F(KvrOutlookHostTest, DialogsKeepOnePlacementEntryInTheProductsFolder)
+{
+    Register();
+    const fs::path file = root() / "home/.local/share/Quorvane/Kelvara/FormInfos.xml";
+    const auto entries = [&](const std::string& name) {
+        const std::string text = test::ReadFile(file);
+        std::size_t count = 0;
+        for (std::size_t at = text.find(">" + name + "<"); at != std::string::npos; at = text.find(">" + name + "<", at + 1))
+            ++count;
+        return count;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const ProgramRun run = Host({"--answer", "OK", "click", "Change language"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("[answer] OK"));
+    }
+    EXPECT_EQ(entries("langform"), 1u) << test::ReadFile(file);
+    EXPECT_FALSE(fs::exists(root() / "home/.local/share/Quorvane/KvrOutlook64"));
+
+    // A size the user left the dialog at comes back, and is what the dialog keeps when it closes.
+    const auto bound = [](const std::string& name) {
+        return std::regex("(<PropName>" + name + "</PropName>[\\s\\S]*?<PropValue>)([0-9]+)</PropValue>");
+    };
+    const auto value = [&](const std::string& text, const std::string& name) {
+        std::smatch match;
+        return std::regex_search(text, match, bound(name)) ? match[2].str() : std::string();
+    };
+    std::string text = test::ReadFile(file);
+    text = std::regex_replace(text, bound("Width"), "$01361</PropValue>", std::regex_constants::format_first_only);
+    text = std::regex_replace(text, bound("Height"), "$01251</PropValue>", std::regex_constants::format_first_only);
+    ASSERT_EQ(value(text, "Width"), "361");
+    root().writeFile("home/.local/share/Quorvane/Kelvara/FormInfos.xml", text);
+    const ProgramRun again = Host({"--answer", "Cancel", "click", "Change language"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(entries("langform"), 1u);
+    const std::string kept = test::ReadFile(file);
+    EXPECT_EQ(value(kept, "Width"), "361");
+    EXPECT_EQ(value(kept, "Height"), "251");
+}
+
+// What the sender's offset is read from: fields by their whole name, blanks allowed before the
+// colon, and offsets that exist. The headless host prints the time form's tab (the sender's name)
+// and its list of zones.
+TEST_F(KvrOutlookHostTest, TheSendersOffsetFromHeaderFields)
+{
+    Register();
+    const struct {
+        const char* name;
+        const char* headers;
+        const char* shown;  // in the host's output
+    } cases[] = {
+        {"x-received",
+         "Received: from a.example by b.example; Tue, 3 Nov 2015 10:20:31 +0100\r\n"
+         "Received: from nz.example by a.example; Tue, 3 Nov 2015 21:20:30 +1200\r\n"
+         "X-Received: by 10.1.2.3 with SMTP id p2;\r\n        Tue, 03 Nov 2015 01:20:32 -0700 (PDT)\r\n",
+         "UTC+1200"},
+        {"blanks-before-colon", "Date  : Tue, 3 Nov 2015 15:50:30 +0530\r\n", "[list] Asia/Kolkata"},
+        {"offset-beyond-14-hours",
+         "Received: from a.example by b.example; Tue, 3 Nov 2015 11:20:30 +0200\r\n"
+         "Date: Tue, 3 Nov 2015 11:20:30 +9959\r\n",
+         "UTC+0200"},
+        {"offset-beyond-14-hours-alone", "Date: Tue, 3 Nov 2015 11:20:30 +9959\r\n",
+         "No mail selected or headers not understood. Headers logged to file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path mail = root().writeFile(std::string(c.name) + ".eml",
+                                               std::string(c.headers) + "From: Ann Lee <ann@example.com>\r\n"
+                                                                        "Subject: Hello\r\n\r\nBody\r\n");
+        const ProgramRun run = Host({"--mail", mail.string(), "click", "Zone Information..."});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_THAT(run.out, HasSubstr(c.shown));
+        EXPECT_THAT(run.out, Not(HasSubstr("UTC-0700")));
+        EXPECT_THAT(run.out, Not(HasSubstr("9959")));
+        if (std::string(c.shown).starts_with("No mail")) continue;
+        EXPECT_THAT(run.out, HasSubstr("[form] Kelvara\n[tab] Time Zone Information for Ann Lee\nTime zone\n"));
+        EXPECT_THAT(run.out, HasSubstr("[list] "));
+    }
 }
 
 }  // namespace
