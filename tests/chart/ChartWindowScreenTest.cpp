@@ -229,7 +229,7 @@ TEST_F(ChartWindowScreenTest, RowsAreEditedFromTheKeyboardAndCopiedAsTyped)
 {
     TForm1& window = showWindow({{"Sam", "Austin", Greenwich, "DST OFF"}, {"Tom", "Leeds", Greenwich, "DST OFF"}});
     TParticipantGrid& grid = *window.usersTree;
-    grid.setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "the keyboard starts in the grid";
     grid.focusCell(0, Column::colName);
 
     const auto type = [this](const QString& text) {

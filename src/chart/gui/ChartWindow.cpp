@@ -263,6 +263,8 @@ void TForm1::FormCreate()
     participants.userLocation = Location();
     participants.addRow();
     usersTree->focusCell(0, Column::colName);
+    // The keyboard starts in the grid (also once a dialog of the start-up has closed).
+    usersTree->setFocus();
     refresh_.start();
     Timer1.start(500);
 }
