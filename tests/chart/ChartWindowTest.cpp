@@ -264,7 +264,8 @@ TEST_F(ChartWindowTest, TheChartsReferenceFollowsItsParticipantWhenRowsAreDelete
 }
 
 // What was typed into a cell whose editor is still open belongs to the document: saving writes it,
-// and opening another document or closing the window asks whether to save it.
+// a support e-mail sends it, and opening another document or closing the window asks whether to
+// save it.
 TEST_F(ChartWindowTest, TextTypedIntoAnOpenEditorIsSavedAndAskedFor)
 {
     writeUser("Ana", "Lisbon");
@@ -287,6 +288,15 @@ TEST_F(ChartWindowTest, TextTypedIntoAnOpenEditorIsSavedAndAskedFor)
     ASSERT_EQ(saved->RowCount(), 1);
     EXPECT_EQ(saved->Row(0).username, "Zed");
     EXPECT_FALSE(form->hasChanged());
+
+    typeName("Wes");
+    std::vector<TEmailAttachment> attached;
+    form->getEmailAttachments(attached);
+    ASSERT_EQ(attached.size(), 1u);
+    ASSERT_TRUE(attached[0].temporary) << "the file on disk lacks the typed name";
+    auto sent = New<TSettings>();
+    sent->loadFromFile(attached[0].fileName);
+    EXPECT_EQ(sent->Row(0).username, "Wes");
 
     typeName("Yan");
     dialogs.answers = {mrCancel};

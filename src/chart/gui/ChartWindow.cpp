@@ -452,6 +452,7 @@ void TForm1::SethasChanged(bool Value)
 
 void TForm1::getEmailAttachments(std::vector<TEmailAttachment>& attachments)
 {
+    usersTree->endEdit();  // what was typed into a cell is a change to send
     if (!hasChanged() && !document().current_filename().empty()) {
         attachments.push_back({document().current_filename(), false});
         return;
