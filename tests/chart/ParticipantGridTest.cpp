@@ -396,6 +396,16 @@ TEST_F(GridTest, ARowChosenFromTheKeyboardIsEditedInTheColumnLastClicked)
     QCoreApplication::processEvents();
     EXPECT_FALSE(grid.isEditing());
     EXPECT_EQ(grid.selectedRowIndexes(), (std::vector<int>{2, 3}));
+
+    // "DST?" explains itself on the click, not again on every row the arrows pass.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(0, Column::colDST)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{TParticipantGrid::DSTReadOnlyMessage});
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.curRow(), 1);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 // The editors no column uses yet, on a cell given their kind: what each shows first, what Enter

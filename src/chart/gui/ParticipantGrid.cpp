@@ -111,10 +111,12 @@ void TParticipantGrid::keyPressEvent(QKeyEvent* event)
     }
     const int row = currentIndex().row();
     QTableView::keyPressEvent(event);
-    // Another row chosen from the keyboard goes on editing in the column last clicked; extending
-    // the selection with Shift or Ctrl only selects.
-    if (plain && currentIndex().row() != row && currentIndex().isValid() && lastClickedColumn_ > Column::colIndicator)
-        postStartEdit(model_.index(currentIndex().row(), lastClickedColumn_));
+    // Another row chosen from the keyboard goes on editing in the column last clicked, when that
+    // column can be edited ("DST?" explained itself on the click); extending the selection with
+    // Shift or Ctrl only selects.
+    const QModelIndex cell = model_.index(currentIndex().row(), lastClickedColumn_);
+    if (plain && currentIndex().row() != row && (model_.flags(cell) & Qt::ItemIsEditable))
+        postStartEdit(cell);
 }
 
 void TParticipantGrid::mousePressEvent(QMouseEvent* event)
