@@ -35,6 +35,7 @@ struct TFileDialogRequest {
     std::string filter;      // Qt's form: "Documents (*.kvr);;All files (*)"
     std::string defaultExt;  // added to a name typed without extension ("kvr")
     std::string fileName;    // preset name (and folder)
+    std::string initialDir;  // the folder it starts in; empty: the dialog's own choice
 };
 
 class TMessageDialogs {

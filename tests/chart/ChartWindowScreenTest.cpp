@@ -1,21 +1,37 @@
-// The chart window as a person sees it on a real X display: every column title and button text
-// fits, the chart shows below the grid, and the window is grabbed to a PNG (in the folder named by
-// KELVARA_SCREENSHOTS when set, to look at).
+// The chart window as a person sees it and works it on a real X display: every column title and
+// button text fits, the chart shows below the grid, and the window is grabbed to a PNG (in the
+// folder named by KELVARA_SCREENSHOTS when set, to look at); the row buttons follow the rows there
+// are, rows are edited from the keyboard, dragged and clicked with the real pointer (xdotool), and
+// the chart copied or rebuilt holds what was just typed.
 #include "chart/ChartWindowFixture.h"
 
+#include <QClipboard>
+#include <QFileDialog>
 #include <QFontMetrics>
-#include <QWindow>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
+
+#include "CommonUtils/gui/QtMessageDialogs.h"
+
+#include <gmock/gmock.h>
 
 namespace kelvara::test {
 namespace {
 
+namespace fs = std::filesystem;
 using Column = TParticipantModel::Column;
 
 bool HasDisplay()
@@ -37,7 +53,46 @@ protected:
             GTEST_SKIP() << "no X display";
         ChartWindowTestBase::SetUp();
     }
+
+    // Starts the window on these rows and shows it on the display, ready for input.
+    TForm1& showWindow(const std::vector<ChartRow>& rows, int referenceRow = 0)
+    {
+        writeUser("Ana", "Lisbon");
+        writeDocument(rows, {}, referenceRow);
+        TForm1& window = start();
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window;
+    }
+
+    QWidget* editor() const { return form->usersTree->indexWidget(form->usersTree->currentIndex()); }
+    // Where a person points at a cell of the grid, in screen coordinates.
+    QPoint onScreen(int row, int column) const
+    {
+        TParticipantGrid& grid = *form->usersTree;
+        return grid.viewport()->mapToGlobal(grid.visualRect(form->participants.index(row, column)).center());
+    }
+
+    // Runs xdotool with these arguments while the window goes on taking events; answers whether it
+    // ran to the end.
+    static bool xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.start("xdotool", arguments);
+        if (!tool.waitForStarted(5000))
+            return false;
+        WaitFor([&tool] { return tool.state() == QProcess::NotRunning; }, 20000);
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+    static QStringList moveTo(QPoint at) { return {"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())}; }
 };
+
+bool HasXdotool()
+{
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
 
 TEST_F(ChartWindowScreenTest, TitlesAndButtonsFitAndTheChartShowsBelowTheGrid)
 {
@@ -89,6 +144,183 @@ TEST_F(ChartWindowScreenTest, TitlesAndButtonsFitAndTheChartShowsBelowTheGrid)
         window.grab(area(window.usersTree, window.AddBut)).save(QString(folder) + "/participant-grid.png");
         window.grab(area(window.display, window.RefreshBut)).save(QString(folder) + "/chart-page.png");
     }
+}
+
+// " Delete Row", "Refresh", "Copy to Clipboard", "Set Reference Row", Tab, Shift+Tab and the font
+// size are there exactly while the grid has a row, whichever way the rows came or went.
+TEST_F(ChartWindowScreenTest, TheRowButtonsFollowTheRowsOnEveryPath)
+{
+    const std::string empty = (root().path() / "empty.kvr").string();
+    const std::string two = (root().path() / "two.kvr").string();
+    writeDocument({}, empty);
+    writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}, {"Tom", "Leeds", Greenwich, "DST OFF"}}, two);
+    showWindow({{"Ana", "Lisbon", Greenwich, "UK"}});
+
+    const auto rowControls = [this] {
+        std::vector<std::pair<std::string, bool>> states;
+        for (QAction* action : {form->DelUser, form->Refresh, form->CopytoClip, form->SetRef, form->TabAction,
+                                form->BackTabAction})
+            states.emplace_back(action->objectName().toStdString(), action->isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*>{form->DelBut, form->SetRefBut, form->RefreshBut,
+                                                                form->CopyBut, form->fontSize})
+            states.emplace_back(control->objectName().toStdString(), control->isEnabled());
+        return states;
+    };
+    const auto click = [this](QPushButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        form->usersTree->endEdit();
+    };
+    const auto open = [this](const std::string& file) {
+        dialogs.files = {file};
+        dialogs.answers = {mrNo};  // not saving the changes
+        form->Open1->trigger();
+    };
+    struct Step {
+        const char* path;
+        std::function<void()> take;
+        bool hasRows;
+    } const steps[] = {
+        {"a start-up document with a row", [] {}, true},
+        {"deleting the last row",
+         [&] {
+             form->usersTree->selectAll();
+             dialogs.answers = {mrYes};
+             click(form->DelBut);
+         },
+         false},
+        {"Add Row", [&] { click(form->AddBut); }, true},
+        {"opening a document without rows", [&] { open(empty); }, false},
+        {"Add Row again", [&] { click(form->AddBut); }, true},
+        {"opening an empty document again", [&] { open(empty); }, false},
+        {"opening a document with rows", [&] { open(two); }, true},
+        {"dragging a row", [&] { form->usersTree->focusCell(0, Column::colName); form->usersTree->usersTreeDragDrop(1); },
+         true},
+        {"the command line opening an empty document", [&] { restart({"/F=" + empty}); }, false},
+        {"the command line adding a sender", [&] { restart({"/F=" + empty, "/TZ=+0100"}); }, true},
+        {"a start-up document without rows",
+         [&] {
+             form.reset();  // (closing writes the default document)
+             writeDocument({});
+             restart();
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        step.take();
+        for (const auto& [control, enabled] : rowControls())
+            EXPECT_EQ(enabled, step.hasRows) << control;
+        EXPECT_EQ(form->participants.rowCount() > 0, step.hasRows);
+    }
+
+    // Without rows the buttons do nothing: no message, nothing on the clipboard.
+    QGuiApplication::clipboard()->setText("before");
+    dialogs.shown.clear();
+    for (QPushButton* button : {form->DelBut, form->CopyBut, form->SetRefBut, form->RefreshBut})
+        QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+}
+
+// From the keyboard alone: F2 edits the current cell, Up and Down go on editing the row above or
+// below, Enter ends the edit and starts it again; F5 and "Copy to Clipboard" take what was typed
+// at once, before the rebuild a change schedules.
+TEST_F(ChartWindowScreenTest, RowsAreEditedFromTheKeyboardAndCopiedAsTyped)
+{
+    TForm1& window = showWindow({{"Sam", "Austin", Greenwich, "DST OFF"}, {"Tom", "Leeds", Greenwich, "DST OFF"}});
+    TParticipantGrid& grid = *window.usersTree;
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "the keyboard starts in the grid";
+    grid.focusCell(0, Column::colName);
+
+    const auto type = [this](const QString& text) {
+        QWidget* edit = editor();
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(edit));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    QTest::keyClick(&grid, Qt::Key_F2);
+    ASSERT_TRUE(grid.isEditing());
+    type("Zed");
+    QTest::keyClick(editor(), Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex(), window.participants.index(1, Column::colName));
+    ASSERT_TRUE(grid.isEditing()) << "Down goes on editing the next row";
+    EXPECT_EQ(cell(0, Column::colName), "Zed");
+    type("Yara");
+    // F5 from the editor: the chart has the name now.
+    QTest::keyClick(editor(), Qt::Key_F5);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_THAT(page(), testing::HasSubstr(">Yara GMT</a>"));
+
+    // Enter edits again; the row's end of day from the keyboard, then a copy straight away.
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_TRUE(grid.isEditing());
+    QTest::keyClick(editor(), Qt::Key_Up);
+    type("Xavi");
+    QTest::mouseClick(window.CopyBut, Qt::LeftButton);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    const std::string html = copied->data("text/html").toStdString();
+    EXPECT_THAT(html, testing::HasSubstr(">Xavi GMT</a>"));
+    EXPECT_THAT(html, testing::HasSubstr(">Yara GMT</a>"));
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.back().text, TChartView::CopiedMessage);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Xavi", "Yara"}));
+}
+
+// The real pointer: a row dragged by its name goes where it is dropped and stays the reference; a
+// click that does not move edits the cell.
+TEST_F(ChartWindowScreenTest, ARowIsDraggedByItsNameAndAClickEdits)
+{
+    if (!HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    TForm1& window = showWindow({{"Sam", "Austin", Greenwich, "DST OFF"},
+                                 {"Ana", "Lisbon", Greenwich, "UK"},
+                                 {"Priya", "Mumbai", Calcutta, "DST OFF"}},
+                                1);
+    const QPoint from = onScreen(1, Column::colName);
+    const QPoint to = onScreen(2, Column::colName);
+    ASSERT_TRUE(xdotool(moveTo(from) + QStringList{"mousedown", "1", "sleep", "0.2"} + moveTo(from + QPoint(0, 6)) +
+                        QStringList{"sleep", "0.2"} + moveTo(to) + QStringList{"sleep", "0.3", "mouseup", "1"}));
+    EXPECT_TRUE(WaitFor([this] { return names() == std::vector<std::string>{"Sam", "Priya", "Ana"}; }, 3000))
+        << testing::PrintToString(names());
+    EXPECT_EQ(window.participants.referenceRow, 2);
+    EXPECT_FALSE(window.usersTree->isEditing()) << "a drag edits nothing";
+    window.refreshButtonClick();
+    EXPECT_THAT(page(), testing::HasSubstr("<td align=\"center\" bgcolor=\"yellow\">"));
+    EXPECT_LT(page().find("bgcolor=\"yellow\""), page().find(">Ana GMT</a>"));
+    EXPECT_GT(page().find("bgcolor=\"yellow\""), page().find(">Priya GMT+05:30</a>"));
+
+    ASSERT_TRUE(xdotool(moveTo(onScreen(1, Column::colLocation)) + QStringList{"click", "1"}));
+    EXPECT_TRUE(WaitFor([&window] { return window.usersTree->isEditing(); }, 3000));
+    EXPECT_EQ(window.usersTree->currentIndex(), window.participants.index(1, Column::colLocation));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor()));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor())->text(), "Mumbai");
+}
+
+// Open... starts in the folder of the document's file, with nothing in the name box.
+TEST_F(ChartWindowScreenTest, OpenStartsInTheDocumentsFolder)
+{
+    TForm1& window = showWindow({{"Ana", "Lisbon", Greenwich, "UK"}});
+    fs::create_directories(root().path() / "charts");
+    const std::string file = writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}},
+                                           (root().path() / "charts/team.kvr").string());
+    window.openFile(file);
+    TQtMessageDialogs boxes;
+    TMessageDialogs::setCurrent(&boxes);
+    QString folder, name = "(none)";
+    QTimer::singleShot(0, [&] {
+        WaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }, 3000);
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        folder = dialog->directory().canonicalPath();
+        if (auto* box = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name = box->text();
+        dialog->reject();
+    });
+    window.Open1->trigger();
+    TMessageDialogs::setCurrent(&dialogs);
+    EXPECT_EQ(folder.toStdString(), fs::canonical(root().path() / "charts").string());
+    EXPECT_EQ(name, "");
 }
 
 }  // namespace

@@ -263,6 +263,54 @@ TEST_F(ChartWindowTest, TheChartsReferenceFollowsItsParticipantWhenRowsAreDelete
     EXPECT_EQ(reference(), "Priya");
 }
 
+// What was typed into a cell whose editor is still open belongs to the document: saving writes it,
+// a support e-mail sends it, and opening another document or closing the window asks whether to
+// save it.
+TEST_F(ChartWindowTest, TextTypedIntoAnOpenEditorIsSavedAndAskedFor)
+{
+    writeUser("Ana", "Lisbon");
+    const std::string named = writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, (root().path() / "n.kvr").string());
+    const std::string other = writeDocument({{"Tom", "Leeds", Greenwich, "DST OFF"}}, (root().path() / "o.kvr").string());
+    start({"/F=" + named});
+    ASSERT_FALSE(form->hasChanged());
+    const auto typeName = [this](const char* name) {
+        form->usersTree->focusCell(0, Column::colName);
+        QTest::keyClick(form->usersTree, Qt::Key_F2);
+        auto* edit = qobject_cast<QLineEdit*>(form->usersTree->indexWidget(form->usersTree->currentIndex()));
+        ASSERT_TRUE(edit);
+        edit->setText(name);
+    };
+
+    typeName("Zed");
+    form->Save1->trigger();
+    auto saved = New<TSettings>();
+    saved->loadFromFile(named);
+    ASSERT_EQ(saved->RowCount(), 1);
+    EXPECT_EQ(saved->Row(0).username, "Zed");
+    EXPECT_FALSE(form->hasChanged());
+
+    typeName("Wes");
+    std::vector<TEmailAttachment> attached;
+    form->getEmailAttachments(attached);
+    ASSERT_EQ(attached.size(), 1u);
+    ASSERT_TRUE(attached[0].temporary) << "the file on disk lacks the typed name";
+    auto sent = New<TSettings>();
+    sent->loadFromFile(attached[0].fileName);
+    EXPECT_EQ(sent->Row(0).username, "Wes");
+
+    typeName("Yan");
+    dialogs.answers = {mrCancel};
+    form->openFile(other);
+    EXPECT_THAT(names(), ElementsAre("Yan")) << "the open was cancelled";
+    typeName("Xia");
+    dialogs.answers = {mrCancel};
+    EXPECT_FALSE(form->close());
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    for (const Shown& shown : dialogs.shown)
+        EXPECT_EQ(shown.text, "Save current settings?");
+    EXPECT_THAT(names(), ElementsAre("Xia"));
+}
+
 // ---------------------------------------------------------------------------------------------
 // The command line through the window
 

@@ -146,14 +146,11 @@ TEST_F(WinterGridTest, ANewRowInStandardTimeGetsDSTOff)
 TEST_F(GridTest, AddingARowEditsItsNameAndMarksTheDocument)
 {
     QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
-    QSignalSpy states(&grid, &TParticipantGrid::actionStatesChanged);
     grid.AddUserExecute();
     EXPECT_EQ(grid.currentIndex(), model.index(0, Column::colName));
     ASSERT_TRUE(qobject_cast<QLineEdit*>(editor()));
     EXPECT_EQ(qobject_cast<QLineEdit*>(editor())->text().toStdString(), "Zo\xc3\xab");
     EXPECT_GE(changed.count(), 1);
-    ASSERT_EQ(states.count(), 1);
-    EXPECT_EQ(states[0][0].toBool(), true);
 }
 
 TEST_F(GridTest, ReferenceRowIsYellowAndBoldOddRowsAreTinted)
@@ -271,8 +268,9 @@ TEST_F(GridTest, EscapeInAnEditBoxKeepsTheOldText)
     EXPECT_FALSE(model.cells(0).changed);
 }
 
-// Up and Down in an edit box, a time editor or a date picker keep what was entered and go to the
-// row above or below; a list or combo box keeps its arrows for choosing.
+// Up and Down in an edit box, a time editor or a date picker keep what was entered and go on
+// editing the same column of the row above or below; on the first or last row the editor stays
+// open. A list or combo box keeps its arrows for choosing.
 TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
 {
     struct Case {
@@ -281,15 +279,15 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
         TEditorKind kind;  // the cell's editor; ekNone: the column's own
         Qt::Key key;
         int toRow;
-        bool stillEditing;
     } const cases[] = {
-        {"edit box, Down", 1, Column::colLocation, ekNone, Qt::Key_Down, 2, false},
-        {"edit box, Up", 1, Column::colLocation, ekNone, Qt::Key_Up, 0, false},
-        {"edit box, Up on the first row", 0, Column::colLocation, ekNone, Qt::Key_Up, 0, false},
-        {"time editor, Down", 1, Column::colStart, ekNone, Qt::Key_Down, 2, false},
-        {"date picker, Up", 1, Column::colLocation, ekDate, Qt::Key_Up, 0, false},
-        {"zone list, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 1, true},
-        {"combo box, Down", 1, Column::colLocation, ekComboText, Qt::Key_Down, 1, true},
+        {"edit box, Down", 1, Column::colLocation, ekNone, Qt::Key_Down, 2},
+        {"edit box, Up", 1, Column::colName, ekNone, Qt::Key_Up, 0},
+        {"edit box, Up on the first row", 0, Column::colLocation, ekNone, Qt::Key_Up, 0},
+        {"edit box, Down on the last row", 2, Column::colName, ekNone, Qt::Key_Down, 2},
+        {"time editor, Down", 1, Column::colStart, ekNone, Qt::Key_Down, 2},
+        {"date picker, Up", 1, Column::colLocation, ekDate, Qt::Key_Up, 0},
+        {"zone list, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 1},
+        {"combo box, Down", 1, Column::colLocation, ekComboText, Qt::Key_Down, 1},
     };
     addRows(3);
     for (const Case& c : cases) {
@@ -314,16 +312,100 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
         QTest::keyClick(cellEditor, c.key);
         QCoreApplication::processEvents();
         EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.column));
-        EXPECT_EQ(grid.isEditing(), c.stillEditing);
+        ASSERT_TRUE(grid.isEditing());
+        ASSERT_TRUE(editor());
+        if (c.toRow != c.row) {
+            EXPECT_EQ(text(c.row, c.column), entered) << "written when the edit left the row";
+            if (auto* next = qobject_cast<QLineEdit*>(editor()))
+                EXPECT_EQ(next->text(), model.text(c.toRow, c.column)) << "the next row's own value";
+        }
+        grid.endEdit();
         if (!entered.empty())
             EXPECT_EQ(text(c.row, c.column), entered);
         else if (c.column == Column::colTimeZone)
             EXPECT_NE(text(c.row, c.column), before) << "the arrow chose the next zone";
         else
             EXPECT_EQ(text(c.row, c.column), before) << "a combo box listing only the cell keeps it";
-        grid.endEdit();
         model.setKind(c.row, c.column, ownKind);
     }
+}
+
+// F2, and Enter where no editor is open, edit the current cell; the row number and indicator
+// stand for the row's name, and "DST?" explains that it is read-only.
+TEST_F(GridTest, F2AndEnterEditTheCurrentCell)
+{
+    struct Case {
+        Qt::Key key;
+        int column;
+        int edited;  // the column being edited afterwards, -1: none
+        const char* editorClass;
+    } const cases[] = {
+        {Qt::Key_F2, Column::colLocation, Column::colLocation, "QLineEdit"},
+        {Qt::Key_Return, Column::colStart, Column::colStart, "QTimeEdit"},
+        {Qt::Key_Enter, Column::colTimeZone, Column::colTimeZone, "QComboBox"},
+        {Qt::Key_F2, Column::colNumber, Column::colName, "QLineEdit"},
+        {Qt::Key_F2, Column::colIndicator, Column::colName, "QLineEdit"},
+        {Qt::Key_F2, Column::colDST, -1, nullptr},
+    };
+    addRows(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << QKeySequence(c.key).toString().toStdString() << " in column " << c.column);
+        dialogs.shown.clear();
+        grid.focusCell(1, c.column);
+        QTest::keyClick(&grid, c.key);
+        EXPECT_EQ(grid.isEditing(), c.edited >= 0);
+        if (c.edited >= 0) {
+            EXPECT_EQ(grid.currentIndex(), model.index(1, c.edited));
+            ASSERT_TRUE(editor());
+            EXPECT_STREQ(editor()->metaObject()->className(), c.editorClass);
+            EXPECT_TRUE(dialogs.shown.empty());
+        } else {
+            EXPECT_EQ(dialogs.shown, std::vector<std::string>{TParticipantGrid::DSTReadOnlyMessage});
+        }
+        grid.endEdit();
+    }
+}
+
+// After a click in a column, another row chosen from the keyboard is edited in that column; before
+// any click, and with Shift held, the arrows only move and select.
+TEST_F(GridTest, ARowChosenFromTheKeyboardIsEditedInTheColumnLastClicked)
+{
+    addRows(4);
+    grid.focusCell(0, Column::colLocation);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.curRow(), 1);
+    EXPECT_FALSE(grid.isEditing()) << "no column was clicked yet";
+
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(1, Column::colLocation)).center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(grid.isEditing());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    ASSERT_FALSE(grid.isEditing());
+    // The current column moves on; the edit still goes to the column clicked.
+    QTest::keyClick(&grid, Qt::Key_Left);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_FALSE(grid.isEditing()) << "editing waits for the posted event";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.currentIndex(), model.index(2, Column::colLocation));
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor()));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(editor())->text().toStdString(), "Norway?");
+    grid.endEdit();
+
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(grid.selectedRowIndexes(), (std::vector<int>{2, 3}));
+
+    // "DST?" explains itself on the click, not again on every row the arrows pass.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(model.index(0, Column::colDST)).center());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.shown, std::vector<std::string>{TParticipantGrid::DSTReadOnlyMessage});
+    QTest::keyClick(&grid, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.curRow(), 1);
+    EXPECT_FALSE(grid.isEditing());
+    EXPECT_EQ(dialogs.shown.size(), 1u);
 }
 
 // The editors no column uses yet, on a cell given their kind: what each shows first, what Enter
@@ -563,13 +645,10 @@ TEST_F(GridTest, DeletingAllRowsLeavesAnEmptyGrid)
 {
     addRows(3);
     selectRows({0, 1, 2});
-    QSignalSpy states(&grid, &TParticipantGrid::actionStatesChanged);
     grid.DelUserExecute();
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.referenceRow, 0);
     EXPECT_TRUE(model.chartRows().empty());
-    ASSERT_EQ(states.count(), 1);
-    EXPECT_FALSE(states[0][0].toBool());
     dialogs.shown.clear();
     grid.DelUserExecute();
     EXPECT_EQ(dialogs.shown, std::vector<std::string>{"No rows. Add a row first."});

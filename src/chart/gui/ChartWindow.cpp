@@ -95,7 +95,13 @@ TForm1::TForm1(QWidget* parent)
     resize(992, 644 + menuBar()->sizeHint().height());
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // An editor still open would lose the focus while the window goes, and report to a window
+    // that no longer exists: it is closed now, unheard.
+    disconnect(usersTree, nullptr, this, nullptr);
+    usersTree->endEdit();
+}
 
 void TForm1::buildChart()
 {
@@ -197,7 +203,7 @@ void TForm1::buildChart()
     connect(SetRef, &QAction::triggered, this, [this] { RunGuarded([this] { usersTree->SetRefExecute(); }); });
     connect(TabAction, &QAction::triggered, this, [this] { usersTree->TabExecute(); });
     connect(BackTabAction, &QAction::triggered, this, [this] { usersTree->BackTabExecute(); });
-    connect(Refresh, &QAction::triggered, this, guarded(&TForm1::refreshButtonClick));
+    connect(Refresh, &QAction::triggered, this, guarded(&TForm1::RefreshExecute));
     connect(CopytoClip, &QAction::triggered, this, guarded(&TForm1::CopytoClipExecute));
     connect(Changeuserinformation, &QAction::triggered, this, guarded(&TForm1::ChangeuserinformationClick));
     for (QAction* option : {Includelegend, Includeparticipants})
@@ -215,7 +221,12 @@ void TForm1::buildChart()
     for (QWidget* control : std::initializer_list<QWidget*>{AddBut, DelBut, SetRefBut, RefreshBut, CopyBut, fontSize})
         control->installEventFilter(this);
     connect(usersTree, &TParticipantGrid::hasChanged, this, [this] { SethasChanged(true); });
-    connect(usersTree, &TParticipantGrid::actionStatesChanged, this, &TForm1::updateActionStates);
+    // Whatever adds or removes rows (start-up, a document, the command line, the row buttons),
+    // the actions follow the rows there are.
+    for (auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&participants, rowsChanged, this, &TForm1::updateActionStates);
+    connect(&participants, &QAbstractItemModel::modelReset, this, &TForm1::updateActionStates);
+    updateActionStates();
     // Open... starts in the current document's folder.
     for (QAction* open : {Open1, ToolButton2}) {
         disconnect(open, &QAction::triggered, nullptr, nullptr);
@@ -224,6 +235,13 @@ void TForm1::buildChart()
 
     connect(&Timer1, &QTimer::timeout, this, [this] { participants.Timer1Timer(); });
     TFirstPaintProbe::watch(display->viewport());
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // What was typed into a cell counts as a change the user is asked to save.
+    usersTree->endEdit();
+    TdefaultForm::closeEvent(event);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -245,7 +263,8 @@ void TForm1::FormCreate()
     participants.userLocation = Location();
     participants.addRow();
     usersTree->focusCell(0, Column::colName);
-    updateActionStates(true);
+    // The keyboard starts in the grid (also once a dialog of the start-up has closed).
+    usersTree->setFocus();
     refresh_.start();
     Timer1.start(500);
 }
@@ -378,7 +397,6 @@ void TForm1::loadSettings()
     }
     if (participants.rowCount() > 0)
         usersTree->focusCell(0, Column::colName);
-    updateActionStates(participants.rowCount() > 0);
     usersTree->viewport()->update();
     TdefaultForm::loadSettings();
     // The chart of the document at once: at start-up the window's first paint shows it.
@@ -387,6 +405,8 @@ void TForm1::loadSettings()
 
 void TForm1::saveSettings(TSettingsBase& document)
 {
+    // The rows as they are shown: a cell being edited holds what was typed.
+    usersTree->endEdit();
     auto& doc = static_cast<TSettingsCommon&>(document);
     doc.tzrows->Clear();
     for (int row = 0; row < participants.rowCount(); ++row) {
@@ -403,6 +423,8 @@ void TForm1::saveSettings(TSettingsBase& document)
 
 void TForm1::openFile(const std::string& filename)
 {
+    // What was typed into a cell counts as a change the user is asked to save.
+    usersTree->endEdit();
     fontSize->setProperty("Tag", -1);
     try {
         TdefaultForm::openFile(filename);
@@ -416,11 +438,10 @@ void TForm1::openFile(const std::string& filename)
 
 void TForm1::Open1Click()
 {
-    if (getSettings() && !getSettings()->current_filename().empty())
-        OpenDialog.fileName = std::filesystem::path(getSettings()->current_filename()).parent_path().string();
+    OpenDialog.initialDir =
+        getSettings() ? std::filesystem::path(getSettings()->current_filename()).parent_path().string() : "";
     TdefaultForm::Open1Click();
     usersTree->viewport()->update();
-    updateActionStates(participants.rowCount() > 0);
 }
 
 void TForm1::SethasChanged(bool Value)
@@ -431,6 +452,7 @@ void TForm1::SethasChanged(bool Value)
 
 void TForm1::getEmailAttachments(std::vector<TEmailAttachment>& attachments)
 {
+    usersTree->endEdit();  // what was typed into a cell is a change to send
     if (!hasChanged() && !document().current_filename().empty()) {
         attachments.push_back({document().current_filename(), false});
         return;
@@ -555,14 +577,25 @@ void TForm1::refreshChart()
     refresh_.refreshChart();
 }
 
-void TForm1::CopytoClipExecute()
+void TForm1::RefreshExecute()
 {
     usersTree->endEdit();
+    refreshButtonClick();
+}
+
+void TForm1::CopytoClipExecute()
+{
+    // The page of the rows as they are now, with what was just typed: the rebuild that a change
+    // schedules may not have run yet.
+    RefreshExecute();
     display->CopytoClipExecute();
 }
 
-void TForm1::updateActionStates(bool hasRows)
+void TForm1::updateActionStates()
 {
+    const bool hasRows = participants.rowCount() > 0;
+    if (DelUser->isEnabled() == hasRows)
+        return;
     for (QAction* action : {DelUser, Refresh, CopytoClip, SetRef, TabAction, BackTabAction})
         action->setEnabled(hasRows);
     for (QWidget* control : std::initializer_list<QWidget*>{DelBut, SetRefBut, RefreshBut, CopyBut, fontSize})

@@ -70,6 +70,8 @@ public:
     void refreshButtonClick();
     // The next rebuild in 100 ms.
     void refreshChart();
+    // "Refresh" (F5) and "Copy to Clipboard" end an edit in the grid first, keeping what was typed.
+    void RefreshExecute();
     void CopytoClipExecute();
     void ChangeuserinformationClick();
     void Open1Click();
@@ -91,11 +93,13 @@ public:
 
 protected:
     void FormCreate() override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildChart();
-    void updateActionStates(bool hasRows);
+    // The row actions and the font size are enabled exactly while the grid has a row.
+    void updateActionStates();
     TDefaultFormDataKVR& userData() const;
     TSettings& document() const;
     // After the last parameter of a "/CLIP" run.

@@ -300,9 +300,7 @@ bool TGridEditDelegate::eventFilter(QObject* object, QEvent* event)
         // that takes the keys before the picker sees them; elsewhere they move to the row above
         // or below.
         if (upDown && !(key->modifiers() & Qt::ShiftModifier) && !qobject_cast<QComboBox*>(editor)) {
-            emit commitData(editor);
-            emit closeEditor(editor, NoHint);
-            emit moveRow(key->key() == Qt::Key_Up ? -1 : 1);
+            emit stepRow(editor, key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
     }

@@ -32,8 +32,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
-    // Up or Down in an editor other than a list: the edit ended and the focus should move a row.
-    void moveRow(int delta);
+    // Up (-1) or Down (1) in an editor other than a list: the grid moves the edit a row.
+    void stepRow(QWidget* editor, int delta);
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;

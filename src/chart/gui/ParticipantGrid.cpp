@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -21,8 +22,8 @@ using Column = TParticipantModel::Column;
 
 const QEvent::Type StartEditEventType = QEvent::Type(QEvent::User + TParticipantGrid::StartEditMessage);
 
-// Posted by a click: the cell to edit once the click has been handled. The persistent index
-// follows its row when rows move or go before the event arrives.
+// Posted by a click or a row change from the keyboard: the cell to edit once that input has been
+// handled. The persistent index follows its row when rows move or go before the event arrives.
 class TStartEditEvent final : public QEvent {
 public:
     explicit TStartEditEvent(const QPersistentModelIndex& cell) : QEvent(StartEditEventType), cell(cell) {}
@@ -69,13 +70,8 @@ TParticipantGrid::TParticipantGrid(TParticipantModel& model, QWidget* parent)
         if (column == Column::colDST)
             ShowInfoMessage(DSTReadOnlyMessage);
     });
-    connect(delegate_, &TGridEditDelegate::moveRow, this, [this](int delta) {
-        const int row = currentIndex().row() + delta;
-        if (row >= 0 && row < model_.rowCount())
-            focusCell(row, currentIndex().column());
-    });
+    connect(delegate_, &TGridEditDelegate::stepRow, this, &TParticipantGrid::stepRow);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, [this] { curRow_ = currentIndex().row(); });
-    hadRows_ = model_.rowCount() > 0;
 }
 
 std::vector<int> TParticipantGrid::selectedRowIndexes() const
@@ -101,40 +97,95 @@ void TParticipantGrid::currentChanged(const QModelIndex& current, const QModelIn
     viewport()->update();
 }
 
+void TParticipantGrid::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    const int key = event->key();
+    if (plain && (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        // The current cell; the row number and indicator stand for the row's name.
+        const QModelIndex current = currentIndex();
+        if (current.isValid())
+            startEdit(model_.index(current.row(), std::max(current.column(), int(Column::colName))));
+        event->accept();
+        return;
+    }
+    const int row = currentIndex().row();
+    QTableView::keyPressEvent(event);
+    // Another row chosen from the keyboard goes on editing in the column last clicked, when that
+    // column can be edited ("DST?" explained itself on the click); extending the selection with
+    // Shift or Ctrl only selects.
+    const QModelIndex cell = model_.index(currentIndex().row(), lastClickedColumn_);
+    if (plain && currentIndex().row() != row && (model_.flags(cell) & Qt::ItemIsEditable))
+        postStartEdit(cell);
+}
+
 void TParticipantGrid::mousePressEvent(QMouseEvent* event)
 {
-    lastClickedColumn_ = columnAt(event->position().toPoint().x());
-    const int row = rowAt(event->position().toPoint().y());
-    QTableView::mousePressEvent(event);
-    // Editing starts once the click is over, or the click would land in the new editor.
+    const QPoint at = event->position().toPoint();
+    lastClickedColumn_ = columnAt(at.x());
+    const int row = rowAt(at.y());
+    // A plain left press edits its cell when it turns out to be a click; one that moves further
+    // than the drag distance drags the rows instead.
+    pressedCell_ = QPersistentModelIndex();
     if (row >= 0 && lastClickedColumn_ > Column::colIndicator && event->button() == Qt::LeftButton &&
-        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
-        QCoreApplication::postEvent(this, new TStartEditEvent(QPersistentModelIndex(
-                                              model_.index(row, lastClickedColumn_))));
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        pressedCell_ = QPersistentModelIndex(model_.index(row, lastClickedColumn_));
+        pressedAt_ = at;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TParticipantGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const QPersistentModelIndex pressed = pressedCell_;
+    pressedCell_ = QPersistentModelIndex();
+    QTableView::mouseReleaseEvent(event);
+    // Editing starts once the click is over, or the click would land in the new editor.
+    if (event->button() == Qt::LeftButton && pressed.isValid() && indexAt(at) == QModelIndex(pressed) &&
+        (at - pressedAt_).manhattanLength() <= QApplication::startDragDistance())
+        postStartEdit(pressed);
 }
 
 bool TParticipantGrid::event(QEvent* event)
 {
     if (event->type() == StartEditEventType) {
-        startEdit(static_cast<TStartEditEvent*>(event)->cell);
+        const QPersistentModelIndex& cell = static_cast<TStartEditEvent*>(event)->cell;
+        // A row the focus has left since is not edited any more.
+        if (cell.isValid() && cell.row() == currentIndex().row())
+            startEdit(cell);
         return true;
     }
     return QTableView::event(event);
 }
 
-void TParticipantGrid::startEdit(const QPersistentModelIndex& cell)
+void TParticipantGrid::postStartEdit(const QModelIndex& cell)
 {
-    if (!cell.isValid() || cell.column() <= Column::colIndicator)
+    QCoreApplication::postEvent(this, new TStartEditEvent(QPersistentModelIndex(cell)));
+}
+
+void TParticipantGrid::startEdit(const QModelIndex& cell)
+{
+    if (!cell.isValid() || cell.column() <= Column::colIndicator || state() == EditingState)
         return;
     if (cell.column() == Column::colDST) {
         ShowInfoMessage(DSTReadOnlyMessage);
         return;
     }
-    const QModelIndex index = model_.index(cell.row(), cell.column());
-    if (state() == EditingState && currentIndex() == index)
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    edit(cell);
+}
+
+void TParticipantGrid::stepRow(QWidget* editor, int delta)
+{
+    const QModelIndex cell = currentIndex();
+    const int row = cell.row() + delta;
+    if (indexWidget(cell) != editor || row < 0 || row >= model_.rowCount())
         return;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-    edit(index);
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    focusCell(row, cell.column());
+    startEdit(model_.index(row, cell.column()));
 }
 
 void TParticipantGrid::endEdit()
@@ -215,7 +266,7 @@ void TParticipantGrid::moveEditorCell(bool forward)
         }
     }
     focusCell(row, column);
-    edit(model_.index(row, column));
+    startEdit(model_.index(row, column));
 }
 
 void TParticipantGrid::AddUserExecute()
@@ -223,8 +274,7 @@ void TParticipantGrid::AddUserExecute()
     endEdit();
     const int row = model_.addRow();
     focusCell(row, Column::colName);
-    edit(model_.index(row, Column::colName));
-    updateActionStates();
+    startEdit(model_.index(row, Column::colName));
     emit hasChanged();
 }
 
@@ -246,7 +296,6 @@ void TParticipantGrid::DelUserExecute()
     const int column = std::max(currentIndex().column(), int(Column::colName));
     const int focus = FocusAfterDelete(model_.rowCount(), selected, curRow_);
     model_.deleteRows(selected);
-    updateActionStates();
     emit hasChanged();
     if (focus >= 0) {
         model_.renumberRows();
@@ -316,15 +365,6 @@ void TParticipantGrid::dropEvent(QDropEvent* event)
     // The rows are moved already: the drag must not remove anything afterwards.
     event->setDropAction(Qt::IgnoreAction);
     event->accept();
-}
-
-void TParticipantGrid::updateActionStates()
-{
-    const bool hasRows = model_.rowCount() > 0;
-    if (hasRows != hadRows_) {
-        hadRows_ = hasRows;
-        emit actionStatesChanged(hasRows);
-    }
 }
 
 }  // namespace kelvara

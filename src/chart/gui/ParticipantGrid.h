@@ -1,6 +1,8 @@
 // The participant grid ("usersTree"): a table over TParticipantModel whose cells are edited in
-// place after a click, by Tab and Shift+Tab from cell to cell, and whose rows are added, deleted,
-// dragged into a new order and chosen as the reference.
+// place after a click, after F2 or Enter, by Tab and Shift+Tab from cell to cell and by Up and Down
+// from row to row, and whose rows are added, deleted, dragged into a new order and chosen as the
+// reference. Moving to another row from the keyboard edits it in the column last clicked; a press
+// that moves beyond the drag distance drags the selected rows instead of editing.
 #pragma once
 
 #include <QPersistentModelIndex>
@@ -16,7 +18,7 @@ class TGridEditDelegate;
 class TParticipantGrid : public QTableView {
     Q_OBJECT
 public:
-    // The posted event that starts editing the clicked cell once the click is over.
+    // The posted event that starts editing a row once the click or key that chose it is over.
     static constexpr int StartEditMessage = 1802;
     static const char* const DSTReadOnlyMessage;
 
@@ -47,12 +49,12 @@ public:
 signals:
     // The document changed (a row added, deleted, edited, or a new reference row).
     void hasChanged();
-    // The grid went from no rows to some or back.
-    void actionStatesChanged(bool hasRows);
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -60,15 +62,21 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void startEdit(const QPersistentModelIndex& index);
+    // Edits the cell unless an edit is open already; the "DST?" column explains instead.
+    void startEdit(const QModelIndex& cell);
+    void postStartEdit(const QModelIndex& cell);
     void moveEditorCell(bool forward);
-    void updateActionStates();
+    // Up or Down in an editor: the edit ends there and goes on in the same column of the row
+    // delta away; at the first or last row the editor stays open.
+    void stepRow(QWidget* editor, int delta);
 
     TParticipantModel& model_;
     TGridEditDelegate* delegate_;
     int curRow_ = -1;
     int lastClickedColumn_ = -1;
-    bool hadRows_ = false;
+    // The cell and point of a left press that may become a click (editing) or a drag.
+    QPersistentModelIndex pressedCell_;
+    QPoint pressedAt_;
 };
 
 }  // namespace kelvara
