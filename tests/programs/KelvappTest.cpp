@@ -50,7 +50,7 @@ TEST_F(KelvappTest, InstallFilesLieInTheProgramFolder)
 {
     const std::filesystem::path folder = std::filesystem::path(KELVAPP_PROGRAM).parent_path();
     // The language dialog of the first start lists what is copied from "Languages": at least English.
-    for (const char* name : {"TIPS.TXT", "whatsnew.txt", "license.rtf", "aboutbanner.png", "kelvapp.png",
+    for (const char* name : {"TIPS.TXT", "whatsnew.txt", "products.txt", "license.rtf", "aboutbanner.png", "kelvapp.png",
                              "Languages/English.ini"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
 }

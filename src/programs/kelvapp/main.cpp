@@ -2,6 +2,7 @@
 // the chart window until the application ends.
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 
 #include <clocale>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "chart/gui/ChartWindow.h"
 #include "Common/Logging.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
+#include "Components/ThreadedSplash/gui/SplashNotice.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/KnownFolders.h"
@@ -40,6 +42,23 @@ public:
     QWidget* CreateHelpPanel(QWidget*, const kelvara::TOnlineLinkHandler&) override { return nullptr; }
 };
 
+// A person who started the program from the desktop sees no standard error: a failed start is
+// also shown in a box, where there is a screen and somebody to close it (not offscreen, not a
+// "/CLIP" run for another program).
+void ReportStartFailure(const std::exception& e, bool clipRun)
+{
+    using namespace kelvara;
+    std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
+    LogError(lvError, "the chart program could not start", e);
+    const QString platform = QGuiApplication::platformName();
+    if (clipRun || platform == "offscreen" || platform == "minimal")
+        return;
+    TQtMessageDialogs dialogs;
+    TMessageDialogs::setCurrent(&dialogs);
+    ShowExceptionMessage(e);
+    TMessageDialogs::setCurrent(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -51,12 +70,15 @@ int main(int argc, char** argv)
                   << std::endl;
         return 1;
     }
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     // Numbers are never read or written through the locale (Qt set it from the environment).
     std::setlocale(LC_NUMERIC, "C");
+    // The notices of slow work ("Detecting language charset ...") in the threaded splash window.
+    InstallThreadedSplashNotices();
+    const bool clipRun = HasClipParam(platform::ParamList());
+    platform::UnitInitList units;
     try {
         platform::FillWindowsFoldersFromXdg();
-        platform::UnitInitList units;
         AddKelvappUnits(units);
         units.initialize();
         GetAppDisplayNameProc = [] { return std::string("Kelvara"); };
@@ -67,7 +89,7 @@ int main(int argc, char** argv)
         // A "/CLIP" run has nobody to answer a question: messages go to the log, dialogs are
         // cancelled at once.
         TQtMessageDialogs dialogs;
-        if (HasClipParam(platform::ParamList()))
+        if (clipRun)
             SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
         else
             TMessageDialogs::setCurrent(&dialogs);
@@ -78,7 +100,13 @@ int main(int argc, char** argv)
         units.finalize();
         return result;
     } catch (const std::exception& e) {
-        std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
+        TMessageDialogs::setCurrent(nullptr);
+        ReportStartFailure(e, clipRun);
+        try {
+            units.finalize();
+        } catch (const std::exception& later) {
+            std::cerr << "kelvapp: " << ExceptionClassName(later) << ": " << later.what() << std::endl;
+        }
         return 1;
     }
 }
