@@ -42,21 +42,27 @@ public:
     QWidget* CreateHelpPanel(QWidget*, const kelvara::TOnlineLinkHandler&) override { return nullptr; }
 };
 
-// A person who started the program from the desktop sees no standard error: a failed start is
-// also shown in a box, where there is a screen and somebody to close it (not offscreen, not a
-// "/CLIP" run for another program).
-void ReportStartFailure(const std::exception& e, bool clipRun)
+// A failed start on standard error and in the log; and, since a person who started the program
+// from the desktop sees no standard error, in a box where there is a screen and somebody to close
+// it (not offscreen, not a "/CLIP" run for another program).
+void ReportStartFailure(std::exception_ptr failure, bool clipRun)
 {
     using namespace kelvara;
-    std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
-    LogError(lvError, "the chart program could not start", e);
-    const QString platform = QGuiApplication::platformName();
-    if (clipRun || platform == "offscreen" || platform == "minimal")
-        return;
-    TQtMessageDialogs dialogs;
-    TMessageDialogs::setCurrent(&dialogs);
-    ShowExceptionMessage(e);
-    TMessageDialogs::setCurrent(nullptr);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
+        LogError(lvError, "the chart program could not start", e);
+        const QString platform = QGuiApplication::platformName();
+        if (clipRun || platform == "offscreen" || platform == "minimal")
+            return;
+        TQtMessageDialogs dialogs;
+        TMessageDialogs::setCurrent(&dialogs);
+        ShowExceptionMessage(e);
+        TMessageDialogs::setCurrent(nullptr);
+    } catch (...) {
+        std::cerr << "kelvapp: the chart program could not start" << std::endl;
+    }
 }
 
 }  // namespace
@@ -76,13 +82,18 @@ int main(int argc, char** argv)
     // The notices of slow work ("Detecting language charset ...") in the threaded splash window.
     InstallThreadedSplashNotices();
     const bool clipRun = HasClipParam(platform::ParamList());
+    Application().SetTitle("Kelvara");  // the captions of boxes, from the first
     platform::UnitInitList units;
+    bool reported = false;
     try {
         platform::FillWindowsFoldersFromXdg();
         AddKelvappUnits(units);
-        units.initialize();
+        // A unit that fails is reported while the log still runs.
+        units.initialize([clipRun, &reported](std::exception_ptr failure) {
+            ReportStartFailure(failure, clipRun);
+            reported = true;
+        });
         GetAppDisplayNameProc = [] { return std::string("Kelvara"); };
-        Application().SetTitle("Kelvara");
         NoHelpPanel noHelpPanel;
         if (std::getenv("KELVARA_NO_HELP_PANEL"))
             THelpPanelFactory::setCurrent(&noHelpPanel);
@@ -99,9 +110,10 @@ int main(int argc, char** argv)
         SetModalRunner(nullptr);
         units.finalize();
         return result;
-    } catch (const std::exception& e) {
+    } catch (...) {
         TMessageDialogs::setCurrent(nullptr);
-        ReportStartFailure(e, clipRun);
+        if (!reported)
+            ReportStartFailure(std::current_exception(), clipRun);
         try {
             units.finalize();
         } catch (const std::exception& later) {
