@@ -95,16 +95,6 @@ protected:
         return doc;
     }
 
-    // Whether a window of that title is on the display (or, with shown false, none is).
-    bool awaitWindow(const std::string& title, bool shown = true)
-    {
-        return awaitCondition([&] {
-            test::ChildProcess windows({"xwininfo", "-root", "-tree"}, file("windows.txt"), file("xwininfo.err"));
-            windows.wait(5000);
-            return (test::ReadFile(file("windows.txt")).find("\"" + title + "\"") != std::string::npos) == shown;
-        });
-    }
-
     // Waits up to about 20 s for done().
     template <typename Done>
     static bool awaitCondition(Done done)
@@ -269,6 +259,12 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
             return xdotool({"search", "--onlyvisible", "--name", "^Untitled - Kelvara$", "windowfocus"});
         });
     };
+    // How many windows of the program are on screen (the main window, the About box, a box on it).
+    std::string pid;
+    const auto shownWindows = [&] {
+        xdotool({"search", "--onlyvisible", "--pid", pid});
+        return test::ReadLines(file("xdotool.out")).size();
+    };
     // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
     const auto keys = [&](std::initializer_list<const char*> names) {
         for (const char* name : names) {
@@ -280,14 +276,15 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
     fs::remove(user / "FormInfos.xml");
 
     test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
-    ASSERT_TRUE(awaitWindow("Untitled - Kelvara")) << test::ReadFile(file("err"));
+    pid = std::to_string(kelvapp.pid());
+    ASSERT_TRUE(focusMainWindow()) << test::ReadFile(file("err"));
     // Read at start-up; written anew at the end only if closing saves them.
     const fs::path defaults = root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr";
     fs::remove(defaults);
     fs::remove(user / "application.info");
-    ASSERT_TRUE(focusMainWindow()) << test::ReadFile(file("xdotool.err"));
     keys({"alt+h", "a"});
-    ASSERT_TRUE(awaitWindow("About Kelvara")) << test::ReadFile(file("err"));
+    ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", "^About Kelvara$"}); }))
+        << test::ReadFile(file("err"));
     keys({"alt+p"});
     ASSERT_TRUE(awaitCondition([&] { return lines() == 1; }));
     EXPECT_EQ(test::ReadLines(opened)[0], (fs::path(KELVAPP_PROGRAM).parent_path() / "products.txt").string());
@@ -296,12 +293,13 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
     for (std::size_t click = 2; click <= 3; ++click) {
         keys({"alt+p"});
         ASSERT_TRUE(awaitCondition([&] { return lines() == click; })) << "click " << click;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));  // the box comes up
+        EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 3; })) << "no box at click " << click;
         EXPECT_FALSE(kelvapp.wait(0)) << "the program ended at click " << click << ": " << test::ReadFile(file("err"));
         keys({"Return"});  // closes the box
+        EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 2; })) << "the box stays at click " << click;
     }
     keys({"alt+a"});
-    EXPECT_TRUE(awaitWindow("About Kelvara", false));
+    EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 1; }));
     EXPECT_FALSE(kelvapp.wait(0)) << test::ReadFile(file("err"));
 
     ASSERT_TRUE(focusMainWindow());
