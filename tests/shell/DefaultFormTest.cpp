@@ -76,6 +76,8 @@ TEST_F(DefaultFormTest, MalformedTextsOfTheLanguageFileStillOpenTheWindow)
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, mtError);
         EXPECT_EQ(dialogs.shown[0].helpContext, 530);
+        EXPECT_THAT(dialogs.shown[0].text, HasSubstr("The language file " + (languages / "German.ini").string() +
+                                                     " holds a text that cannot be used"));
         EXPECT_THAT(dialogs.shown[0].text, HasSubstr("octal"));
         // The translations that are fine still apply.
         if (c.file.find("Hilfe") != std::string::npos)

@@ -29,6 +29,7 @@
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/QVMemIniFile.h"
 #include "UserComponents/FormInfo.h"
 #include "UserComponents/gui/QtPlacedForm.h"
 #include "platform/CommandLine.h"
@@ -143,8 +144,12 @@ TdefaultForm::TdefaultForm(QWidget* parent) : TBaseForm<QMainWindow>(parent)
         if (badTextReported_)
             return;
         badTextReported_ = true;
-        LogError(lvError, "a text of the language file", e);
-        QMetaObject::invokeMethod(this, [e] { ShowExceptionMessage(e); }, Qt::QueuedConnection);
+        // The lookup went through the current loader: its file holds the text.
+        const EUnescapeError shown("The language file " + GetStringLoader().MemIniFile().FileName() +
+                                   " holds a text that cannot be used; its English text is shown instead.\n\n" +
+                                   e.Message());
+        LogError(lvError, "", shown);
+        QMetaObject::invokeMethod(this, [shown] { ShowExceptionMessage(shown); }, Qt::QueuedConnection);
     });
 }
 
