@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "Common/Logging.h"
-#include "CommonUtils/MessageDialogs.h"
 #include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"
 
 namespace kelvara {
@@ -44,6 +44,21 @@ void TApplication::Reset()
     SetTitle({});
 }
 
+namespace {
+
+void LogAndShow(const std::exception& e) noexcept
+{
+    LogError(lvError, "", e);
+    try {
+        ShowExceptionMessage(e);
+    } catch (const std::exception& boxFailure) {
+        LogError(lvError, "showing an error", boxFailure);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 void HandleException(std::exception_ptr failure) noexcept
 {
     try {
@@ -51,21 +66,10 @@ void HandleException(std::exception_ptr failure) noexcept
     } catch (const EAbort&) {
         // The silent abort: reported, if at all, where it was raised.
     } catch (const std::exception& e) {
-        LogError(lvError, "", e);
-        try {
-            ShowExceptionMessage(e);
-        } catch (const std::exception& boxFailure) {
-            LogError(lvError, "showing an error", boxFailure);
-        } catch (...) {
-        }
+        LogAndShow(e);
     } catch (...) {
         // Nothing of ours raises anything but std::exception; a foreign object is still no reason to end.
-        const Exception unknown("An unknown error occurred");
-        LogError(lvError, "", unknown);
-        try {
-            ShowExceptionMessage(unknown);
-        } catch (...) {
-        }
+        LogAndShow(Exception("An unknown error occurred"));
     }
 }
 
