@@ -52,10 +52,15 @@ std::string FileUrl(const std::string& path, const std::string& fragment = {})
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-std::intptr_t OpenHelpUrl(const std::string& helpFile, const std::string& url)
+// A failure names the manual's page it tried (the help file's name stands for the manual only).
+std::intptr_t OpenHelpUrl(const std::string& url)
 {
     const int result = platform::ShellOpen(url);
-    if (result <= 32) throw Exception(Format("Cannot open the help file %s (shell result %d)", {helpFile, result}));
+    if (result <= 32) {
+        const QUrl page(QString::fromStdString(url));
+        const std::string shown = page.isLocalFile() ? page.toLocalFile().toStdString() : url;
+        throw Exception(Format("Cannot open the help page %s: %s", {shown, platform::ShellResultReason(result)}));
+    }
     return result;
 }
 
@@ -112,12 +117,12 @@ std::vector<int> KnownHelpContexts()
 
 std::intptr_t TXdgHelpViewer::Display(const std::string& helpFile, THelpCommand command)
 {
-    return OpenHelpUrl(helpFile, HelpPageUrl(helpFile, command));
+    return OpenHelpUrl(HelpPageUrl(helpFile, command));
 }
 
 std::intptr_t TXdgHelpViewer::DisplayContext(const std::string& helpFile, int context)
 {
-    return OpenHelpUrl(helpFile, HelpContextUrl(helpFile, context));
+    return OpenHelpUrl(HelpContextUrl(helpFile, context));
 }
 
 const std::string& ApplicationHelpFile()

@@ -55,7 +55,7 @@ std::vector<int> KnownHelpContexts();
 class TXdgHelpViewer final : public THelpViewer {
 public:
     // Open the URL with the desktop's opener and answer the shell's result (above 32). Raise
-    // Exception naming the help file when the opener fails.
+    // Exception naming the manual's page and the reason when the opener fails.
     std::intptr_t Display(const std::string& helpFile, THelpCommand command) override;
     std::intptr_t DisplayContext(const std::string& helpFile, int context) override;
 };

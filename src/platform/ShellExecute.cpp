@@ -41,6 +41,17 @@ int ShellResultOfOpenerExit(int exitStatus)
     }
 }
 
+std::string ShellResultReason(int result)
+{
+    switch (result) {
+    case ERROR_FILE_NOT_FOUND: return "the file does not exist";
+    case SE_ERR_OOM: return "the desktop's opener could not be started";
+    case ERROR_BAD_FORMAT: return "the desktop's opener refused it";
+    case SE_ERR_NOASSOC: return "no program is set to open it";
+    default: return "the desktop's opener failed";
+    }
+}
+
 int ShellOpen(const std::string& file, std::chrono::milliseconds patience)
 {
     return RunOpener({"xdg-open", file}, patience);

@@ -35,4 +35,7 @@ int RunOpener(std::vector<std::string> argv, std::chrono::milliseconds patience 
 // The shell's result code for an exit status of xdg-open.
 int ShellResultOfOpenerExit(int exitStatus);
 
+// What a failing result code means, in words for a message ("no program is set to open it").
+std::string ShellResultReason(int result);
+
 }  // namespace kelvara::platform

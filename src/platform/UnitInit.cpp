@@ -15,7 +15,7 @@ UnitInitList& UnitInitList::add(std::string name, Step init, Step finit)
     return *this;
 }
 
-void UnitInitList::initialize()
+void UnitInitList::initialize(const FailureReport& reportFailure)
 {
     if (initialized_ > 0) {
         RaiseProgrammingError("units initialised twice");
@@ -29,6 +29,9 @@ void UnitInitList::initialize()
         }
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
+        if (reportFailure) {
+            reportFailure(failure);
+        }
         try {
             finalize();
         } catch (...) {

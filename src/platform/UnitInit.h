@@ -3,6 +3,7 @@
 // initialisations in the order added and the finalisations in reverse.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,9 +21,11 @@ public:
     // Appends a unit; either step may be empty.
     UnitInitList& add(std::string name, Step init, Step finit = {});
 
-    // Runs every initialisation in order. When one raises, the units already initialised are
-    // finalised (in reverse) and the exception propagates.
-    void initialize();
+    // Runs every initialisation in order. When one raises, reportFailure (if given) hears of it
+    // while the units already initialised still run (the log among them); then those are finalised
+    // (in reverse) and the exception propagates.
+    using FailureReport = std::function<void(std::exception_ptr)>;
+    void initialize(const FailureReport& reportFailure = {});
     // Finalises the initialised units in reverse order, each even if a later one raised; then
     // raises the first exception. Running it again does nothing.
     void finalize();

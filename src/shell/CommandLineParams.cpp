@@ -1,5 +1,7 @@
 #include "shell/CommandLineParams.h"
 
+#include <filesystem>
+
 #include "CommonUtils/CommonUtils.h"
 #include "platform/FileStream.h"
 #include "platform/Paths.h"
@@ -23,6 +25,18 @@ std::string ResolveAgainst(std::string_view startFolder, std::string_view path)
     if (path.empty() || path.front() == PathDelim || startFolder.empty())
         return std::string(path);
     return IncludeTrailingPathDelimiter(startFolder) + std::string(path);
+}
+
+// An absolute path that is no switch: a folder and a name ("/home/ann/team.kvr"; no switch holds a
+// second "/" before its own value), or anything that exists.
+bool IsDocumentPath(std::string_view param)
+{
+    if (!param.starts_with('/'))
+        return false;
+    if (param.find('/', 1) != std::string_view::npos)
+        return true;
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(param), ec);
 }
 
 }  // namespace
@@ -86,6 +100,9 @@ TCommandLineParam ClassifyCommandLineParam(std::string_view param, std::string_v
     } else if (StartsWithText(param, "/MINIMIZED") || StartsWithText(param, "/HIDDEN") ||
                StartsWithText(param, "/DEBUG") || StartsWithText(param, "/LOGLEVEL=")) {
         result.action = TCommandLineAction::Accepted;
+    } else if (IsDocumentPath(param)) {
+        result.action = TCommandLineAction::OpenFile;
+        result.fileName = std::string(param);
     } else if (param.starts_with('/')) {
         result.action = TCommandLineAction::Invalid;
         result.message = LoadStrFmt(2020, "Invalid command line parameter %s", {param});

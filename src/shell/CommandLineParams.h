@@ -3,7 +3,9 @@
 //   - the pre-scan at creation: "/MINIMIZED" (a prefix) and a whole "/UNINSTALL";
 //   - the parameters in order, each "/Z=" response file replaced by its non-empty lines (a "/Z="
 //     inside a response file stays a parameter, and so is reported as invalid);
-//   - what the shell does with one parameter: switches match as prefixes without regard to case.
+//   - what the shell does with one parameter: switches match as prefixes without regard to case;
+//     any other absolute path (as a file manager or a shell passes a document) is a document to
+//     open; only what is neither is an invalid parameter.
 // Relative "/F=" and "/Z=" paths name files in the folder the program started in: a first run
 // changes the current folder before the command line is read.
 #pragma once
@@ -37,17 +39,17 @@ std::vector<std::string> ExpandCommandLine(const std::vector<std::string>& args,
                                            const TResponseFileReader& readFile);
 
 enum class TCommandLineAction {
-    OpenFile,   // "/F=": open fileName
+    OpenFile,   // "/F=" or a document's absolute path: open fileName
     Uninstall,  // "/UNINSTALL...": end the application
     Maximize,   // "/MAXIMIZED..."
     Accepted,   // "/MINIMIZED", "/HIDDEN", "/DEBUG", "/LOGLEVEL=": nothing (handled elsewhere)
-    Invalid,    // any other "/" parameter: warn with message
+    Invalid,    // any other "/" parameter that is no document path: warn with message
     Other,      // no "/": the shell ignores it, a derived window may take it
 };
 
 struct TCommandLineParam {
     TCommandLineAction action = TCommandLineAction::Other;
-    std::string fileName;  // OpenFile: at most 255 characters, resolved against the start folder
+    std::string fileName;  // OpenFile: "/F=" takes at most 255 characters, resolved against the start folder
     std::string message;   // Invalid: text 2020 with the parameter
 };
 

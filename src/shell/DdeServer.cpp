@@ -135,7 +135,9 @@ void TDdeServer::acceptConnections()
             }
             const QString macro = QString::fromUtf8(*buffer);
             finish(socket);
-            emit macroReceived(macro);
+            // A conversation that ends without a macro (a copy asking whether one runs) is no message.
+            if (!macro.isEmpty())
+                emit macroReceived(macro);
         });
         timer->start(limits_.timeoutMs);
     }

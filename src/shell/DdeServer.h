@@ -52,7 +52,7 @@ public:
     bool listen();
 
 signals:
-    // One complete macro, as the client wrote it.
+    // One complete macro, as the client wrote it (never empty: a conversation without one is none).
     void macroReceived(const QString& macro);
 
 private:

@@ -23,6 +23,25 @@ std::unique_ptr<TStringLoader>& CurrentLoader()
     return loader;
 }
 
+TBadTextHandler& BadTextHandler()
+{
+    static TBadTextHandler handler;
+    return handler;
+}
+
+// The value unescaped; a malformed one raises, or, with a handler, gives the built-in text.
+std::string UnescapedOr(std::string_view value, std::string_view builtIn)
+{
+    try {
+        return UnescapeText(value);
+    } catch (const EUnescapeError& e) {
+        if (!BadTextHandler())
+            throw;
+        BadTextHandler()(e);
+        return std::string(builtIn);
+    }
+}
+
 bool IsLibrary()
 {
     return platform::CurrentModulePath() != platform::ProgramPath();
@@ -84,13 +103,18 @@ TStringLoader::TStringLoader(const std::string& fileName)
 
 TStringLoader::~TStringLoader() = default;
 
+void SetBadTextHandler(TBadTextHandler handler)
+{
+    BadTextHandler() = std::move(handler);
+}
+
 std::string TStringLoader::loadResourceStr(int index, std::string_view internalValue)
 {
     if (myIsLibrary || index == -1)
         return std::string(internalValue);
     std::string key = Decimal(index);
     if (std::optional<std::string> value = FMemIniFile->TryReadString("global", key))
-        return UnescapeText(*value);
+        return UnescapedOr(*value, internalValue);
     if (writeBack)
         writeBackValue("global", key, internalValue);
     return std::string(internalValue);
@@ -118,7 +142,7 @@ std::string TStringLoader::LookupComponentText(const void* component, std::strin
         return std::string(current);
     std::string key = std::string(keyName) + "." + std::string(property);
     if (std::optional<std::string> value = FMemIniFile->TryReadString(FSection, key))
-        return UnescapeText(*value);
+        return UnescapedOr(*value, current);
     if (!current.empty() && !ownName.empty() && writeBack)
         writeBackValue(FSection, std::string(ownName) + "." + std::string(property), current);
     return std::string(current);

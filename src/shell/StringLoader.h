@@ -8,6 +8,7 @@
 // without a file, and after an error with its file.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -48,7 +49,7 @@ public:
 
     TQVMemIniFile& MemIniFile() { return *FMemIniFile; }
 
-    // One numbered text; index -1 is never translated. Raises EUnescapeError.
+    // One numbered text; index -1 is never translated. Raises EUnescapeError (see SetBadTextHandler).
     std::string loadResourceStr(int index, std::string_view internalValue);
 
     // Properties of a component that must not be translated; "*" first clears the component's list.
@@ -57,7 +58,8 @@ public:
 
     // The translation of one property of a component in FSection: keyName is the component's name
     // mapped through its form's previous names, ownName its name as it stands (empty: never
-    // written back). Empty texts are looked up only for "Hint". Raises EUnescapeError.
+    // written back). Empty texts are looked up only for "Hint". Raises EUnescapeError (see
+    // SetBadTextHandler).
     std::string LookupComponentText(const void* component, std::string_view keyName, std::string_view ownName,
                                     std::string_view property, std::string_view current);
 
@@ -69,6 +71,13 @@ private:
     std::map<const void*, std::set<std::string>> FUntranslatables;
     std::unique_ptr<TQVMemIniFile> FMemIniFile;
 };
+
+// What a lookup does with a malformed text. Without a handler it raises EUnescapeError to the
+// caller; with one (the main window installs it, so that the window opens whatever the language
+// file holds) the handler is told and the built-in English text is used in its place.
+using TBadTextHandler = std::function<void(const EUnescapeError&)>;
+// An empty handler restores raising.
+void SetBadTextHandler(TBadTextHandler handler);
 
 // The current loader; a pass-through one is created when there is none.
 TStringLoader& GetStringLoader();

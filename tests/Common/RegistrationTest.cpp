@@ -550,6 +550,17 @@ TEST_F(RegistrationTest, TheDesktopViewerPassesTheAddressAsOneArgument)
     EXPECT_EQ(test::ReadLines(record),
               (std::vector<std::string>{"file://" + root().path().string() + "/a%20b;$(touch%20x)/kelvapp-help/keywords.html"}));
     EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+
+    // An opener that finds no program for the page: the error names the page it tried, in words;
+    // the help file's name (a ".chm" that exists nowhere here) stands for the manual only.
+    root().writeFile("bin/xdg-open", "#!/bin/sh\nexit 3\n");
+    try {
+        viewer.DisplayContext("/opt/Kelvara/kelvapp.chm", hcUserInformation);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "Cannot open the help page /opt/Kelvara/kelvapp-help/dialogs.html: no program is set to open it");
+    }
 }
 
 }  // namespace

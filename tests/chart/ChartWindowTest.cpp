@@ -341,6 +341,22 @@ TEST_F(ChartWindowTest, OtherParametersGoToTheShell)
     EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Fellow 1"}));
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, "Invalid command line parameter /X");
+
+    // A document passed by its absolute path, as a file manager or a shell passes it, opens; the
+    // chart's own switches still come first.
+    dialogs.shown.clear();
+    restart({doc, "/tz=+0100"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Fellow 1"}));
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(form->windowTitle().toStdString(), "d.kvr (modified) - Kelvara");
+}
+
+TEST_F(ChartWindowTest, TheWebCommandsOfTheHelpMenuCarryTheProgramsName)
+{
+    start();
+    EXPECT_EQ(form->FenwickHomePage1->text(), "Kelvara Home Page");
+    EXPECT_EQ(form->Checkwebforupdates1->text(), "Check web for Kelvara updates");
+    EXPECT_EQ(form->SubscribetoFenwickupdatelist1->text(), "Subscribe to Kelvara update list");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,12 +55,19 @@ TEST_F(UnitInitTest, FailedInitialisationUndoesTheUnitsBeforeIt)
     add("B", "init");
     add("C");
     try {
-        units.initialize();
+        // The failure is reported while the units before it still run (the log is one of them).
+        units.initialize([this](std::exception_ptr failure) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                log.push_back(std::string("reported: ") + e.what());
+            }
+        });
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "B init failed");
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"A - init", "B - init", "A - finit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"A - init", "B - init", "reported: B init failed", "A - finit"}));
     EXPECT_FALSE(units.initialized());
 }
 

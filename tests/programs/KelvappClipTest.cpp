@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -74,6 +75,35 @@ protected:
         EXPECT_FALSE(program.wait(500)) << "the program stays while it holds the clipboard";
         takeClipboard();
         EXPECT_EQ(program.wait(10000), 0) << test::ReadFile(file("err"));
+    }
+
+    // The user's folders of earlier runs with a default document of these rows.
+    static void writeHome(std::vector<test::KelvappRow> rows)
+    {
+        test::KelvappHome home;
+        home.rows = std::move(rows);
+        home.write();
+    }
+
+    // A chart document of these rows at file(name), as the program writes documents (the home's
+    // default document holds the same rows).
+    std::string writeChart(const char* name, std::vector<test::KelvappRow> rows)
+    {
+        writeHome(std::move(rows));
+        const std::string doc = file(name);
+        std::filesystem::copy_file(root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr", doc);
+        return doc;
+    }
+
+    // Waits up to about 20 s for done().
+    template <typename Done>
+    static bool awaitCondition(Done done)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return done();
     }
 
     // Reads the clipboard until it holds `wanted` (for about 30 s), or until the program ends.
@@ -169,11 +199,7 @@ TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
 TEST_F(KelvappClipTest, ADocumentSentOverDdeOpensInTheRunningProgram)
 {
     namespace fs = std::filesystem;
-    test::KelvappHome home;
-    home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
-    home.write();
-    const std::string doc = file("Team chart.kvr");
-    fs::copy_file(root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr", doc);
+    const std::string doc = writeChart("Team chart.kvr", {{"Ref", "London", Greenwich, "DST OFF"}});
 
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));
     const std::string socket = (root().path() / "run/kelvapp.AppDDE").string();
@@ -202,6 +228,149 @@ TEST_F(KelvappClipTest, ADocumentSentOverDdeOpensInTheRunningProgram)
         recent |= entry.is_regular_file() && entry.path().filename() == "application.info" &&
                   test::ReadFile(entry.path()).find(doc) != std::string::npos;
     EXPECT_TRUE(recent) << "the document is not among the recent files";
+}
+
+// Help > About > "Other products", by keyboard: the products text shipped beside the program opens.
+// Then the opener fails: each click shows the failure in a box and the program goes on, twice;
+// File > Exit afterwards still saves the per-user values, the default document and the placement.
+TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
+{
+    namespace fs = std::filesystem;
+    writeHome({{"Ref", "London", Greenwich, "DST OFF"}});
+    const std::string opened = file("opened.txt"), failing = file("fail");
+    root().writeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened + "'\n[ -e '" + failing +
+                                         "' ] && exit 3\nexit 0\n");
+    fs::permissions(root().path() / "bin/xdg-open", fs::perms::owner_all);
+    env().set("PATH", (root().path() / "bin").string() + ":/usr/bin:/bin");
+    // Qt's GUI and widget libraries are built without exception support: an error that unwinds
+    // through them to the application's guard leaves their small allocations for the event behind.
+    root().writeFile("lsan.supp", test::ReadFile(KELVARA_TEST_DATA_DIR "/../../tools/lsan.supp") +
+                                      "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+                                      "leak:QMutableEventPoint::detach\n");
+    env().set("LSAN_OPTIONS", "suppressions=" + file("lsan.supp") + ":print_suppressions=0");
+    const auto lines = [&] { return test::ReadLines(opened).size(); };
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
+    };
+    // The main window on screen (mapped, not only made) gets the keyboard, as a click would give it.
+    const auto focusMainWindow = [&] {
+        return awaitCondition([&] {
+            return xdotool({"search", "--onlyvisible", "--name", "^Untitled - Kelvara$", "windowfocus"});
+        });
+    };
+    // How many windows of the program are on screen (the main window, the About box, a box on it).
+    std::string pid;
+    const auto shownWindows = [&] {
+        xdotool({"search", "--onlyvisible", "--pid", pid});
+        return test::ReadLines(file("xdotool.out")).size();
+    };
+    // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
+    const auto keys = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            xdotool({"key", name});
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+    };
+    const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
+    fs::remove(user / "FormInfos.xml");
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+    pid = std::to_string(kelvapp.pid());
+    ASSERT_TRUE(focusMainWindow()) << test::ReadFile(file("err"));
+    // Read at start-up; written anew at the end only if closing saves them.
+    const fs::path defaults = root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr";
+    fs::remove(defaults);
+    fs::remove(user / "application.info");
+    keys({"alt+h", "a"});
+    ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", "^About Kelvara$"}); }))
+        << test::ReadFile(file("err"));
+    keys({"alt+p"});
+    ASSERT_TRUE(awaitCondition([&] { return lines() == 1; }));
+    EXPECT_EQ(test::ReadLines(opened)[0], (fs::path(KELVAPP_PROGRAM).parent_path() / "products.txt").string());
+
+    root().writeFile("fail", "");
+    for (std::size_t click = 2; click <= 3; ++click) {
+        keys({"alt+p"});
+        ASSERT_TRUE(awaitCondition([&] { return lines() == click; })) << "click " << click;
+        EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 3; })) << "no box at click " << click;
+        EXPECT_FALSE(kelvapp.wait(0)) << "the program ended at click " << click << ": " << test::ReadFile(file("err"));
+        keys({"Return"});  // closes the box
+        EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 2; })) << "the box stays at click " << click;
+    }
+    keys({"alt+a"});
+    EXPECT_TRUE(awaitCondition([&] { return shownWindows() == 1; }));
+    EXPECT_FALSE(kelvapp.wait(0)) << test::ReadFile(file("err"));
+
+    ASSERT_TRUE(focusMainWindow());
+    keys({"alt+f", "x"});
+    EXPECT_EQ(kelvapp.wait(20000), 0) << test::ReadFile(file("err"));
+    EXPECT_TRUE(fs::exists(user / "FormInfos.xml")) << "the placement was not saved";
+    EXPECT_NE(test::ReadFile(defaults).find("London"), std::string::npos);
+    EXPECT_NE(test::ReadFile(user / "application.info").find("Ref Person"), std::string::npos);
+}
+
+// A start that fails (here a log level the logging does not know) is shown in a box on the desktop,
+// where nobody reads standard error; the program ends once it is closed.
+TEST_F(KelvappClipTest, AFailedStartIsShownInABox)
+{
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "-loglevel=bogus"}, file("out"), file("err"));
+    const std::string pid = std::to_string(kelvapp.pid());
+    const auto xdotool = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
+    };
+    ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "windowfocus"}); }))
+        << "no window\n" << test::ReadFile(file("err"));
+    EXPECT_FALSE(kelvapp.wait(500)) << "the box waits for the person";
+    xdotool({"key", "Return"});
+    EXPECT_EQ(kelvapp.wait(20000), 1);
+    EXPECT_NE(test::ReadFile(file("err")).find("LogLevel name \"llbogus\" is not valid."), std::string::npos)
+        << test::ReadFile(file("err"));
+}
+
+// A document passed by its absolute path, as a file manager or a shell passes it: the chart shows
+// its participants (copied by "/CLIP" before them).
+TEST_F(KelvappClipTest, ADocumentGivenByItsAbsolutePathIsOpened)
+{
+    const std::string doc = writeChart("team.kvr", {{"Sam", "Austin", Greenwich, "DST OFF"}});
+    writeHome({{"Ref", "London", Greenwich, "DST OFF"}});
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP", doc}, file("out"), file("err"));
+    const std::string copied = awaitClipboard(">Sam GMT</a>", &kelvapp);
+    EXPECT_NE(copied.find(">Sam GMT</a>"), std::string::npos) << copied << test::ReadFile(file("err"));
+    EXPECT_EQ(copied.find(">Ref GMT</a>"), std::string::npos) << "the default document was replaced";
+    expectHoldsTheClipboardUntilTaken(kelvapp);
+}
+
+// A language file read for the first time is examined for its character set, which takes a while
+// for a large one: meanwhile a notice in a window of its own says so.
+TEST_F(KelvappClipTest, ALargeLanguageFileIsReadUnderANotice)
+{
+    namespace fs = std::filesystem;
+    writeHome({{"Ref", "London", Greenwich, "DST OFF"}});
+    const fs::path languages = root().path() / "home/Documents/Quorvane/Kelvara/Languages";
+    fs::remove(languages / "encodings.cfg");
+    {
+        std::ofstream ini(languages / "English.ini", std::ios::binary);
+        ini << "[global]\n";
+        for (int i = 0; i < 200000; ++i)
+            ini << 100000 + i << "=\xC3\x9Cbersetzung Nummer " << i << " f\xC3\xBCr die Zeitzonen-Tabelle\n";
+    }
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));
+    bool noticed = false;
+    for (int i = 0; i < 3000 && !noticed && !kelvapp.wait(0); ++i) {
+        test::ChildProcess search({"xdotool", "search", "--classname", "TRVSplashThread_wnd"}, file("search.out"),
+                                  file("search.err"));
+        noticed = search.wait(5000) == 0 && !test::ReadFile(file("search.out")).empty();
+        if (!noticed && i % 20 == 19 && !readClipboard().empty()) break;  // start-up is over
+    }
+    EXPECT_TRUE(noticed) << "no notice window while the language file was read\n" << test::ReadFile(file("err"));
+    const std::string copied = awaitClipboard(">Ref GMT</a>", &kelvapp);
+    EXPECT_NE(copied.find(">Ref GMT</a>"), std::string::npos) << test::ReadFile(file("err"));
+    expectHoldsTheClipboardUntilTaken(kelvapp);
+    EXPECT_NE(test::ReadFile(languages / "encodings.cfg").find("English.ini="), std::string::npos);
 }
 
 TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)

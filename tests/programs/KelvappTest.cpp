@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ TEST_F(KelvappTest, InstallFilesLieInTheProgramFolder)
 {
     const std::filesystem::path folder = std::filesystem::path(KELVAPP_PROGRAM).parent_path();
     // The language dialog of the first start lists what is copied from "Languages": at least English.
-    for (const char* name : {"TIPS.TXT", "whatsnew.txt", "license.rtf", "aboutbanner.png", "kelvapp.png",
+    for (const char* name : {"TIPS.TXT", "whatsnew.txt", "products.txt", "license.rtf", "aboutbanner.png", "kelvapp.png",
                              "Languages/English.ini"})
         EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name;
 }
@@ -141,6 +142,23 @@ TEST_F(KelvappTest, WithoutADisplaySaysThatOneIsNeeded)
     const auto [code, out] = RunProgram(std::string(KELVAPP_PROGRAM) + " 2>&1");
     EXPECT_EQ(code, 1);
     EXPECT_NE(out.find("the chart window needs a display"), std::string::npos) << out;
+}
+
+// A failure that stops start-up reaches standard error and the program's log (and, on a desktop,
+// a box: see the screen tests), never standard error alone.
+TEST_F(KelvappTest, AFailedStartIsReportedOnStandardErrorAndInTheLog)
+{
+    const auto [code, out] = RunProgram(std::string(KELVAPP_PROGRAM) + " -loglevel=bogus 2>&1");
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(out.find("kelvapp: EConvertError: LogLevel name \"llbogus\" is not valid."), std::string::npos) << out;
+    bool logged = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root().path()))
+        if (entry.path().parent_path().filename() == "logs" && entry.is_regular_file()) {
+            std::ifstream in(entry.path());
+            const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            logged = logged || log.find("the chart program could not start") != std::string::npos;
+        }
+    EXPECT_TRUE(logged);
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)

@@ -72,6 +72,16 @@ TEST_F(CommandLineParamsTest, Table)
          {"accept /minimizedX", "accept /HIDDEN", "accept /LOGLEVEL=debug"}},
         {{"/TZ=+0530", "/f=a.kvr", "/CLIP"}, false, false, false,
          {"warn Invalid command line parameter /TZ=+0530", s + "a.kvr", "warn Invalid command line parameter /CLIP"}},
+        // A document passed by its absolute path (a file manager, a shell): opened whether it exists
+        // or not (a missing one is then reported as missing); the switches keep their meaning.
+        {{"/home/ann/team.kvr"}, false, false, false, {"open /home/ann/team.kvr"}},
+        {{start_ + "/resp.txt"}, false, false, false, {"open " + start_ + "/resp.txt"}},
+        {{"/home/ann/" + std::string(300, 'n') + ".kvr"}, false, false, false,
+         {"open /home/ann/" + std::string(300, 'n') + ".kvr"}},  // a path is never cut
+        {{"/tmp"}, false, false, false, {"open /tmp"}},           // exists
+        {{"/nowhere"}, false, false, false, {"warn Invalid command line parameter /nowhere"}},
+        {{"/Maximized", "/hidden", "/f=/x/a.kvr"}, false, false, false,
+         {"maximize", "accept /hidden", "open /x/a.kvr"}},
     };
     for (const auto& row : rows) {
         const std::string name = row.args.front();

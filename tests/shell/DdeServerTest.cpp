@@ -21,6 +21,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 TEST(DdeMacro, Parse)
 {
@@ -76,14 +77,15 @@ protected:
     }
 
     // Runs a shell command line with socat in it and waits for it and for the macro it sends.
-    void runClient(const std::string& command)
+    void runClient(const std::string& command, bool sendsMacro = true)
     {
         const int before = macros_;
         QProcess client;
         client.start("sh", {"-c", QString::fromStdString(command)});
         ASSERT_TRUE(test::WaitFor([&] { return client.state() == QProcess::NotRunning; }));
         ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
-        EXPECT_TRUE(test::WaitFor([&] { return macros_ > before; })) << command;
+        if (sendsMacro)
+            EXPECT_TRUE(test::WaitFor([&] { return macros_ > before; })) << command;
     }
 
     static std::string Quoted(const std::string& s) { return "'" + s + "'"; }
@@ -152,8 +154,15 @@ TEST_F(DdeServerTest, ReplacesAStaleSocketButNotALiveOne)
     const auto first = startServer();
     TDdeServer second("kelvapp", "AppDDE");
     EXPECT_FALSE(second.listen());
+    // Asking whether a copy runs (connect, then close without a word) is no message to the live copy,
+    // from the second copy or from outside.
+    runClient("socat -u /dev/null UNIX-CONNECT:" + first->socketPath(), false);
+    test::WaitFor([] { return false; }, 200);
+    EXPECT_EQ(macros_, 0);
+    EXPECT_THAT(dialogs_.shown, IsEmpty());
     runClient("printf '[FileOpen(\"/a.kvr\")]' | socat - UNIX-CONNECT:" + first->socketPath());
     EXPECT_THAT(opened_, ElementsAre("/a.kvr"));
+    EXPECT_THAT(dialogs_.shown, IsEmpty());
     EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("DDE: another running copy serves"));
 }
 

@@ -47,6 +47,54 @@ TEST_F(DefaultFormTest, StartUpRunsBothStagesInOrderTranslatedBeforeTheSecond)
     EXPECT_THAT(shownTexts(), IsEmpty());
 }
 
+// A malformed escape in the language file, in a caption of the window or in a text used at
+// start-up, still opens the window: those texts stay English, the rest of start-up runs, and the
+// first error is shown once, with its topic of the manual.
+TEST_F(DefaultFormTest, MalformedTextsOfTheLanguageFileStillOpenTheWindow)
+{
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"a caption of the window", "[TTestMain]\nFile1.Caption=&File\\1\nHelp1.Caption=&Hilfe\n"},
+        {"a global text used at start-up", "[global]\n2030=Unbenannt\\400\n2011=Willkommen bei %s!\n"},
+        {"both, several times", "[global]\n2030=\\\n2011=\\19\n[TTestMain]\nFile1.Caption=\\1\nOpen1.Caption=\\q\\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(languages / "German.ini", c.file);
+        configureLanguage("German");
+        TTestMain& main = start();
+        EXPECT_TRUE(main.Started());
+        EXPECT_EQ(main.File1->title(), "&File");
+        EXPECT_EQ(main.windowTitle(), "Untitled - Kelvara");
+        EXPECT_NE(main.helpPanel, nullptr);
+        EXPECT_TRUE(main.ShowTipoftheDay1->isChecked());
+        // The box comes once the event loop runs, and only once.
+        WaitFor([this] { return !dialogs.shown.empty(); });
+        WaitFor([] { return false; }, 100);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, mtError);
+        EXPECT_EQ(dialogs.shown[0].helpContext, 530);
+        EXPECT_THAT(dialogs.shown[0].text, HasSubstr("The language file " + (languages / "German.ini").string() +
+                                                     " holds a text that cannot be used"));
+        EXPECT_THAT(dialogs.shown[0].text, HasSubstr("octal"));
+        // The translations that are fine still apply.
+        if (c.file.find("Hilfe") != std::string::npos)
+            EXPECT_EQ(main.Help1->title(), "&Hilfe");
+        if (c.file.find("Willkommen") != std::string::npos)
+            EXPECT_EQ(main.StatusBar->currentMessage(), "Willkommen bei Kelvara!");
+        else
+            EXPECT_EQ(main.StatusBar->currentMessage(), "Welcome to Kelvara!");
+        // The program ends: the next case starts as a new process would.
+        form.reset();
+        dialogs.shown.clear();
+        Application().Reset();
+        FinalizeRegistrationUnit();
+        InitializeRegistrationUnit();
+    }
+}
+
 TEST_F(DefaultFormTest, FirstStartAsksForTheLanguageBeforeTheWindow)
 {
     languageAnswer = "German";

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -369,6 +370,22 @@ TEST_F(DefaultFormUseTest, RecentFiles)
     again.Recentfiles1->actions()[1]->trigger();
     EXPECT_EQ(again.noteEdit->text(), "b");
     EXPECT_THAT(recentMenu(), ElementsAre(b, c));
+
+    // Changes to b, whose save fails ("Save current settings?" Yes, b replaced by a folder): the
+    // failure is shown as closing shows it, the open stops, and c, which exists, stays listed.
+    again.noteEdit->setText("b changed");
+    again.changeOccured();
+    fs::remove(b);
+    fs::create_directories(fs::path(b) / "in the way");
+    dialogs.answers = {mrYes};
+    again.Recentfiles1->actions()[1]->trigger();
+    EXPECT_EQ(again.noteEdit->text(), "b changed");
+    EXPECT_TRUE(again.hasChanged());
+    EXPECT_THAT(recentMenu(), ElementsAre(b, c));
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].text, "Save current settings?");
+    EXPECT_EQ(dialogs.shown[1].type, mtError);
+    EXPECT_THAT(dialogs.shown[1].text, HasSubstr(b));
 }
 
 TEST_F(DefaultFormUseTest, Title)
@@ -539,7 +556,8 @@ TEST_F(DefaultFormUseTest, MenusCarryTheNamesTheLanguageFilesUse)
     for (const auto& m : menus) {
         std::vector<std::string> items;
         for (const QAction* a : main.findChild<QMenu*>(m.menu)->actions())
-            items.push_back(a->objectName().toStdString() + "|" + (a->isSeparator() ? "-" : a->text().toStdString()) +
+            // A separator is a line only: "-" followed by any text it would show.
+            items.push_back(a->objectName().toStdString() + "|" + (a->isSeparator() ? "-" : "") + a->text().toStdString() +
                             "|" + a->statusTip().toStdString() + "|" + std::to_string(a->property("Tag").toInt()) + "|" +
                             a->shortcut().toString(QKeySequence::PortableText).toStdString());
         EXPECT_EQ(items, m.items) << m.menu;
@@ -589,6 +607,19 @@ TEST_F(DefaultFormUseTest, MenuCommands)
     main.ShowTipoftheDay1->trigger();
     EXPECT_TRUE(main.showTips());
     EXPECT_TRUE(main.tipOfTheDay->isVisible());
+    // Closed by its own button and shown again from the menu: back at its full height on screen,
+    // the menu's check mark following the switch each way.
+    main.resize(1000, 720);  // the bottom of the window's panel in view
+    const auto onScreen = [&] { return main.tipOfTheDay->visibleRegion().boundingRect().height(); };
+    EXPECT_TRUE(WaitFor([&] { return onScreen() == main.tipOfTheDay->height(); }));
+    main.tipOfTheDay->bClose->click();
+    EXPECT_FALSE(main.showTips());
+    EXPECT_FALSE(main.ShowTipoftheDay1->isChecked());
+    main.ShowTipoftheDay1->trigger();
+    EXPECT_TRUE(main.ShowTipoftheDay1->isChecked());
+    EXPECT_TRUE(WaitFor([&] { return onScreen() == main.tipOfTheDay->height(); }))
+        << "on screen " << onScreen() << " of " << main.tipOfTheDay->height();
+    EXPECT_GT(main.tipOfTheDay->height(), 20);
 
     // The About box, modally; Exit closes the window (the edits above count as changes).
     main.About1->trigger();

@@ -1,6 +1,9 @@
 // The help panel in the main window: docked at the right edge and every click routed into the
 // window's help dispatch, whose Tag picks the command.
 #include <QLabel>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -53,6 +56,23 @@ TEST_F(HelpPanelInMainWindow, DocksAtTheRightAndRoutesEveryClickIntoTheDispatch)
     EXPECT_GE(window.helpPanelLocation->mapTo(&window, QPoint(190, 0)).x(), window.width() - 8);  // the right edge
     EXPECT_THAT(panel->prompt->text().toStdString(), HasSubstr("your questions and Kelvara settings"));
 
+    // The splitter beside it moves it: dragged 60 pixels to the left, the panel is that much wider;
+    // a wider window leaves it so (the pages take what the window gains).
+    QSplitterHandle* handle = window.helpPanelSplitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, handle->mapToGlobal(at), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(handle, &event);
+    };
+    mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    mouse(QEvent::MouseMove, grip - QPoint(60, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, grip - QPoint(60, 0), Qt::NoButton);
+    const int dragged = window.helpPanelLocation->width();
+    EXPECT_NEAR(dragged, 250, 1);
+    window.resize(1000, 600);
+    EXPECT_TRUE(WaitFor([&] { return window.PageControl->width() > 600; }));
+    EXPECT_EQ(window.helpPanelLocation->width(), dragged);
+
     help.shown.clear();
     shell.opened.clear();
     QTest::mouseClick(panel->helpLabel, Qt::LeftButton);
@@ -67,6 +87,8 @@ TEST_F(HelpPanelInMainWindow, DocksAtTheRightAndRoutesEveryClickIntoTheDispatch)
     QTest::mouseClick(panel->bClose, Qt::LeftButton);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(window.helpPanelLocation->width(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !window.helpPanelSplitter->handle(1)->isVisible(); }))
+        << "no handle is left at the edge";
 }
 
 }  // namespace

@@ -58,6 +58,20 @@ TEST_F(StringLoaderTest, NumberedTexts)
                            Row{2062, "Größe: %d KB"}, Row{9999, "built-in"}})
         EXPECT_EQ(LoadStr(row.index, "built-in"), row.expected) << row.index;
     EXPECT_THROW(LoadStr(2061, "built-in"), EUnescapeError);
+
+    // With a handler the malformed text gives the built-in one, and the handler hears of it: in a
+    // numbered text and in a component's text alike.
+    std::vector<std::string> heard;
+    SetBadTextHandler([&heard](const EUnescapeError& e) { heard.push_back(e.Message()); });
+    EXPECT_EQ(LoadStr(2061, "built-in"), "built-in");
+    EXPECT_EQ(LoadStr(2060, "built-in"), "Zeile eins\r\nZeile zwei");
+    loader.MemIniFile().WriteString("TMain", "File1.Caption", "&Datei\\1");
+    loader.FSection = "TMain";
+    EXPECT_EQ(loader.LookupComponentText(nullptr, "File1", "File1", "Caption", "&File"), "&File");
+    SetBadTextHandler({});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], "\\OOO Expecting 3 trailing octal digits\r\n\r\n&Datei\\1");
+    EXPECT_THROW(LoadStr(2061, "built-in"), EUnescapeError);
 }
 
 TEST_F(StringLoaderTest, FormattedTextsFallBackToTheDefault)

@@ -101,7 +101,10 @@ public:
     void createRegistration() override
     {
         calls.push_back("createRegistration");
-        setTheRegistration(TRegistration::create("Kelvara", "quorvane", "", {}, "", "", "kelvapp.chm"));
+        // The About box's buttons reach the help dispatch, as in the chart window.
+        setTheRegistration(TRegistration::create(
+            "Kelvara", "quorvane", "", [this](QObject* source, int which) { onAboutButton(source, which); }, "", "",
+            "kelvapp.chm"));
     }
     void loadSettings() override
     {

@@ -90,6 +90,10 @@ TForm1::TForm1(QWidget* parent)
     SaveDialog = OpenDialog;
     SaveDialog.save = true;
     SaveDialog.title = "Save as";
+    // The framework's web commands carry the program's name.
+    FenwickHomePage1->setText("Kelvara Home Page");
+    Checkwebforupdates1->setText("Check web for Kelvara updates");
+    SubscribetoFenwickupdatelist1->setText("Subscribe to Kelvara update list");
     buildChart();
     // A client area of 992 by 644 below the menu (the placement of an earlier run replaces it).
     resize(992, 644 + menuBar()->sizeHint().height());

@@ -13,7 +13,9 @@
 #include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/ErrorReporting.h"
 #include "CommonOLK/gui/AddinWindows.h"
+#include "CommonUtils/SplashMessage.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
+#include "Components/ThreadedSplash/gui/SplashNotice.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/RedemptionUtils.h"
 #include "kelvapp-addin/library/KelvaraAddIn.h"
@@ -120,8 +122,14 @@ void AddKvrOutlookUnits(platform::UnitInitList& units)
     units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
     units.add("windows", [] {
         InstallAddinWindows();
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) TMessageDialogs::setCurrent(&gDialogs);
-    }, [] { TMessageDialogs::setCurrent(nullptr); });
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            TMessageDialogs::setCurrent(&gDialogs);
+            InstallThreadedSplashNotices();
+        }
+    }, [] {
+        SetSplashNoticeFactory(nullptr);
+        TMessageDialogs::setCurrent(nullptr);
+    });
     units.add("KvrOutlook_IMPL", InitializeKvrOutlookImplUnit, FinalizeKvrOutlookImplUnit);
 }
 

@@ -2,6 +2,7 @@
 // the chart window until the application ends.
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 
 #include <clocale>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "chart/gui/ChartWindow.h"
 #include "Common/Logging.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
+#include "Components/ThreadedSplash/gui/SplashNotice.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/KnownFolders.h"
@@ -41,6 +43,29 @@ public:
     QWidget* CreateHelpPanel(QWidget*, const kelvara::TOnlineLinkHandler&) override { return nullptr; }
 };
 
+// A failed start on standard error and in the log; and, since a person who started the program
+// from the desktop sees no standard error, in a box where there is a screen and somebody to close
+// it (not offscreen, not a "/CLIP" run for another program).
+void ReportStartFailure(std::exception_ptr failure, bool clipRun)
+{
+    using namespace kelvara;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
+        LogError(lvError, "the chart program could not start", e);
+        const QString platform = QGuiApplication::platformName();
+        if (clipRun || platform == "offscreen" || platform == "minimal")
+            return;
+        TQtMessageDialogs dialogs;
+        TMessageDialogs::setCurrent(&dialogs);
+        ShowExceptionMessage(e);
+        TMessageDialogs::setCurrent(nullptr);
+    } catch (...) {
+        std::cerr << "kelvapp: the chart program could not start" << std::endl;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,25 +77,33 @@ int main(int argc, char** argv)
                   << std::endl;
         return 1;
     }
-    QApplication app(argc, argv);
+    TGuardedApplication app(argc, argv);
     // Worker threads' synchronised calls run on the event loop.
     platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
     // Numbers are never read or written through the locale (Qt set it from the environment).
     std::setlocale(LC_NUMERIC, "C");
+    // The notices of slow work ("Detecting language charset ...") in the threaded splash window.
+    InstallThreadedSplashNotices();
+    const bool clipRun = HasClipParam(platform::ParamList());
+    Application().SetTitle("Kelvara");  // the captions of boxes, from the first
+    platform::UnitInitList units;
+    bool reported = false;
     try {
         platform::FillWindowsFoldersFromXdg();
-        platform::UnitInitList units;
         AddKelvappUnits(units);
-        units.initialize();
+        // A unit that fails is reported while the log still runs.
+        units.initialize([clipRun, &reported](std::exception_ptr failure) {
+            ReportStartFailure(failure, clipRun);
+            reported = true;
+        });
         GetAppDisplayNameProc = [] { return std::string("Kelvara"); };
-        Application().SetTitle("Kelvara");
         NoHelpPanel noHelpPanel;
         if (std::getenv("KELVARA_NO_HELP_PANEL"))
             THelpPanelFactory::setCurrent(&noHelpPanel);
         // A "/CLIP" run has nobody to answer a question: messages go to the log, dialogs are
         // cancelled at once.
         TQtMessageDialogs dialogs;
-        if (HasClipParam(platform::ParamList()))
+        if (clipRun)
             SetModalRunner([](QDialog&) { return int(QDialog::Rejected); });
         else
             TMessageDialogs::setCurrent(&dialogs);
@@ -80,8 +113,15 @@ int main(int argc, char** argv)
         SetModalRunner(nullptr);
         units.finalize();
         return result;
-    } catch (const std::exception& e) {
-        std::cerr << "kelvapp: " << ExceptionClassName(e) << ": " << e.what() << std::endl;
+    } catch (...) {
+        TMessageDialogs::setCurrent(nullptr);
+        if (!reported)
+            ReportStartFailure(std::current_exception(), clipRun);
+        try {
+            units.finalize();
+        } catch (const std::exception& later) {
+            std::cerr << "kelvapp: " << ExceptionClassName(later) << ": " << later.what() << std::endl;
+        }
         return 1;
     }
 }

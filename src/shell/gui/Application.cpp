@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "Common/Logging.h"
+#include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/MessageDialogs.h"
+#include "platform/Exception.h"
 
 namespace kelvara {
 
@@ -39,6 +42,54 @@ void TApplication::Reset()
 {
     *this = TApplication();
     SetTitle({});
+}
+
+namespace {
+
+void LogAndShow(const std::exception& e) noexcept
+{
+    LogError(lvError, "", e);
+    try {
+        ShowExceptionMessage(e);
+    } catch (const std::exception& boxFailure) {
+        LogError(lvError, "showing an error", boxFailure);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void HandleException(std::exception_ptr failure) noexcept
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        // The silent abort: reported, if at all, where it was raised.
+    } catch (const std::exception& e) {
+        LogAndShow(e);
+    } catch (...) {
+        // Nothing of ours raises anything but std::exception; a foreign object is still no reason to end.
+        LogAndShow(Exception("An unknown error occurred"));
+    }
+}
+
+void RunGuarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}
+
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
 }
 
 }  // namespace kelvara

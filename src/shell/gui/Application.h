@@ -3,8 +3,15 @@
 // command under the mouse). Ending goes through QCoreApplication::exit, never quit: quitting would
 // close the windows and ask the closing questions again, while an ending application (the
 // "/UNINSTALL" switch) must leave without a question.
+//
+// TGuardedApplication is the Qt application object of such a program: an exception that leaves an
+// event handler, slot, timer or queued call is shown and the program goes on (Qt alone would end
+// the process and lose the user's document, per-user values and window placement).
 #pragma once
 
+#include <QApplication>
+
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -40,5 +47,19 @@ inline TApplication& Application()
 {
     return TApplication::instance();
 }
+
+// A command's failure as the user meets it: logged with its stack and shown in the error box (the
+// error's help context on F1); the silent abort (EAbort) neither. Never raises.
+void HandleException(std::exception_ptr failure) noexcept;
+
+// Runs handler; an exception is handled as above. For a handler that must go on after a failure.
+void RunGuarded(const std::function<void()>& handler);
+
+class TGuardedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    // Delivers the event; an exception that leaves the receiver is handled here (HandleException).
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace kelvara

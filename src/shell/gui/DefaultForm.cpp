@@ -29,6 +29,7 @@
 #include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/QVMemIniFile.h"
 #include "UserComponents/FormInfo.h"
 #include "UserComponents/gui/QtPlacedForm.h"
 #include "platform/CommandLine.h"
@@ -75,9 +76,10 @@ QAction* MenuItem(QObject* owner, QMenu* menu, const char* name, const char* cap
     return action;
 }
 
+// A line only: its hint names the group that follows (the Ribbon's group caption), never shown.
 QAction* Separator(QObject* owner, QMenu* menu, const char* name, const char* hint = "")
 {
-    QAction* action = MenuItem(owner, menu, name, "-", hint);
+    QAction* action = MenuItem(owner, menu, name, "", hint);
     action->setSeparator(true);
     return action;
 }
@@ -110,18 +112,6 @@ std::string ListControls(const QList<QObject*>& children, std::initializer_list<
 
 }  // namespace
 
-void RunGuarded(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (const EAbort&) {
-        // The silent abort: already reported where it was raised.
-    } catch (const std::exception& e) {
-        LogError(lvError, "", e);
-        ShowExceptionMessage(e);
-    }
-}
-
 void destroyMainForm(TdefaultForm* form)
 {
     if (!form)
@@ -148,10 +138,24 @@ TdefaultForm::TdefaultForm(QWidget* parent) : TBaseForm<QMainWindow>(parent)
     connect(AppDDE, &TDdeServer::macroReceived, this, [this](const QString& macro) { AppDDEExecuteMacro(macro); });
     // F1 in the program's dialogs and open menus opens their topic of the manual.
     THelpKey::install();
+    // A malformed text of the language file never stops the window: the text stays English and
+    // the first such error is shown once the window is up (the error's topic on F1).
+    SetBadTextHandler([this](const EUnescapeError& e) {
+        if (badTextReported_)
+            return;
+        badTextReported_ = true;
+        // The lookup went through the current loader: its file holds the text.
+        const EUnescapeError shown("The language file " + GetStringLoader().MemIniFile().FileName() +
+                                   " holds a text that cannot be used; its English text is shown instead.\n\n" +
+                                   e.Message());
+        LogError(lvError, "", shown);
+        QMetaObject::invokeMethod(this, [shown] { ShowExceptionMessage(shown); }, Qt::QueuedConnection);
+    });
 }
 
 TdefaultForm::~TdefaultForm()
 {
+    SetBadTextHandler({});
     if (Application().OnHint)
         Application().OnHint = nullptr;
 }
@@ -193,12 +197,13 @@ void TdefaultForm::buildComponents()
     PageControl->addTab(TabSheet1, "&1. Actions");
     helpPanelLocation = new QWidget(helpPanelSplitter);
     helpPanelLocation->setObjectName("helpPanelLocation");
-    helpPanelLocation->setFixedWidth(185);
     new QVBoxLayout(helpPanelLocation);
     helpPanelLocation->layout()->setContentsMargins(0, 0, 0, 0);
     helpPanelLocation->hide();
+    // The pages take what the window gains; the help panel keeps the width the user gave it.
     helpPanelSplitter->setStretchFactor(0, 1);
     helpPanelSplitter->setStretchFactor(1, 0);
+    helpPanelSplitter->installEventFilter(this);
     layout->addWidget(helpPanelSplitter, 1);
 
     pnlBottom = new QWidget(pnlMainContainer);
@@ -447,15 +452,16 @@ void TdefaultForm::afterCreate()
             helpPanel = THelpPanelFactory::current().CreateHelpPanel(
                 this, [this](QObject* sender) { RunGuarded([this, sender] { Usermanual1Click(sender); }); });
         if (helpPanel) {
-            helpPanelLocation->setFixedWidth(kHelpPanelWidth);
             for (const char* name : {"prompt", "questionLabel"})
                 if (auto* label = helpPanel->findChild<QLabel*>(name))
                     label->setText(label->text().replace("%s", Q(reg.programName)));
             helpPanelLocation->layout()->addWidget(helpPanel);
             helpPanel->show();
             helpPanelLocation->show();
-            // The pages take all the panel leaves, so that it sits at the window's right edge.
-            helpPanelSplitter->setSizes({std::max(0, helpPanelSplitter->width() - kHelpPanelWidth), kHelpPanelWidth});
+            // It starts 190 pixels wide once the splitter has its width; the user moves it from there.
+            helpPanelStartWidth_ = true;
+            if (helpPanelSplitter->isVisible())
+                placeHelpPanel();
         }
 
         if (!Application().Terminated()) {
@@ -474,6 +480,20 @@ void TdefaultForm::afterCreate()
         throw;
     }
     finalStartStep();
+}
+
+void TdefaultForm::placeHelpPanel()
+{
+    helpPanelStartWidth_ = false;
+    const int pages = helpPanelSplitter->width() - helpPanelSplitter->handleWidth() - kHelpPanelWidth;
+    helpPanelSplitter->setSizes({std::max(0, pages), kHelpPanelWidth});
+}
+
+bool TdefaultForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == helpPanelSplitter && event->type() == QEvent::Show && helpPanelStartWidth_)
+        placeHelpPanel();
+    return TBaseForm<QMainWindow>::eventFilter(watched, event);
 }
 
 void TdefaultForm::finalStartStep()
@@ -715,11 +735,9 @@ void TdefaultForm::openFile(const std::string& filename)
         const int answer = ShowConfirmation(LoadStr(5180, "Save current settings?"), mbYes | mbNo | mbCancel);
         if (answer == mrCancel)
             return;
-        if (answer == mrYes) {
-            Save1Click();  // a failed save raises and stops the open
-            if (fhasChanged)
-                return;  // the save was cancelled: the changes stay open
-        }
+        // A cancelled or failed save (shown) stops the open: the changes stay open.
+        if (answer == mrYes && !saveBeforeLeaving())
+            return;
     }
     settings->loadFromFile(filename);
     setTitle();
@@ -877,6 +895,11 @@ void TdefaultForm::Usermanual1Click(QObject* Sender)
     TRegistration& reg = theRegistration();
     const std::string source = Sender ? Sender->objectName().toStdString() : std::string();
     const auto open = [](const std::string& target) { TShellOpen::current().ShellOpen(target); };
+    // Install files are named in any case ("whatsnew.txt" for "WhatsNew.Txt").
+    const auto programFile = [](std::string_view name) {
+        const std::string folder = GetProgramFolder();
+        return FindFileIgnoringCase(folder, name).value_or(folder + std::string(name));
+    };
     const auto help = [&](bool index) {
         const std::string& file = ApplicationHelpFile();
         if (AnsiUpperCase(file).find(".CHM") != std::string::npos)
@@ -886,8 +909,8 @@ void TdefaultForm::Usermanual1Click(QObject* Sender)
     };
     switch (TagOf(Sender)) {
     case 0: help(false); break;
-    case 1: open(GetProgramFolder() + "WhatsNew.Txt"); break;
-    case 4: open(GetProgramFolder() + "Products.Txt"); break;
+    case 1: open(programFile("WhatsNew.Txt")); break;
+    case 4: open(programFile("Products.Txt")); break;
     case 6: open(reg.productHomePage(source)); break;
     case 7: open(reg.QuorvaneHomePage(source)); break;
     case 8: open(reg.supportPage(source)); break;
@@ -954,9 +977,14 @@ void TdefaultForm::ShowTipoftheDay1Click(QObject* Sender)
         tipOfTheDay = new TfTipOfTheDay(GetProgramFolder(), pnlBottom);
         tipOfTheDay->setObjectName("tipOfTheDay");
         pnlBottom->layout()->addWidget(tipOfTheDay);
+        // Closed by its own button: the menu's check mark follows the switch it cleared.
+        connect(tipOfTheDay, &TfTipOfTheDay::closed, this, [this] { ShowTipoftheDay1->setChecked(showTips()); });
     } else if (tipOfTheDay->isVisible()) {
         return;
     }
+    // The bottom panel grows back by the strip's height: closing the strip left it fixed without it.
+    pnlBottom->setMinimumHeight(0);
+    pnlBottom->setMaximumHeight(QWIDGETSIZE_MAX);
     tipOfTheDay->turnOn(defaultFormData->CurrentTip, defaultFormData->ShowTips);
     ShowTipoftheDay1->setChecked(showTips());
 }

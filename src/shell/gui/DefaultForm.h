@@ -204,6 +204,7 @@ protected:
     void FormCreate() override;
     void AfterConstruction() override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -224,6 +225,8 @@ private:
     void buildMenus();
     void runSecondStage();
     void finalStartStep();
+    // Gives the help panel its start width at the window's right edge.
+    void placeHelpPanel();
     // Save1Click; false when the document is still changed afterwards (save cancelled or failed,
     // the failure shown).
     bool saveBeforeLeaving();
@@ -233,15 +236,14 @@ private:
     std::string startFolder_;
     std::vector<std::string> recentFiles_;
     bool startMinimized_ = false;
+    bool helpPanelStartWidth_ = false;  // placeHelpPanel waits for the splitter to be shown
+    bool badTextReported_ = false;
     // The second stage waits for the end of creation: the first start's language dialog runs a modal
     // event loop inside creation, which would otherwise start the second stage underneath it.
     bool constructed_ = false;
     bool secondStageWaiting_ = false;
     bool destroyed_ = false;
 };
-
-// Runs handler; an exception is logged and shown, as the application shows a command's failure.
-void RunGuarded(const std::function<void()>& handler);
 
 // Destroys the main window: FormDestroy, then delete.
 void destroyMainForm(TdefaultForm* form);

@@ -103,7 +103,12 @@ void ThelpPanelForm::mainClick(QObject* Sender)
 void ThelpPanelForm::bCloseClick()
 {
     hide();
-    if (QWidget* area = parentWidget()) area->setFixedWidth(std::max(0, area->width() - width()));
+    QWidget* area = parentWidget();
+    if (!area) return;
+    const int rest = area->width() - width();
+    area->setFixedWidth(std::max(0, rest));
+    // An area left empty goes too, and with it the splitter handle beside it.
+    if (rest <= 0) area->hide();
 }
 
 bool ThelpPanelForm::eventFilter(QObject* watched, QEvent* event)

@@ -146,6 +146,7 @@ void TfTipOfTheDay::hide()
     QWidget::hide();
     StopScroll();
     if (wasVisible && parentWidget()) parentWidget()->setFixedHeight(std::max(0, parentWidget()->height() - height()));
+    emit closed();
 }
 
 void TfTipOfTheDay::StopScroll()

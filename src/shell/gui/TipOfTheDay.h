@@ -50,6 +50,10 @@ public:
 public slots:
     void ScrollTimerTimer();
 
+signals:
+    // hide() has closed the strip and cleared the owner's switch (its close button or the owner).
+    void closed();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -35,6 +35,9 @@ TEST(SplashNotice, ShownThroughTheSplashMessageHook)
     test::EnsureQtApplication<QApplication>();
     TSplashNoticeFactory previous = SetSplashNoticeFactory(nullptr);
     InstallThreadedSplashNotices();
+    // Installed where the program's windows are on an X display, not in an offscreen run.
+    const TSplashNoticeFactory installed = SetSplashNoticeFactory(CreateThreadedSplashNotice);
+    EXPECT_EQ(installed != nullptr, QApplication::platformName() == "xcb");
     ShowSplashMessage("a notice");
     EXPECT_THROW(ShowSplashMessage("a second notice"), EProgrammingError);
     CloseSplashMessage();

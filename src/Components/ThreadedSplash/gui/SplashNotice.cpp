@@ -53,7 +53,10 @@ std::unique_ptr<TSplashNotice> CreateThreadedSplashNotice(const std::string& tex
 
 void InstallThreadedSplashNotices()
 {
-    SetSplashNoticeFactory(CreateThreadedSplashNotice);
+    // The splash is an X window of its own: it shows where the program's windows are, on an X
+    // display, and nowhere else (an offscreen run has no screen to show it on).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        SetSplashNoticeFactory(CreateThreadedSplashNotice);
 }
 
 }  // namespace kelvara

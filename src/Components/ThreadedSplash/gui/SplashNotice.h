@@ -15,7 +15,8 @@ namespace kelvara {
 TSplashBitmap SplashNoticeBitmap(const std::string& text);
 // The factory for SetSplashNoticeFactory; a window that cannot be shown raises.
 std::unique_ptr<TSplashNotice> CreateThreadedSplashNotice(const std::string& text);
-// For a program's start, once its Qt application exists.
+// For a program's start, once its Qt application exists: installs the factory when the program's
+// windows are on an X display.
 void InstallThreadedSplashNotices();
 
 }  // namespace kelvara
