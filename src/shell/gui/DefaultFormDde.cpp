@@ -1,0 +1,53 @@
+// The main window's DDE macros and files dropped on it.
+#include "shell/gui/DefaultForm.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
+#include "shell/DdeServer.h"
+
+namespace kelvara {
+
+// ---- DDE and dropped files
+
+void TdefaultForm::AppDDEExecuteMacro(const QString& macro)
+{
+    RunGuarded([&] { ExecuteDdeMacro(macro.toStdString(), [this](const std::string& name) { openFile(name); }); });
+}
+
+void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TdefaultForm::dropEvent(QDropEvent* event)
+{
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    RunGuarded([&] { handleDroppedFiles(files); });
+    if (isMinimized())
+        showNormal();
+    else
+        activateWindow();
+}
+
+void TdefaultForm::handleDroppedFiles(const std::vector<std::string>& files)
+{
+    const std::string ext = defaultExt();
+    for (const std::string& name : files) {
+        const std::string path = std::filesystem::absolute(name).lexically_normal().string();
+        if (AnsiUpperCase(ExtractFileExt(path)) == ext)
+            openFile(path);
+    }
+}
+
+}  // namespace kelvara

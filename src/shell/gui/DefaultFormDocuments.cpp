@@ -1,0 +1,206 @@
+// The main window's documents: open, save, send, the recent-file list and the title.
+#include "shell/gui/DefaultForm.h"
+#include "shell/gui/DefaultForm_p.h"
+
+#include <QMenuBar>
+
+#include "Common/Logging.h"
+#include "Common/SettingsBase.h"
+#include "CommonUtils/CommonUtils.h"
+#include "platform/Paths.h"
+#include "platform/TextCase.h"
+#include "shell/StringLoader.h"
+#include "shell/gui/RibbonModel.h"
+
+namespace kelvara {
+
+namespace {
+
+// The recent-file list keeps the most recent ones.
+constexpr std::size_t kRecentCapacity = 10;
+}  // namespace
+
+// ---- documents
+
+std::string TdefaultForm::defaultExt() const
+{
+    std::string ext = AnsiUpperCase(OpenDialog.defaultExt);
+    if (ext.starts_with('*'))
+        ext.erase(0, 1);
+    return ext;
+}
+
+void TdefaultForm::SethasChanged(bool Value)
+{
+    if (Value == fhasChanged)
+        return;
+    fhasChanged = Value;
+    setTitle();
+}
+
+void TdefaultForm::loadSettings()
+{
+    SethasChanged(false);
+    setTitle();  // also when the flag was clear already: the window shows the document's name
+}
+
+void TdefaultForm::openFile(const std::string& filename)
+{
+    if (fhasChanged) {
+        const int answer = ShowConfirmation(LoadStr(5180, "Save current settings?"), mbYes | mbNo | mbCancel);
+        if (answer == mrCancel)
+            return;
+        // A cancelled or failed save (shown) stops the open: the changes stay open.
+        if (answer == mrYes && !saveBeforeLeaving())
+            return;
+    }
+    settings->loadFromFile(filename);
+    setTitle();
+    loadSettings();
+    AddToRecent(filename);
+}
+
+void TdefaultForm::Open1Click()
+{
+    if (const std::optional<std::string> file = TMessageDialogs::current().FileDialog(OpenDialog))
+        openFile(*file);
+}
+
+void TdefaultForm::SaveFile(const std::string& filename)
+{
+    saveSettings(*settings);
+    settings->saveToFile(filename);
+    AddToRecent(filename);
+    setTitle();
+    SethasChanged(false);
+}
+
+void TdefaultForm::Save1Click()
+{
+    if (settings->current_filename().empty())
+        Saveas1Click();
+    else
+        SaveFile(settings->current_filename());
+}
+
+void TdefaultForm::Saveas1Click()
+{
+    TFileDialogRequest request = SaveDialog;
+    request.save = true;
+    request.fileName = settings->current_filename();
+    if (const std::optional<std::string> file = TMessageDialogs::current().FileDialog(request))
+        SaveFile(*file);
+}
+
+void TdefaultForm::Sendto1Click()
+{
+    sendEmail(false);
+}
+
+void TdefaultForm::sendEmail(bool toSupport)
+{
+    TRegistration& reg = theRegistration();
+    TSupportEmail::current().SendEmail(
+        {reg.supportEmail(), reg.programName, reg.version, toSupport,
+         [this](std::vector<TEmailAttachment>& files) { getEmailAttachments(files); }});
+}
+
+void TdefaultForm::AddToRecent(const std::string& AFileName)
+{
+    std::erase(recentFiles_, AFileName);
+    recentFiles_.insert(recentFiles_.begin(), AFileName);
+    if (recentFiles_.size() > kRecentCapacity)
+        recentFiles_.resize(kRecentCapacity);
+    rebuildRecentMenu();
+    if (HasRibbon()) {
+        RibbonBar->recentItems.removeAll(Q(AFileName));
+        RibbonBar->recentItems.prepend(Q(AFileName));
+        RibbonDocumentName = Q(AFileName);
+    }
+}
+
+void TdefaultForm::recentFilesClick(const std::string& RecentName)
+{
+    try {
+        openFile(RecentName);
+    } catch (const std::exception& e) {
+        LogError(lvInfo, "opening recent file " + RecentName, e);
+        std::erase(recentFiles_, RecentName);
+        rebuildRecentMenu();
+    }
+}
+
+void TdefaultForm::RibbonRecentItemClick(const QString& fileName)
+{
+    recentFilesClick(fileName.toStdString());
+    if (HasRibbon() && std::find(recentFiles_.begin(), recentFiles_.end(), fileName.toStdString()) == recentFiles_.end())
+        RibbonBar->recentItems.removeAll(fileName);
+}
+
+void TdefaultForm::rebuildRecentMenu()
+{
+    for (QAction* old : Recentfiles1->actions()) {
+        Recentfiles1->removeAction(old);
+        old->deleteLater();
+    }
+    int number = 1;
+    for (const std::string& file : recentFiles_) {
+        QAction* entry = Recentfiles1->addAction(QString("&%1 %2").arg(number++).arg(Q(file)));
+        entry->setStatusTip(Q(file));
+        connect(entry, &QAction::triggered, this, [this, file] { RunGuarded([this, file] { recentFilesClick(file); }); });
+    }
+    Recentfiles1->setEnabled(!recentFiles_.empty());
+}
+
+std::string TdefaultForm::fRecentFiles()
+{
+    std::string text;
+    for (const std::string& file : recentFiles_)
+        text += file + "\n";
+    if (defaultFormData)
+        defaultFormData->RecentFiles = text;
+    return text;
+}
+
+void TdefaultForm::SetfRecentFiles(const std::string& value)
+{
+    if (defaultFormData)
+        defaultFormData->RecentFiles = value;
+    recentFiles_.clear();
+    for (std::string& line : SplitLines(value))
+        if (!line.empty() && std::find(recentFiles_.begin(), recentFiles_.end(), line) == recentFiles_.end() &&
+            recentFiles_.size() < kRecentCapacity)
+            recentFiles_.push_back(std::move(line));
+    rebuildRecentMenu();
+    if (HasRibbon())
+        RibbonBar->recentItems = [this] {
+            QStringList items;
+            for (const std::string& file : recentFiles_)
+                items << Q(file);
+            return items;
+        }();
+}
+
+void TdefaultForm::setTitle()
+{
+    std::string title;
+    const bool ribbon = HasRibbon();
+    if (!ribbon) {
+        title = settings ? ExtractFileName(settings->current_filename()) : std::string();
+        if (title.empty())
+            title = LoadStr(2030, "Untitled");
+    } else if (RibbonDocumentName.isEmpty()) {
+        title = LoadStr(2030, "Untitled");
+    }
+    if (fhasChanged)
+        title += LoadStr(2040, " (modified)");
+    title += ribbon && !RibbonDocumentName.isEmpty() ? " " : " - ";
+    if (TRegistration* reg = theRegistrationOrNil())
+        title += reg->programName;
+    setWindowTitle(Q(title));
+    Application().SetTitle(title);
+    if (ribbon)
+        RibbonBar->caption = Q(title);
+}
+
+}  // namespace kelvara
