@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine, builds everything and runs every test:
 #   1. the AddressSanitizer + UndefinedBehaviorSanitizer build of all code, tests and benchmarks,
-#      with the whole CTest suite (GUI tests offscreen, window tests under Xvfb);
+#      optimised (RelWithDebInfo), so that the tests run the code as it ships; with the whole CTest
+#      suite (GUI tests offscreen, window tests under Xvfb, each benchmark once with a tiny minimum
+#      time);
 #   2. the ThreadSanitizer build of the concurrency tests;
 #   3. the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run for a
 #      bounded time (FUZZ_SECONDS, default 25) from the seeds in tests/data.
@@ -35,7 +37,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   fi
 fi
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=address
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_SANITIZE=address
 cmake --build build/asan -j "$JOBS"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=thread \

@@ -39,6 +39,10 @@ struct Serializer {
     static void EnterObject(TSerializationInfo& info) { CheckDepth(++info.Depth); }
     static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
+    // The objects nested in a document read from its own file at an older version that were put
+    // there after loading take that version, as the objects loaded with it did.
+    static void JoinDocumentVersion(TSerializableObject& document);
+    static void JoinVersion(TObject* obj, std::int32_t version, int depth);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
     static bool IsBaseClass(const TClassInfo& cls);
     // The stored class must be a persistent one (a list class in its place is a damaged document).
