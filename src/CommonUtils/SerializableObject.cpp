@@ -723,7 +723,8 @@ void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<
 }
 
 TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, std::string_view name,
-                                                       std::int32_t index, TSerializableValueType storedType)
+                                                       std::int32_t index, TSerializableValueType storedType,
+                                                       bool typeStored)
 {
     const std::size_t declared = o.declaredCount_;
     // Usually the stored index still names the property: no search then.
@@ -757,7 +758,7 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
     KELVARA_ASSERT(entry->ObjectValue == nullptr, "Property holds an object before it is read");
     // A dynamic entry of another type takes the stored one: the value read replaces its own and has
     // to be read as it was written.
-    if (entry->ValueType != storedType) {
+    if (typeStored && entry->ValueType != storedType) {
         entry->ValueType = storedType;
         entry->Value = {};
     }
@@ -769,7 +770,7 @@ void Serializer::LoadStoredProperty(TSerializableObject& o, std::string_view nam
 {
     KELVARA_ASSERT(storedType >= 0 && storedType <= 9, "ValueType out of range");
     const auto type = static_cast<TSerializableValueType>(storedType);
-    TSerializableObjectProperty& p = FindLoadEntry(o, name, index, type);
+    TSerializableObjectProperty& p = FindLoadEntry(o, name, index, type, !info.Compact() || info.HasSerInfo());
     const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
     if (p.PropInfo) p.ValueType = type;
     o.LoadProperty(p, in, info);

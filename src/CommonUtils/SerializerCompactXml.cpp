@@ -292,8 +292,10 @@ void ReadAttributes(TLoadSerializationInfo& info, TSerializableObject& o, bool a
             if (IsSimpleValueType(ValueTypeOfPropInfo(*p->PropInfo)))
                 ApplySimpleValue(o, *p, ReadNamed(info, a.Value()), info);
         } else if (alone && name != "IsNil" && name != "som") {
-            TSerializableObjectProperty& entry = Serializer::FindLoadEntry(o, name, -1, svtString);
-            ApplySimpleValue(o, entry, ReadSimple(svtString, a.Value(), info), info);
+            // Without stored types: text, or the type of a dynamic entry the object has already.
+            TSerializableObjectProperty& entry = Serializer::FindLoadEntry(o, name, -1, svtString, false);
+            if (!IsSimpleValueType(entry.ValueType)) RaiseNotImplemented(entry.Name + ": " + std::string(ValueTypeName(entry.ValueType)));
+            ApplySimpleValue(o, entry, ReadSimple(entry.ValueType, a.Value(), info), info);
         }
     }
     TSerializableObjectProperty* complex = o.ComplexPropertyAsAttribute();

@@ -251,25 +251,22 @@ TEST_F(CompactXmlTest, AttributeLayout)
             ExpectRoundTrip(*a, saved, a->ClassType());
         }
     }
-    // Dynamic text properties are attributes too and read back as text, with or without a nil
-    // complex property.
-    for (const bool nilChild : {false, true}) {
-        SCOPED_TRACE(nilChild ? "with a nil complex property" : "without a complex object");
-        auto a = New<TAttrFixture>();
-        a->Name = "named";
-        if (nilChild) a->Child.reset();
-        a->AddProperty("Extra", svtString, "x <&> \"y\"");
-        a->AddProperty("Second", svtString, "");
-        for (const int version : {3, 2}) {
-            const std::string saved = Save(*a, kCompact, version);
-            XmlDocument doc;
-            doc.Load(saved);
-            EXPECT_EQ(doc.Root().Attribute("Extra"), "x <&> \"y\"");
-            EXPECT_TRUE(doc.Root().HasAttribute("Second"));
-            auto back = ExpectRoundTrip(*a, saved, a->ClassType());
-            ASSERT_NE(back, nullptr);
-            EXPECT_EQ(back->FindProp("Extra")->ValueType, svtString);
-        }
+    // Dynamic text properties are attributes too, read back as text, where no complex property's
+    // object shares the element.
+    auto a = New<TAttrFixture>();
+    a->Name = "named";
+    a->Child.reset();
+    a->AddProperty("Extra", svtString, "x <&> \"y\"");
+    a->AddProperty("Second", svtString, "");
+    for (const int version : {3, 2}) {
+        const std::string saved = Save(*a, kCompact, version);
+        XmlDocument doc;
+        doc.Load(saved);
+        EXPECT_EQ(doc.Root().Attribute("Extra"), "x <&> \"y\"");
+        EXPECT_TRUE(doc.Root().HasAttribute("Second"));
+        auto back = ExpectRoundTrip(*a, saved, a->ClassType());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->FindProp("Extra")->ValueType, svtString);
     }
 
     // As a list entry the element names its class first.

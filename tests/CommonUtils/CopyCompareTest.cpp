@@ -164,7 +164,8 @@ TEST_F(CopyCompareTest, NilInTheSourceGivesNilInTheCopy)
         EXPECT_EQ(c->FindProp(row.property)->CurrentObjectValue(), nullptr);
         EXPECT_TRUE(c->Equals(f.get()));
 
-        auto target = Filled();
+        auto target = New<TFixture>();  // its constructor made the objects
+        ASSERT_NE(target->FindProp(row.property)->CurrentObjectValue(), nullptr);
         target->CopyFrom(f.get());
         EXPECT_EQ(target->FindProp(row.property)->CurrentObjectValue(), nullptr);
         EXPECT_TRUE(target->Equals(f.get()));
@@ -172,7 +173,7 @@ TEST_F(CopyCompareTest, NilInTheSourceGivesNilInTheCopy)
     // A dynamic entry that holds nothing in the source.
     auto f = Filled();
     f->AddProperty("Extra", svtSerializableObject);
-    auto target = Filled();
+    auto target = New<TFixture>();
     target->AddProperty("Extra", svtSerializableObject, {}, New<TFixtureChild>());
     target->CopyFrom(f.get());
     EXPECT_EQ(target->FindProp("Extra")->CurrentObjectValue(), nullptr);

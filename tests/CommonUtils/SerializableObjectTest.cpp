@@ -1,4 +1,5 @@
 // The object model: property list operations, versions, the save entry's checks, and files.
+#include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
