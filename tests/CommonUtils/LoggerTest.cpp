@@ -138,6 +138,31 @@ TEST_F(LoggerTest, CallingPlaceNeedsNoStackWalk)
     }
 }
 
+// A thread's objects are destroyed before the last of its code has run (the destructors of objects
+// made earlier, exit handlers, static destructors on the main thread): logging from there must not
+// touch the logger's per-thread state, which is gone by then (the sanitizer build reports it).
+TEST_F(LoggerTest, LoggingAfterTheThreadsOwnObjectsAreGone)
+{
+    TLogger* logger = TLogger::GetLogger();
+    struct LogsWhenDestroyed {
+        TLogger* logger;
+        ~LogsWhenDestroyed() { logger->logInfo("from the thread's last destructor"); }
+    };
+    std::string tid;
+    std::thread([logger, &tid] {
+        thread_local LogsWhenDestroyed last{logger};  // made first, so destroyed last
+        (void)last;
+        tid = test::Tid();
+        TLogger::SetThreadLogLevel(llDebug, false);  // the per-thread state: made after it
+        logger->logDebug("debug on this thread");
+    }).join();
+    const auto entryOf = [&tid](const std::string& level, const std::string& text) {
+        return level + " " + Stamp + " (ThreadID:" + tid + ") " + text;
+    };
+    EXPECT_THAT(entries(), ElementsAre(entryOf("Debug", "debug on this thread"),
+                                       entryOf("Info", "from the thread's last destructor")));
+}
+
 TEST_F(LoggerTest, TimeStampFollowsTheFormatSettings)
 {
     TFormatSettings& settings = FormatSettings();
