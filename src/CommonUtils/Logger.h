@@ -19,7 +19,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -34,8 +33,29 @@ namespace kelvara {
 inline constexpr std::int32_t DefaultLogMaxSize = 1048576;
 
 // Where a log call was made, taken by default at every entry point and handed on by the wrappers:
-// a count of stack frames names the wrong place once the compiler has inlined a wrapper.
-using TCallSite = std::source_location;
+// a count of stack frames names the wrong place once the compiler has inlined a wrapper. The
+// compilers' built-ins (rather than std::source_location, which the fuzzing build's compiler lacks
+// with this standard library) give, as default arguments, the place of the outermost call.
+class TCallSite {
+public:
+    static constexpr TCallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION()) noexcept
+    {
+        return TCallSite(file, line, function);
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+private:
+    constexpr TCallSite(const char* file, unsigned line, const char* function) noexcept
+        : file_(file), line_(line), function_(function)
+    {
+    }
+    const char* file_;
+    unsigned line_;
+    const char* function_;
+};
 
 class TLogger {
 public:
