@@ -14,6 +14,7 @@
 #include "chart/ZoneRules.h"
 #include "chart/gui/ChartView.h"
 #include "shell/ShellOpen.h"
+#include "QtBenchmarkMain.h"
 
 namespace kelvara {
 namespace {
@@ -52,20 +53,8 @@ public:
     void ShellOpen(const std::string&) override {}
 };
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "chart_bench";
-    static char* argv[] = {name, nullptr};
-    // The view's writes are measured off screen (bench.sh runs every benchmark, display or none).
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_ShowUnchangedPage50(benchmark::State& state)
 {
-    App();
     NoShellOpen shellOpen;
     TChartView view(shellOpen);
     TZoneRules zones;
@@ -78,7 +67,6 @@ BENCHMARK(BM_ShowUnchangedPage50)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowChangedPage50(benchmark::State& state)
 {
-    App();
     NoShellOpen shellOpen;
     TChartView view(shellOpen);
     view.resize(1000, 600);
@@ -96,4 +84,9 @@ BENCHMARK(BM_ShowChangedPage50)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace kelvara
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The view's writes are measured off screen (bench.sh runs every benchmark, display or none).
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return kelvara::bench::RunWithApplication<QApplication>(argc, argv);
+}

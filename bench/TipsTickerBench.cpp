@@ -12,18 +12,10 @@
 #include <ctime>
 
 #include "shell/gui/TipOfTheDay.h"
+#include "QtBenchmarkMain.h"
 
 namespace kelvara {
 namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "tips_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
 
 double ProcessCpuSeconds()
 {
@@ -66,7 +58,6 @@ void RunSeconds(benchmark::State& state)
 
 void BM_IdleEventLoopSecond(benchmark::State& state)
 {
-    App();
     QWidget window;
     window.resize(992, 29);
     window.show();
@@ -77,7 +68,6 @@ BENCHMARK(BM_IdleEventLoopSecond)->Iterations(5)->Unit(benchmark::kMillisecond)-
 // The floor of any 30 ms ticker: a timer of that interval with nothing to do.
 void BM_EmptyTimerSecond(benchmark::State& state)
 {
-    App();
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [] {});
     timer.start(30);
@@ -87,7 +77,6 @@ BENCHMARK(BM_EmptyTimerSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->Us
 
 void BM_RunningStripSecond(benchmark::State& state)
 {
-    App();
     RunningStrip running;
     RunSeconds(state);
 }
@@ -96,7 +85,6 @@ BENCHMARK(BM_RunningStripSecond)->Iterations(5)->Unit(benchmark::kMillisecond)->
 // One tick: move the tip and paint it.
 void BM_StripTick(benchmark::State& state)
 {
-    App();
     RunningStrip running;
     running.strip->ScrollTimer->start(3600 * 1000);  // ticked by hand, but running: a stopped strip paints nothing
     QCoreApplication::processEvents();                // shown and exposed, so a tick paints
@@ -107,4 +95,7 @@ BENCHMARK(BM_StripTick)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace kelvara
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kelvara::bench::RunWithApplication<QApplication>(argc, argv);
+}

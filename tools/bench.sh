@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds an optimised tree and runs every benchmark (by hand; CI only builds them).
+# Builds an optimised tree and runs every benchmark (by hand; the tests run each only once, briefly).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh

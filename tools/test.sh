@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine, builds everything and runs every test:
 #   1. the AddressSanitizer + UndefinedBehaviorSanitizer build of all code, tests and benchmarks,
-#      with the whole CTest suite (GUI tests offscreen, window tests under Xvfb);
+#      optimised (RelWithDebInfo), so that the tests run the code as it ships; with the whole CTest
+#      suite (GUI tests offscreen, window tests under Xvfb, each benchmark once with a tiny minimum
+#      time);
 #   2. the ThreadSanitizer build of the concurrency tests;
 #   3. the libFuzzer targets (clang, AddressSanitizer + UndefinedBehaviorSanitizer), each run for a
-#      bounded time (FUZZ_SECONDS, default 25) from the seeds in tests/data.
+#      bounded time (FUZZ_SECONDS, default 10: the optimised sanitizer build and the benchmark runs
+#      need the room to keep the whole run near 25 minutes on 8 cores) from the seeds in tests/data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -35,7 +38,7 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   fi
 fi
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=address
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARA_SANITIZE=address
 cmake --build build/asan -j "$JOBS"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELVARA_SANITIZE=thread \
@@ -55,8 +58,8 @@ run_fuzzer() {  # name, seed folder, [extra libFuzzer options]
   shift 2
   local corpus=build/fuzz/corpus/$name
   mkdir -p "$corpus"
-  echo "fuzz: $name for ${FUZZ_SECONDS:-25} s"
-  if ! "build/fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-25}" -timeout=10 -rss_limit_mb=2048 \
+  echo "fuzz: $name for ${FUZZ_SECONDS:-10} s"
+  if ! "build/fuzz/fuzz/$name" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=10 -rss_limit_mb=2048 \
       -print_final_stats=1 "$@" "$corpus" "$seeds" >"build/fuzz/$name.log" 2>&1; then
     tail -n 60 "build/fuzz/$name.log"
     echo "fuzz: $name FAILED"

@@ -1,5 +1,6 @@
 #include "Common/EnvironmentHooks.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Common/Logging.h"
@@ -16,16 +17,22 @@ namespace kelvara {
 
 namespace {
 
-// text with every occurrence of macro, in any case, replaced by value.
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// text with every occurrence of macro (ASCII, as all of ours are), in any case, replaced by value.
+// Matched on the text itself: a copy of it in another case may differ in byte length ("ı" and "ſ"
+// have one-byte capitals), so that its offsets would cut the text in the wrong places.
 std::string ReplaceIgnoringCase(const std::string& text, std::string_view macro, const std::string& value)
 {
-    const std::string upperText = AnsiUpperCase(text);
-    const std::string upperMacro = AnsiUpperCase(macro);
+    const auto same = [](char a, char b) { return AsciiLower(a) == AsciiLower(b); };
     std::string result;
-    std::size_t from = 0;
-    for (std::size_t at; (at = upperText.find(upperMacro, from)) != std::string::npos; from = at + macro.size())
-        result.append(text, from, at - from).append(value);
-    return result.append(text, from);
+    auto from = text.begin();
+    for (auto at = text.begin(); (at = std::search(at, text.end(), macro.begin(), macro.end(), same)) != text.end();) {
+        result.append(from, at).append(value);
+        at += static_cast<std::ptrdiff_t>(macro.size());
+        from = at;
+    }
+    return result.append(from, text.end());
 }
 
 }  // namespace

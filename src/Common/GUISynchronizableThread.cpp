@@ -66,11 +66,15 @@ TThreadGUISyncHelper::TThreadGUISyncHelper()
 
 TThreadGUISyncHelper::~TThreadGUISyncHelper()
 {
-    const std::lock_guard guard(cs);
+    std::unique_lock lock(cs);
+    FClosing = true;
     for (auto& [id, queued] : FDataList) {
         FinishLocked(queued.waiter, nullptr);
     }
     FDataList.clear();
+    // A woken worker still has to take cs again to leave its wait: the lock and the condition
+    // variables are destroyed only once the last one has.
+    FWaitersLeft.wait(lock, [this] { return FWaiting == 0; });
 }
 
 void TThreadGUISyncHelper::Synchronize(TThreadMethod AThreadMethod, bool AWaitReturn)
@@ -101,6 +105,9 @@ void TThreadGUISyncHelper::Hand(std::unique_ptr<TSyncData> data, bool AWaitRetur
     }
     TWaiter waiter;
     std::unique_lock lock(cs);
+    if (FClosing) {
+        RaiseProgrammingError("TThreadGUISyncHelper: a call was handed over while the helper is destroyed.");
+    }
     const std::uint64_t id = ++FLastId;
     FDataList.emplace(id, TQueued{std::move(data), AWaitReturn ? &waiter : nullptr});
     // Posted under the lock, so that the message cannot overtake the queue entry it names.
@@ -108,7 +115,12 @@ void TThreadGUISyncHelper::Hand(std::unique_ptr<TSyncData> data, bool AWaitRetur
     if (!AWaitReturn) {
         return;
     }
+    ++FWaiting;
     FFinished.wait(lock, [&waiter] { return waiter.finished; });
+    if (--FWaiting == 0 && FClosing) {
+        FWaitersLeft.notify_all();
+    }
+    lock.unlock();  // the last touch of the helper: the destructor may go on from here
     if (waiter.error) {
         std::rethrow_exception(waiter.error);
     }

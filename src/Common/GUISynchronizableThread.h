@@ -67,8 +67,9 @@ public:
 
     // Main thread only; elsewhere raises a programming error.
     TThreadGUISyncHelper();
-    // Drops the calls still queued. The helper outlives the workers that use it: a worker still
-    // inside Synchronize would be left with a destroyed lock.
+    // Drops the calls still queued and waits until every worker that waited for one of them has
+    // left Synchronize, so that none is left with a destroyed lock. A call handed over while the
+    // helper is being destroyed raises; calling it once destroyed is the caller's fault.
     ~TThreadGUISyncHelper() override;
 
     // Without waiting the call is queued and the caller returns at once. With waiting on the main
@@ -105,6 +106,9 @@ private:
 
     mutable std::mutex cs;
     std::condition_variable FFinished;
+    std::condition_variable FWaitersLeft;  // the destructor's wait for FWaiting to reach 0
+    std::size_t FWaiting = 0;              // workers inside their wait, under cs
+    bool FClosing = false;                 // under cs
     std::map<std::uint64_t, TQueued> FDataList;  // by id, that is in the order queued
     std::uint64_t FLastId = 0;
 };

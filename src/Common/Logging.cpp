@@ -20,11 +20,7 @@ TGetNameProc GetErrorLogFileNameProc = DefaultErrorLogFileName;
 
 namespace {
 
-// The frames between a facade routine's caller and the logger's entry writer, so that the calling
-// place names the caller.
-constexpr std::uint8_t FacadeDepth = 4;
-
-void LogAt(std::string_view s, TLevels level, bool withStackTrace, std::uint8_t callDepth) noexcept
+void LogAt(std::string_view s, TLevels level, bool withStackTrace, const TCallSite& where) noexcept
 {
     TLogger* logger = TLogger::GetLogger();
     const TLogLevel logLevel = LevelToLogLevel(level);
@@ -32,13 +28,13 @@ void LogAt(std::string_view s, TLevels level, bool withStackTrace, std::uint8_t 
         return;
     }
     if (!withStackTrace) {
-        logger->log(s, logLevel, nullptr, callDepth);
+        logger->log(s, logLevel, nullptr, where);
         return;
     }
     try {
-        logger->logWithDetails(s, platform::CurrentStackTrace(2), logLevel, nullptr, callDepth);
+        logger->logWithDetails(s, platform::CurrentStackTrace(2), logLevel, nullptr, where);
     } catch (...) {
-        logger->log(s, logLevel, nullptr, callDepth);
+        logger->log(s, logLevel, nullptr, where);
     }
 }
 
@@ -85,30 +81,30 @@ std::string FormatLogTimestamp(TDateTime dateTime)
     return FormatDateTime("yyyy-mm-dd hh:nn:ss", dateTime);
 }
 
-void Log(std::string_view s, TLevels level, bool withStackTrace) noexcept
+void Log(std::string_view s, TLevels level, bool withStackTrace, TCallSite where) noexcept
 {
-    LogAt(s, level, withStackTrace, FacadeDepth);
+    LogAt(s, level, withStackTrace, where);
 }
 
-void LogInfo(std::string_view s, bool withStackTrace) noexcept
+void LogInfo(std::string_view s, bool withStackTrace, TCallSite where) noexcept
 {
-    LogAt(s, lvInfo, withStackTrace, FacadeDepth);
+    LogAt(s, lvInfo, withStackTrace, where);
 }
 
-void LogFmt(std::string_view format, std::initializer_list<FormatArg> args, TLevels level,
-            bool withStackTrace) noexcept
+void LogFmt(std::string_view format, std::initializer_list<FormatArg> args, TLevels level, bool withStackTrace,
+            TCallSite where) noexcept
 {
     if (!TLogger::GetLogger()->IsEnabled(LevelToLogLevel(level))) {
         return;
     }
-    LogAt(SafeFormat(format, args), level, withStackTrace, FacadeDepth);
+    LogAt(SafeFormat(format, args), level, withStackTrace, where);
 }
 
-void LogError(TLevels level, std::string_view s, const std::exception* e) noexcept
+void LogError(TLevels level, std::string_view s, const std::exception* e, TCallSite where) noexcept
 {
     try {
         const std::string name = GetErrorLogFileNameProc();
-        TLogger::GetLogger()->log(s, LevelToLogLevel(level), e, FacadeDepth - 1);
+        TLogger::GetLogger()->log(s, LevelToLogLevel(level), e, where);
         detail::AppendErrorLogEntry(name, level, s, e);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "logging: error log entry lost: %s\n", failure.what());

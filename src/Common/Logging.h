@@ -10,6 +10,7 @@
 
 #include "CommonUtils/DataFileLocator.h"
 #include "CommonUtils/LogLevel.h"
+#include "CommonUtils/Logger.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 
@@ -26,15 +27,19 @@ std::string FormatLogTimestamp(TDateTime dateTime);
 
 // withStackTrace appends CR LF + the calling thread's stack trace. Filtered-out messages cost a
 // level test only.
-void Log(std::string_view s, TLevels level = lvInfo, bool withStackTrace = false) noexcept;
-void LogInfo(std::string_view s, bool withStackTrace = false) noexcept;
+// The calling place of an entry is where these are called.
+void Log(std::string_view s, TLevels level = lvInfo, bool withStackTrace = false,
+         TCallSite where = TCallSite::current()) noexcept;
+void LogInfo(std::string_view s, bool withStackTrace = false, TCallSite where = TCallSite::current()) noexcept;
 void LogFmt(std::string_view format, std::initializer_list<FormatArg> args, TLevels level = lvInfo,
-            bool withStackTrace = false) noexcept;
+            bool withStackTrace = false, TCallSite where = TCallSite::current()) noexcept;
 // Logs s with e at the level, then appends the entry to the CSV error log.
-void LogError(TLevels level, std::string_view s, const std::exception* e = nullptr) noexcept;
-inline void LogError(TLevels level, std::string_view s, const std::exception& e) noexcept
+void LogError(TLevels level, std::string_view s, const std::exception* e = nullptr,
+              TCallSite where = TCallSite::current()) noexcept;
+inline void LogError(TLevels level, std::string_view s, const std::exception& e,
+                     TCallSite where = TCallSite::current()) noexcept
 {
-    LogError(level, s, &e);
+    LogError(level, s, &e, where);
 }
 
 // Replaceable names, installed when the unit initialises and replaced by later units.

@@ -98,10 +98,13 @@ void TPropInfo::SetSetText(TObject& obj, std::string_view text) const
 // ---- TClassInfo
 
 TClassInfo::TClassInfo(std::string name, const TClassInfo* parent, Constructor construct,
-                       std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName)
-    : name_(std::move(name)), parent_(parent), construct_(std::move(construct)), xmlNodeName_(std::move(xmlNodeName))
+                       std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName,
+                       StreamHook beforeLoadFromXml)
+    : name_(std::move(name)), parent_(parent), construct_(std::move(construct)), xmlNodeName_(std::move(xmlNodeName)),
+      beforeLoadFromXml_(beforeLoadFromXml)
 {
     if (xmlNodeName_.empty()) xmlNodeName_ = parent_ ? parent_->xmlNodeName_ : "object";
+    if (!beforeLoadFromXml_ && parent_) beforeLoadFromXml_ = parent_->beforeLoadFromXml_;
     if (parent_) properties_ = parent_->properties_;
     properties_.insert(properties_.end(), ownProperties.begin(), ownProperties.end());
 }

@@ -59,12 +59,16 @@ public:
     bool IsValidEnumText(std::string_view text) const;
 };
 
+class MemoryStream;
+
 class TClassInfo {
 public:
     using Constructor = std::function<TObject*()>;
+    using StreamHook = void (*)(MemoryStream& stream);
 
     TClassInfo(std::string name, const TClassInfo* parent, Constructor construct,
-               std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName = {});
+               std::vector<std::shared_ptr<const TPropInfo>> ownProperties, std::string xmlNodeName = {},
+               StreamHook beforeLoadFromXml = nullptr);
 
     const std::string& Name() const { return name_; }
     const TClassInfo* Parent() const { return parent_; }
@@ -75,6 +79,9 @@ public:
     const TPropInfo* FindProperty(std::string_view name) const;  // ignoring case
     // The element name of the class's XML documents: its own, else its parent's, else "object".
     const std::string& XmlNodeName() const;
+    // A class-level hook given a copy of an XML document's input before it is parsed, whether the
+    // document fills an object or creates one: the class's own, else its parent's; may be null.
+    StreamHook BeforeLoadFromXml() const { return beforeLoadFromXml_; }
 
     bool CanCreate() const { return static_cast<bool>(construct_); }
     // The one factory: constructs, lets prepare set what the after-construction step needs (such
@@ -88,6 +95,7 @@ private:
     Constructor construct_;
     std::vector<std::shared_ptr<const TPropInfo>> properties_;
     std::string xmlNodeName_;
+    StreamHook beforeLoadFromXml_;
 };
 
 KELVARA_EXCEPTION(EPropertyConvertError, Exception);
@@ -117,7 +125,8 @@ public:
     {
         TClassBuilder builder;
         describe(builder);
-        return TClassInfo(name, parent, MakeConstructor(), std::move(builder.props_), std::move(builder.xmlNodeName_));
+        return TClassInfo(name, parent, MakeConstructor(), std::move(builder.props_), std::move(builder.xmlNodeName_),
+                          builder.beforeLoadFromXml_);
     }
     static TClassInfo Build(const char* name, const TClassInfo* parent)
     {
@@ -128,6 +137,12 @@ public:
     TClassBuilder& XmlNodeName(std::string name)
     {
         xmlNodeName_ = std::move(name);
+        return *this;
+    }
+    // The class's hook on an XML document's input (TClassInfo::BeforeLoadFromXml).
+    TClassBuilder& BeforeLoadFromXml(TClassInfo::StreamHook hook)
+    {
+        beforeLoadFromXml_ = hook;
         return *this;
     }
 
@@ -263,6 +278,7 @@ private:
 
     std::vector<std::shared_ptr<const TPropInfo>> props_;
     std::string xmlNodeName_;
+    TClassInfo::StreamHook beforeLoadFromXml_ = nullptr;
 };
 
 namespace detail {

@@ -127,6 +127,47 @@ TRegistryFileLocation MapRegistryPath(std::string_view AFileName, platform::HKEY
     return {fileName + std::string(AFileName), folderType};
 }
 
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(std::string_view AActualClassName,
+                                                                     std::string_view AFileName,
+                                                                     TFileRegistryFolderType AFolderType,
+                                                                     const TClassInfo& cls)
+{
+    const std::string path = GetRegistryFileName(AFileName, AFolderType);
+    auto obj = cls.CreateInstance([&](TObject& o) {
+        auto& so = static_cast<TSerializableObject&>(o);
+        so.MakeAnonymousFor(AActualClassName);
+        so.SetRegistryFileName(path);
+    });
+    return std::unique_ptr<TSerializableObject>(static_cast<TSerializableObject*>(obj.release()));
+}
+
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(std::string_view AActualClassName,
+                                                                     std::string_view AFileName,
+                                                                     platform::HKEY ARegKey,
+                                                                     std::string_view ARegPath, const TClassInfo& cls)
+{
+    const TRegistryFileLocation at = MapRegistryPath(AFileName, ARegKey, ARegPath);
+    return CreateAnonymousFromFileRegistry(AActualClassName, at.FileName, at.FolderType, cls);
+}
+
+void TSerializableObject::LoadFromFileRegistry(std::string_view fileName, TFileRegistryFolderType folderType)
+{
+    LoadFromFileRegistry(GetRegistryFileName(fileName, folderType));
+}
+
+void TSerializableObject::LoadFromFileRegistry(std::string_view fileName, platform::HKEY regKey,
+                                               std::string_view regPath)
+{
+    const TRegistryFileLocation at = MapRegistryPath(fileName, regKey, regPath);
+    LoadFromFileRegistry(at.FileName, at.FolderType);
+}
+
+void TSerializableObject::SaveToFileRegistry(std::string_view fileName, TFileRegistryFolderType folderType,
+                                             TSerializationMode mode, TSerializationFlags flags)
+{
+    SaveToFileRegistry(GetRegistryFileName(fileName, folderType), mode, flags);
+}
+
 std::string MoveDamagedFileAside(const std::string& fileName)
 {
     TLogger* logger = TLogger::GetLogger();

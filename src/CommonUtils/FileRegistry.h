@@ -51,6 +51,15 @@ std::unique_ptr<T> CreateFromFileRegistry(std::string_view AFileName, platform::
     return CreateFromFileRegistry<T>(at.FileName, at.FolderType);
 }
 
+// An anonymous object of cls standing for the class AActualClassName, which reads its file-registry
+// file after construction when the file exists.
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(
+    std::string_view AActualClassName, std::string_view AFileName, TFileRegistryFolderType AFolderType,
+    const TClassInfo& cls = TSerializableObject::StaticClass());
+std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(
+    std::string_view AActualClassName, std::string_view AFileName, platform::HKEY ARegKey, std::string_view ARegPath,
+    const TClassInfo& cls = TSerializableObject::StaticClass());
+
 // Renames a file that cannot be loaded to the first free "<name>_Backup_<n><ext>" beside it, so the
 // next start begins afresh instead of failing on it again; failures to rename or delete are only
 // logged. Answers the backup's path, or "" when the file could not be moved.

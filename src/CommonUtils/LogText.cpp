@@ -57,6 +57,16 @@ void AppendShowingControls(std::string& out, std::string_view text)
         const auto c = static_cast<unsigned char>(text[i]);
         unsigned code;
         std::size_t length = 1;
+        if (c == '\r' || c == '\n') {
+            // A line break of any form (CR LF, CR, LF) continues the entry on a line of its own.
+            out.append(text.substr(done, i - done));
+            out.append(LogContinuation);
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            done = i + 1;
+            continue;
+        }
         if ((c < 0x20 && c != '\t') || c == 0x7F) {
             code = c;
         } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "CommonUtils/CommonUtils.h"
@@ -43,12 +44,24 @@ std::atomic<std::uint64_t> nextSerial{1};
 
 // The calling thread's own levels, one per logger serial. Only the owning thread reads or writes
 // them, so they need no lock; the count lets the level test skip the list when it is empty.
+// A thread's objects are destroyed before the exit handlers and static destructors run, which may
+// still log: the list then marks itself gone (in variables that need no destruction) and the thread
+// has the process level from then on.
 struct ThreadLevel {
     std::uint64_t serial;
     TLogLevel level;
 };
-thread_local std::vector<ThreadLevel> threadLevels;
 thread_local unsigned threadLevelCount = 0;
+thread_local bool threadLevelsGone = false;
+struct ThreadLevels {
+    std::vector<ThreadLevel> list;
+    ~ThreadLevels()
+    {
+        threadLevelCount = 0;
+        threadLevelsGone = true;
+    }
+};
+thread_local ThreadLevels threadLevels;
 
 }  // namespace
 
@@ -104,28 +117,41 @@ TLogger* ClosedLogger(Registry& r)
 }
 
 // Entries come many to a millisecond: the text of the last one is kept per thread and formatted
-// again only when the time or the date and time settings differ.
+// again only when the time or the date and time settings differ. The cache lives in fixed buffers
+// that need no destruction, so that an entry written after the thread's objects are gone (from an
+// exit handler or a static destructor) still finds it intact.
 std::string TimeStamp()
 {
     struct Last {
         TDateTime time = -1;
-        std::string dateFormat;
         char dateSeparator = 0;
         char timeSeparator = 0;
-        std::string text;
+        std::uint8_t dateFormatLength = 0;
+        std::uint8_t textLength = 0;
+        char dateFormat[48];
+        char text[64];
     };
+    static_assert(std::is_trivially_destructible_v<Last>);
     thread_local Last last;
     const auto& settings = FormatSettings();
     const TDateTime now = platform::LocalNow();
-    if (now != last.time || settings.DateSeparator != last.dateSeparator ||
-        settings.TimeSeparator != last.timeSeparator || settings.ShortDateFormat != last.dateFormat) {
-        last.text = FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", now, settings);
+    const std::string_view dateFormat = settings.ShortDateFormat;
+    if (now == last.time && settings.DateSeparator == last.dateSeparator &&
+        settings.TimeSeparator == last.timeSeparator &&
+        dateFormat == std::string_view(last.dateFormat, last.dateFormatLength)) {
+        return std::string(last.text, last.textLength);
+    }
+    std::string text = FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", now, settings);
+    if (dateFormat.size() <= sizeof last.dateFormat && text.size() <= sizeof last.text) {
         last.time = now;
-        last.dateFormat = settings.ShortDateFormat;
         last.dateSeparator = settings.DateSeparator;
         last.timeSeparator = settings.TimeSeparator;
+        last.dateFormatLength = static_cast<std::uint8_t>(dateFormat.copy(last.dateFormat, sizeof last.dateFormat));
+        last.textLength = static_cast<std::uint8_t>(text.copy(last.text, sizeof last.text));
+    } else {
+        last.time = -1;  // too long to keep: formatted anew each time
     }
-    return last.text;
+    return text;
 }
 
 // " " + class + " " + message (the message may quote outside input), and for an automation error its source, code and help file.
@@ -413,7 +439,7 @@ TLogLevel TLogger::GetThreadLogLevel(TLogLevel ADefault) const
     if (threadLevelCount == 0) {
         return ADefault;
     }
-    for (const auto& entry : threadLevels) {
+    for (const auto& entry : threadLevels.list) {
         if (entry.serial == serial_) {
             return entry.level;
         }
@@ -423,7 +449,10 @@ TLogLevel TLogger::GetThreadLogLevel(TLogLevel ADefault) const
 
 void TLogger::SetCurrentThreadLogLevel(TLogLevel level, bool logChange)
 {
-    for (auto& entry : threadLevels) {
+    if (threadLevelsGone) {
+        return;  // the thread is ending: nothing it logs from now on needs a level of its own
+    }
+    for (auto& entry : threadLevels.list) {
         if (entry.serial == serial_) {
             if (logChange) {
                 log("Changed Thread specific log level for %d from %s to %s",
@@ -434,8 +463,8 @@ void TLogger::SetCurrentThreadLogLevel(TLogLevel level, bool logChange)
             return;
         }
     }
-    threadLevels.push_back({serial_, level});
-    threadLevelCount = static_cast<unsigned>(threadLevels.size());
+    threadLevels.list.push_back({serial_, level});
+    threadLevelCount = static_cast<unsigned>(threadLevels.list.size());
     if (logChange) {
         log("Changed Thread specific log level for %d from %s to %s",
             {platform::GetCurrentThreadId(), LogLevelToString(GetLogLevel()), LogLevelToString(level)}, llNone);
@@ -444,8 +473,11 @@ void TLogger::SetCurrentThreadLogLevel(TLogLevel level, bool logChange)
 
 void TLogger::ClearCurrentThreadLogLevel()
 {
-    std::erase_if(threadLevels, [this](const ThreadLevel& entry) { return entry.serial == serial_; });
-    threadLevelCount = static_cast<unsigned>(threadLevels.size());
+    if (threadLevelsGone) {
+        return;
+    }
+    std::erase_if(threadLevels.list, [this](const ThreadLevel& entry) { return entry.serial == serial_; });
+    threadLevelCount = static_cast<unsigned>(threadLevels.list.size());
 }
 
 void TLogger::SetThreadLogLevel(TLogLevel ALogLevel, bool ALogChange)
@@ -494,13 +526,13 @@ TLogLevel GetLogLevel()
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, std::uint8_t callDepth) noexcept
+void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, TCallSite where) noexcept
 {
     if (!IsEnabled(level)) {
         return;
     }
     try {
-        WriteEntry(s, {}, level, e, callDepth + 1);
+        WriteEntry(s, {}, level, e, where);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "logging: entry lost: %s\n", failure.what());
     } catch (...) {
@@ -509,13 +541,13 @@ void TLogger::log(std::string_view s, TLogLevel level, const std::exception* e, 
 }
 
 void TLogger::logWithDetails(std::string_view s, std::string_view details, TLogLevel level,
-                             const std::exception* e, std::uint8_t callDepth) noexcept
+                             const std::exception* e, TCallSite where) noexcept
 {
     if (!IsEnabled(level)) {
         return;
     }
     try {
-        WriteEntry(s, details, level, e, callDepth + 1);
+        WriteEntry(s, details, level, e, where);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "logging: entry lost: %s\n", failure.what());
     } catch (...) {
@@ -524,7 +556,7 @@ void TLogger::logWithDetails(std::string_view s, std::string_view details, TLogL
 }
 
 void TLogger::WriteEntry(std::string_view s, std::string_view details, TLogLevel level, const std::exception* e,
-                         std::uint8_t callDepth)
+                         const TCallSite& where)
 {
     std::string stamp = "[";
     stamp += TimeStamp();
@@ -535,7 +567,7 @@ void TLogger::WriteEntry(std::string_view s, std::string_view details, TLogLevel
     std::string entry;
     entry.reserve(s.size() + details.size() + exceptionPart.size() + trace.size() + 96);
     if (FLogCallingPlace.load(std::memory_order_relaxed)) {
-        entry += getCallingPlace(callDepth, false);
+        entry += CallingPlace(where);
         entry += ' ';
     }
     entry += LogLevelToString(level);
@@ -621,37 +653,37 @@ void TLogger::WriteCritical(std::string_view failure, std::string_view stamp, st
 }
 
 void TLogger::log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
-                  const std::exception* e, std::uint8_t callDepth) noexcept
+                  const std::exception* e, TCallSite where) noexcept
 {
     if (!IsEnabled(level)) {
         return;
     }
-    log(SafeFormat(format, args), level, e, callDepth + 1);
+    log(SafeFormat(format, args), level, e, where);
 }
 
-void TLogger::log(const std::exception& e, TLogLevel level, std::uint8_t callDepth) noexcept
+void TLogger::log(const std::exception& e, TLogLevel level, TCallSite where) noexcept
 {
-    log(std::string_view(), level, &e, callDepth + 1);
+    log(std::string_view(), level, &e, where);
 }
 
-void TLogger::logError(std::string_view s, const std::exception* e, std::uint8_t callDepth) noexcept
+void TLogger::logError(std::string_view s, const std::exception* e, TCallSite where) noexcept
 {
     const int code = errno;
     if (!IsEnabled(llError)) {
         return;
     }
     if (code == 0) {
-        log(s, llError, e, callDepth + 1);
+        log(s, llError, e, where);
         return;
     }
     try {
-        logWithDetails(s, std::to_string(code) + " - " + SysErrorMessage(code), llError, e, callDepth + 1);
+        logWithDetails(s, std::to_string(code) + " - " + SysErrorMessage(code), llError, e, where);
     } catch (...) {
     }
 }
 
 void TLogger::logError(std::string_view format, std::initializer_list<FormatArg> args, const std::exception* e,
-                       std::uint8_t callDepth) noexcept
+                       TCallSite where) noexcept
 {
     const int code = errno;
     if (!IsEnabled(llError)) {
@@ -659,18 +691,18 @@ void TLogger::logError(std::string_view format, std::initializer_list<FormatArg>
     }
     const std::string text = SafeFormat(format, args);
     errno = code;
-    logError(text, e, callDepth + 1);
+    logError(text, e, where);
 }
 
 #define KELVARA_LOGGER_LEVEL_WRAPPERS(Name, Level)                                                       \
-    void TLogger::Name(std::string_view s, std::uint8_t callDepth) noexcept                             \
+    void TLogger::Name(std::string_view s, TCallSite where) noexcept                             \
     {                                                                                                    \
-        log(s, Level, nullptr, callDepth + 1);                                                           \
+        log(s, Level, nullptr, where);                                                           \
     }                                                                                                    \
     void TLogger::Name(std::string_view format, std::initializer_list<FormatArg> args,                  \
-                       std::uint8_t callDepth) noexcept                                                  \
+                       TCallSite where) noexcept                                                  \
     {                                                                                                    \
-        log(format, args, Level, nullptr, callDepth + 1);                                                \
+        log(format, args, Level, nullptr, where);                                                \
     }
 
 KELVARA_LOGGER_LEVEL_WRAPPERS(logWarning, llWarn)
@@ -684,27 +716,27 @@ KELVARA_LOGGER_LEVEL_WRAPPERS(logFullDebug, llFullDebug)
 // Unit routines
 
 void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
-                   const std::exception* e, std::uint8_t callDepth) noexcept
+                   const std::exception* e, TCallSite where) noexcept
 {
     TLogger* logger = TLogger::GetLogger();
     if (!logger->IsEnabled(level)) {
         return;
     }
-    logger->log(SafeFormat(format, args), level, e, callDepth + 1);
+    logger->log(SafeFormat(format, args), level, e, where);
 }
 
-void LogDebugMessage(std::string_view text, std::uint8_t callDepth) noexcept
+void LogDebugMessage(std::string_view text, TCallSite where) noexcept
 {
-    TLogger::GetLogger()->logDebug(text, callDepth + 1);
+    TLogger::GetLogger()->logDebug(text, where);
 }
 
-void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args, std::uint8_t callDepth) noexcept
+void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args, TCallSite where) noexcept
 {
     TLogger* logger = TLogger::GetLogger();
     if (!logger->IsEnabled(llDebug)) {
         return;
     }
-    logger->logDebug(SafeFormat(format, args), callDepth + 1);
+    logger->logDebug(SafeFormat(format, args), where);
 }
 
 void LibraryShutdownHook()

@@ -2,8 +2,9 @@
 // level-filtered, time-stamped lines with the thread number and, for an exception, its class, message
 // and stack trace; it cycles its file into an archive at a maximum size and falls back to a critical
 // file in TEMP when its own cannot be prepared or written. Each logger keeps its file open
-// (CyclingLogFile) and writes an entry as one line: control characters in a message are shown as
-// "[xHHHH]", so no message can end an entry early or forge another.
+// (CyclingLogFile) and writes an entry as one line, except that a line break in a message (or an
+// exception's text) continues on a new line that begins with a tab: no line of a message can then
+// begin like an entry. Other control characters are shown as "[xHHHH]".
 //
 // Logging never raises into its caller and costs only a level test when the message is filtered out.
 // After the unit has finalised every logger is closed and logging through it does nothing; logger
@@ -31,6 +32,31 @@ namespace kelvara {
 
 inline constexpr std::int32_t DefaultLogMaxSize = 1048576;
 
+// Where a log call was made, taken by default at every entry point and handed on by the wrappers:
+// a count of stack frames names the wrong place once the compiler has inlined a wrapper. The
+// compilers' built-ins (rather than std::source_location, which the fuzzing build's compiler lacks
+// with this standard library) give, as default arguments, the place of the outermost call.
+class TCallSite {
+public:
+    static constexpr TCallSite current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                       const char* function = __builtin_FUNCTION()) noexcept
+    {
+        return TCallSite(file, line, function);
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+private:
+    constexpr TCallSite(const char* file, unsigned line, const char* function) noexcept
+        : file_(file), line_(line), function_(function)
+    {
+    }
+    const char* file_;
+    unsigned line_;
+    const char* function_;
+};
+
 class TLogger {
 public:
     TLogger(const TLogger&) = delete;
@@ -52,7 +78,11 @@ public:
     static void ClearThreadLogLevel();
 
     // "unit:line" of the caller depth frames up the calling thread's stack, "unkown:? " on failure.
+    // Inlining changes what a frame count reaches, so entries take their place from the call site
+    // itself (CallingPlace).
     static std::string getCallingPlace(int depth, bool includeMethod = false);
+    // "unit:line" of a call site, with "[routine]" when includeMethod.
+    static std::string CallingPlace(const TCallSite& where, bool includeMethod = false);
 
     // Loggers come only from GetLogger; this always raises.
     [[noreturn]] static void Create();
@@ -64,41 +94,42 @@ public:
     }
 
     void log(std::string_view s, TLogLevel level, const std::exception* e = nullptr,
-             std::uint8_t callDepth = 2) noexcept;
+             TCallSite where = TCallSite::current()) noexcept;
     void log(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
-             const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
-    void log(const std::exception& e, TLogLevel level, std::uint8_t callDepth = 2) noexcept;
+             const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;
+    void log(const std::exception& e, TLogLevel level, TCallSite where = TCallSite::current()) noexcept;
     // s (its control characters shown, as in every entry), then CR LF and details: lines this
     // program made itself (a stack trace, a system error text), written as they are.
     void logWithDetails(std::string_view s, std::string_view details, TLogLevel level,
-                        const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+                        const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;
 
     // At llError; a pending system error of the calling thread is appended as code and message.
-    void logError(std::string_view s, const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+    void logError(std::string_view s, const std::exception* e = nullptr,
+                  TCallSite where = TCallSite::current()) noexcept;
     void logError(std::string_view format, std::initializer_list<FormatArg> args,
-                  const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
+                  const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;
 
-    void logWarning(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+    void logWarning(std::string_view s, TCallSite where = TCallSite::current()) noexcept;
     void logWarning(std::string_view format, std::initializer_list<FormatArg> args,
-                    std::uint8_t callDepth = 2) noexcept;
-    void logInfo(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+                    TCallSite where = TCallSite::current()) noexcept;
+    void logInfo(std::string_view s, TCallSite where = TCallSite::current()) noexcept;
     void logInfo(std::string_view format, std::initializer_list<FormatArg> args,
-                 std::uint8_t callDepth = 2) noexcept;
-    void logDebug(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+                 TCallSite where = TCallSite::current()) noexcept;
+    void logDebug(std::string_view s, TCallSite where = TCallSite::current()) noexcept;
     void logDebug(std::string_view format, std::initializer_list<FormatArg> args,
-                  std::uint8_t callDepth = 2) noexcept;
-    void logFullDebug(std::string_view s, std::uint8_t callDepth = 2) noexcept;
+                  TCallSite where = TCallSite::current()) noexcept;
+    void logFullDebug(std::string_view s, TCallSite where = TCallSite::current()) noexcept;
     void logFullDebug(std::string_view format, std::initializer_list<FormatArg> args,
-                      std::uint8_t callDepth = 2) noexcept;
+                      TCallSite where = TCallSite::current()) noexcept;
 
     // One multi-line entry on what the system knows of a file.
     void logFileDetails(const std::string& fn, TLogLevel level) noexcept;
     // s + the whole stream as text, each unprintable character shown as "[xHHHH]"; the stream's
     // position is kept.
     void logStream(std::istream& AStream, std::string_view s, TLogLevel level,
-                   std::uint8_t callDepth = 2) noexcept;
+                   TCallSite where = TCallSite::current()) noexcept;
     void logStream(std::istream& AStream, std::string_view format, std::initializer_list<FormatArg> args,
-                   TLogLevel level, std::uint8_t callDepth = 2) noexcept;
+                   TLogLevel level, TCallSite where = TCallSite::current()) noexcept;
 
     // The calling thread's level on this logger, else ADefault.
     TLogLevel GetThreadLogLevel(TLogLevel ADefault) const;
@@ -125,7 +156,7 @@ private:
     void ClearCurrentThreadLogLevel();
     void PrepareFile(const std::string& name, bool critical);
     void WriteEntry(std::string_view s, std::string_view details, TLogLevel level, const std::exception* e,
-                    std::uint8_t callDepth);
+                    const TCallSite& where);
     // The line about an entry that its own file refused, to the critical file, else to stderr.
     void WriteCritical(std::string_view failure, std::string_view stamp, std::string_view message,
                        TLogLevel level, std::string_view exceptionPart, std::string_view trace,
@@ -166,10 +197,11 @@ TLogLevel GetLogLevel();
 
 // Format, then log on the default logger.
 void LogFmtMessage(std::string_view format, std::initializer_list<FormatArg> args, TLogLevel level,
-                   const std::exception* e = nullptr, std::uint8_t callDepth = 2) noexcept;
-void LogDebugMessage(std::string_view text, std::uint8_t callDepth = 2) noexcept;
+                   const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;
+void LogDebugMessage(std::string_view text, TCallSite where = TCallSite::current()) noexcept;
 // Format, then logDebug on the default logger (the add-in's header parsing logs through it).
-void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args, std::uint8_t callDepth = 2) noexcept;
+void LogDebugFmt(std::string_view format, std::initializer_list<FormatArg> args,
+                 TCallSite where = TCallSite::current()) noexcept;
 // For a library's shutdown; called from a program it fails an assertion. It changes nothing else.
 void LibraryShutdownHook();
 

@@ -40,6 +40,21 @@ std::string JoinTexts(const std::vector<std::string>& texts, std::string_view se
 
 }  // namespace
 
+namespace {
+
+std::string PlaceText(std::string_view file, std::size_t line, std::string_view function, bool includeMethod)
+{
+    std::string place = ChangeFileExt(ExtractFileName(std::string(file)), "") + ":" + std::to_string(line);
+    if (includeMethod) {
+        place += "[";
+        place += function;
+        place += "]";
+    }
+    return place;
+}
+
+}  // namespace
+
 std::string TLogger::getCallingPlace(int depth, bool includeMethod)
 {
     try {
@@ -48,11 +63,16 @@ std::string TLogger::getCallingPlace(int depth, bool includeMethod)
         if (!frame || frame->file.empty()) {
             return "unkown:? ";
         }
-        std::string place = ChangeFileExt(ExtractFileName(frame->file), "") + ":" + std::to_string(frame->line);
-        if (includeMethod) {
-            place += "[" + frame->function + "]";
-        }
-        return place;
+        return PlaceText(frame->file, frame->line, frame->function, includeMethod);
+    } catch (...) {
+        return "unkown:? ";
+    }
+}
+
+std::string TLogger::CallingPlace(const TCallSite& where, bool includeMethod)
+{
+    try {
+        return PlaceText(where.file_name(), where.line(), where.function_name(), includeMethod);
     } catch (...) {
         return "unkown:? ";
     }
@@ -163,7 +183,7 @@ void TLogger::logFileDetails(const std::string& fn, TLogLevel level) noexcept
     }
 }
 
-void TLogger::logStream(std::istream& AStream, std::string_view s, TLogLevel level, std::uint8_t callDepth) noexcept
+void TLogger::logStream(std::istream& AStream, std::string_view s, TLogLevel level, TCallSite where) noexcept
 {
     if (!IsEnabled(level)) {
         return;
@@ -175,19 +195,19 @@ void TLogger::logStream(std::istream& AStream, std::string_view s, TLogLevel lev
         const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
         AStream.clear();
         AStream.seekg(position);
-        log(std::string(s) + ShowUnprintable(bytes), level, nullptr, callDepth + 1);
+        log(std::string(s) + ShowUnprintable(bytes), level, nullptr, where);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "logging: stream dump lost: %s\n", e.what());
     }
 }
 
 void TLogger::logStream(std::istream& AStream, std::string_view format, std::initializer_list<FormatArg> args,
-                        TLogLevel level, std::uint8_t callDepth) noexcept
+                        TLogLevel level, TCallSite where) noexcept
 {
     if (!IsEnabled(level)) {
         return;
     }
-    logStream(AStream, SafeFormat(format, args), level, callDepth + 1);
+    logStream(AStream, SafeFormat(format, args), level, where);
 }
 
 }  // namespace kelvara

@@ -410,6 +410,7 @@ bool TSerializableObject::LoadUnknownProperty(std::string_view, XmlNode, TSerial
 void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode mode, TSerializationFlags flags,
                                        std::int32_t enforceVersion)
 {
+    Serializer::JoinDocumentVersion(*this);
     CheckSupportedVersion();
     BeforeSave();
     if (mode != smXML && mode != smBinary) RaiseNotImplemented();
@@ -722,7 +723,8 @@ void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<
 }
 
 TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, std::string_view name,
-                                                       std::int32_t index, TSerializableValueType storedType)
+                                                       std::int32_t index, TSerializableValueType storedType,
+                                                       bool typeStored)
 {
     const std::size_t declared = o.declaredCount_;
     // Usually the stored index still names the property: no search then.
@@ -754,6 +756,12 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
         entry = &o.AddProperty(name, storedType);
     }
     KELVARA_ASSERT(entry->ObjectValue == nullptr, "Property holds an object before it is read");
+    // A dynamic entry of another type takes the stored one: the value read replaces its own and has
+    // to be read as it was written.
+    if (typeStored && entry->ValueType != storedType) {
+        entry->ValueType = storedType;
+        entry->Value = {};
+    }
     return *entry;
 }
 
@@ -762,7 +770,7 @@ void Serializer::LoadStoredProperty(TSerializableObject& o, std::string_view nam
 {
     KELVARA_ASSERT(storedType >= 0 && storedType <= 9, "ValueType out of range");
     const auto type = static_cast<TSerializableValueType>(storedType);
-    TSerializableObjectProperty& p = FindLoadEntry(o, name, index, type);
+    TSerializableObjectProperty& p = FindLoadEntry(o, name, index, type, !info.Compact() || info.HasSerInfo());
     const TSerializableValueType declaredType = p.PropInfo ? ValueTypeOfPropInfo(*p.PropInfo) : p.ValueType;
     if (p.PropInfo) p.ValueType = type;
     o.LoadProperty(p, in, info);
@@ -774,6 +782,33 @@ void Serializer::CheckDepth(int depth)
     if (depth > MaxPersistenceDepth)
         throw EPersistenceNestingError(
             Format("The document is nested too deeply (more than %d objects).", {MaxPersistenceDepth}));
+}
+
+void Serializer::JoinVersion(TObject* obj, std::int32_t version, int depth)
+{
+    if (!obj) return;
+    CheckDepth(depth);
+    if (auto* so = dynamic_cast<TSerializableObject*>(obj)) {
+        if (!so->loadedFromFileRegistry_ && so->GetDefaultVersion() == CurrentSerializerVersion) {
+            so->loadedVersion_ = version;
+            so->loadedFromFileRegistry_ = true;
+        }
+        for (const auto& p : so->allProperties_)
+            if (IsObjectValueType(p->ValueType)) JoinVersion(p->CurrentObjectValue(), version, depth + 1);
+    } else if (auto* sl = dynamic_cast<TStringList*>(obj)) {
+        for (int i = 0; i < sl->Count(); ++i) JoinVersion(sl->Objects(i), version, depth + 1);
+    } else if (auto* ol = dynamic_cast<TObjectList*>(obj)) {
+        for (int i = 0; i < ol->Count(); ++i) JoinVersion(ol->Items(i), version, depth + 1);
+    }
+}
+
+void Serializer::JoinDocumentVersion(TSerializableObject& document)
+{
+    if (!document.loadedFromFileRegistry_) return;
+    const std::int32_t version = document.GetVersion();
+    if (version == CurrentSerializerVersion) return;
+    for (const auto& p : document.allProperties_)
+        if (IsObjectValueType(p->ValueType)) JoinVersion(p->CurrentObjectValue(), version, 2);
 }
 
 void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile)

@@ -30,6 +30,11 @@ namespace kelvara {
 
 class TSerializationInfo;
 class TLoadSerializationInfo;
+// FileRegistry.h and platform/Registry.h
+enum TFileRegistryFolderType : std::uint8_t;
+namespace platform {
+enum HKEY : std::uint32_t;
+}
 namespace detail {
 struct Serializer;
 }
@@ -118,8 +123,9 @@ public:
                                      PropertyValue& value, std::unique_ptr<TObject>& objectValue,
                                      TPropertySerializationFlags& flags);
     virtual void AfterSaveToXml(MemoryStream& stream) { (void)stream; }
-    // Given a copy of the XML input before it is parsed (called on the object being filled).
-    virtual void BeforeLoadFromXml(MemoryStream& stream) { (void)stream; }
+    // Before an XML document is parsed, the loading class's BeforeLoadFromXml hook (a class-level
+    // one, see TClassInfo) gets a copy of the input: the class of the object being filled, or the
+    // class asked for when the document creates its object.
     virtual std::string GetDefaultObjectStoredAsPropertyName() const { return "complexValue"; }
 
     // ---- streams and files
@@ -140,8 +146,13 @@ public:
     // A missing or empty file changes nothing; a broken one raises an error naming the file.
     void LoadFromFile(const std::string& fileName);
     void LoadFromFileRegistry(const std::string& fileName) { LoadFromFile(fileName); }
+    // The file of a file-registry name (FileRegistry.h), or of a registry root key and path.
+    void LoadFromFileRegistry(std::string_view fileName, TFileRegistryFolderType folderType);
+    void LoadFromFileRegistry(std::string_view fileName, platform::HKEY regKey, std::string_view regPath);
     void SaveToFileRegistry(TSerializationMode mode, TSerializationFlags flags = {});
     void SaveToFileRegistry(const std::string& fileName, TSerializationMode mode, TSerializationFlags flags = {});
+    void SaveToFileRegistry(std::string_view fileName, TFileRegistryFolderType folderType, TSerializationMode mode,
+                            TSerializationFlags flags = {});
     std::string ToString(TSerializationMode mode);
 
     // ---- flat property XML: the object's properties as child elements of an element it does not own

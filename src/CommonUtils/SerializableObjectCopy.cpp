@@ -98,7 +98,11 @@ void CopyObjectValue(TSerializableObjectProperty& target, const TSerializableObj
 {
     TObject* to = target.CurrentObjectValue();
     const TObject* from = source.CurrentObjectValue();
-    if (!to && !from) return;
+    if (!from) {
+        // The source holds nothing: so does the target, which frees what it held.
+        if (to) detail::Serializer::SetEntryObject(target, nullptr);
+        return;
+    }
     if (!to) {
         // The target holds nothing: it gets its own copy, which it owns.
         detail::Serializer::SetEntryObject(target, CopyOfObject(*from));

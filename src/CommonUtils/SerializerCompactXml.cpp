@@ -105,9 +105,19 @@ void WriteEntry(TObject* obj, TSaveSerializationInfo& info)
     info.SetXmlNode({});
 }
 
+// Whether the object being written or read is the complex property's object of its parent, whose
+// element it shares.
+bool InParentElement(const TSerializationInfo& info)
+{
+    const TSerializableObjectProperty* via = info.CurrentProperty();
+    return via && via->Owner().StorePropertiesAsAttributes() && via->Owner().ComplexPropertyAsAttribute() == via;
+}
+
 // Simple properties as attributes of the object's element; the complex property's object, when
 // it holds one, names its class in the complex-value attribute and writes its own properties into
-// the same element.
+// the same element. Dynamic text properties are attributes too, read back as text; only where the
+// element holds this one object's properties, since beside another object's an attribute that
+// names no declared property could belong to either.
 void WriteAttributes(TSerializableObject& o, TSaveSerializationInfo& info)
 {
     if (info.HasSerInfo()) RefuseUnreadable("the validation tree has no place for properties stored as attributes");
@@ -135,7 +145,17 @@ void WriteAttributes(TSerializableObject& o, TSaveSerializationInfo& info)
         if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
         if (!IsSimpleValueType(p.ValueType) && p.ValueType != svtSerializableObject)
             RaiseAssertionFailed("not implemented yet", __FILE__, __LINE__);
-        if (!p.PropInfo) RefuseUnreadable("dynamic property " + p.Name + " stored as an attribute");
+        if (!p.PropInfo) {
+            if (p.ValueType != svtString)
+                RefuseUnreadable("dynamic property " + p.Name + " of type " + std::string(ValueTypeName(p.ValueType)) +
+                                 " stored as an attribute reads back as a string");
+            if (InParentElement(info) || (complex && Serializer::EntryObject(*complex)))
+                RefuseUnreadable("dynamic property " + p.Name + " stored as an attribute beside a complex property's object");
+            if (!IsElementName(p.Name) || p.Name == "IsNil")
+                RefuseUnreadable("property " + p.Name + " has a name that is no attribute name of its own");
+            setAttribute(p.Name, ValueText(info, p, p.Value.AsString()));
+            continue;
+        }
         if (IsSimpleValueType(p.ValueType)) {
             setAttribute(p.Name, ValueText(info, p, Serializer::DeclaredText(o, *p.PropInfo)));
             continue;
@@ -262,10 +282,21 @@ void ReadAttributes(TLoadSerializationInfo& info, TSerializableObject& o, bool a
 {
     const XmlNode e = info.CurrentXmlNode();
     const std::string complexName = o.GetDefaultObjectStoredAsPropertyName();
+    // An attribute that names no declared property is a dynamic text property, unless the element
+    // is shared with another object (see WriteAttributes) or the name is one of the layout's own.
+    const bool alone = !InParentElement(info) && !e.HasAttribute(complexName);
     for (XmlAttribute a = e.FirstAttribute(); a; a = a.Next()) {
-        TSerializableObjectProperty* p = o.FindProp(a.Name());
-        if (!p || !p->PropInfo || !IsSimpleValueType(ValueTypeOfPropInfo(*p->PropInfo))) continue;
-        ApplySimpleValue(o, *p, ReadNamed(info, a.Value()), info);
+        const std::string name = a.Name();
+        TSerializableObjectProperty* p = o.FindProp(name);
+        if (p && p->PropInfo) {
+            if (IsSimpleValueType(ValueTypeOfPropInfo(*p->PropInfo)))
+                ApplySimpleValue(o, *p, ReadNamed(info, a.Value()), info);
+        } else if (alone && name != "IsNil" && name != "som") {
+            // Without stored types: text, or the type of a dynamic entry the object has already.
+            TSerializableObjectProperty& entry = Serializer::FindLoadEntry(o, name, -1, svtString, false);
+            if (!IsSimpleValueType(entry.ValueType)) RaiseNotImplemented(entry.Name + ": " + std::string(ValueTypeName(entry.ValueType)));
+            ApplySimpleValue(o, entry, ReadSimple(entry.ValueType, a.Value(), info), info);
+        }
     }
     TSerializableObjectProperty* complex = o.ComplexPropertyAsAttribute();
     if (!complex) return;

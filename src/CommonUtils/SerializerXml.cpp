@@ -488,7 +488,11 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
 {
     MemoryStream copy(in.Bytes().substr(in.Position()));
     in.SetPosition(in.Size());
-    if (target) target->BeforeLoadFromXml(copy);
+    const TClassInfo& loading = target ? target->ClassType() : cls;
+    if (const TClassInfo::StreamHook hook = loading.BeforeLoadFromXml()) {
+        hook(copy);
+        copy.SetPosition(0);
+    }
 
     XmlDocument doc;
     doc.Load(copy.TakeBytes());

@@ -31,14 +31,21 @@ struct Serializer {
     static TObject* EntryObject(const TSerializableObjectProperty& p);
     // Puts an object a reader created into an entry (declared: class checked; dynamic: owned).
     static void SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<TObject> obj);
-    // The entry that a stored property record fills (the readers' property lookup).
+    // The entry that a stored property record fills (the readers' property lookup). typeStored: the
+    // document states storedType (a compact document without its validation tree does not, and
+    // storedType is then a guess); a dynamic entry of another type then takes the stored one.
     static TSerializableObjectProperty& FindLoadEntry(TSerializableObject& o, std::string_view name,
-                                                      std::int32_t index, TSerializableValueType storedType);
+                                                      std::int32_t index, TSerializableValueType storedType,
+                                                      bool typeStored);
     // Nesting is bounded, so that a crafted document cannot exhaust the stack.
     static void CheckDepth(int depth);
     static void EnterObject(TSerializationInfo& info) { CheckDepth(++info.Depth); }
     static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
+    // The objects nested in a document read from its own file at an older version that were put
+    // there after loading take that version, as the objects loaded with it did.
+    static void JoinDocumentVersion(TSerializableObject& document);
+    static void JoinVersion(TObject* obj, std::int32_t version, int depth);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
     static bool IsBaseClass(const TClassInfo& cls);
     // The stored class must be a persistent one (a list class in its place is a damaged document).

@@ -28,8 +28,8 @@ const Clock& Clock::current()
     if (const Clock* clock = installed.load(std::memory_order_acquire)) {
         return *clock;
     }
-    static const SystemClock system;
-    return system;
+    static const SystemClock* system = new SystemClock;  // never destroyed: logging at exit asks it
+    return *system;
 }
 
 void Clock::setCurrent(const Clock* clock)

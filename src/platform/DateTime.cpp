@@ -181,8 +181,9 @@ std::int64_t DateTimeToUnix(TDateTime value)
 
 TFormatSettings& FormatSettings()
 {
-    static TFormatSettings settings;
-    return settings;
+    // Never destroyed: exit handlers and static destructors still log with time stamps.
+    static TFormatSettings* settings = new TFormatSettings;
+    return *settings;
 }
 
 }  // namespace kelvara

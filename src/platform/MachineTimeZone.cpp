@@ -39,8 +39,8 @@ const MachineTimeZone& MachineTimeZone::current()
     if (const MachineTimeZone* zone = installed.load(std::memory_order_acquire)) {
         return *zone;
     }
-    static const QtMachineTimeZone system;
-    return system;
+    static const QtMachineTimeZone* system = new QtMachineTimeZone;  // never destroyed: logging at exit asks it
+    return *system;
 }
 
 void MachineTimeZone::setCurrent(const MachineTimeZone* zone)

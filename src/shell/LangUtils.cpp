@@ -145,6 +145,23 @@ TLanguage FindLanguageByCode(std::string_view code)
     return *found;
 }
 
+namespace {
+
+// A code without the script that some codes name first ("Cy-sr-SP", "Lt-uz-UZ"); codes in lower case.
+std::string_view WithoutScript(std::string_view code)
+{
+    return code.starts_with("cy-") || code.starts_with("lt-") ? code.substr(3) : code;
+}
+
+// A name without its qualifier in parentheses: "Serbian (Cyrillic)" gives "Serbian".
+std::string WithoutQualifier(const std::string& name)
+{
+    const std::size_t open = name.find(" (");
+    return open == std::string::npos || name.back() != ')' ? name : name.substr(0, open);
+}
+
+}  // namespace
+
 std::string LocalLanguageName()
 {
     std::string locale;
@@ -155,22 +172,40 @@ std::string LocalLanguageName()
     }
     std::string language, territory;
     SplitLocaleName(locale, language, territory);
+    language = AnsiLowerCase(language);
+    // Locales name Norwegian as a whole ("no_NO"); the table has it as its written standards, of
+    // which Bokmål is the common one.
+    const bool wholeLanguage = language == "no";
+    if (wholeLanguage)
+        language = "nb";
+    if (language.empty())
+        return "English";
+    // The entry of the language and territory, else the first of the language; either may name a
+    // script first ("Cy-sr-SP").
+    const std::string exact = language + "-" + AnsiLowerCase(territory);
     const TLanguage* entry = nullptr;
-    if (!language.empty() && !territory.empty())
-        entry = FindByCode(language + "-" + territory);
-    if (!entry && !language.empty()) {
-        const std::string prefix = AnsiLowerCase(language) + "-";
-        for (const IndexItem& item : TheIndexes().byCode)
-            if (item.key.starts_with(prefix)) {
-                entry = &kTable[item.entry];
-                break;
-            }
+    const TLanguage* first = nullptr;
+    for (const IndexItem& item : TheIndexes().byCode) {
+        const std::string_view code = WithoutScript(item.key);
+        if (code == exact) {
+            entry = &kTable[item.entry];
+            break;
+        }
+        if (!first && code.starts_with(language + "-"))
+            first = &kTable[item.entry];
     }
+    if (!entry)
+        entry = first;
     if (!entry)
         return "English";
     // Entries without a dash ("Macedonian (FYROM)") name the language as a whole.
-    const std::string name = NameBeforeDash(*entry);
-    return name.empty() ? entry->Name : name;
+    std::string name = NameBeforeDash(*entry);
+    if (name.empty())
+        name = entry->Name;
+    // One script or one written standard stands for the whole language here.
+    if (wholeLanguage || WithoutScript(AnsiLowerCase(entry->Code)).size() != entry->Code.size())
+        name = WithoutQualifier(name);
+    return name;
 }
 
 TLanguage LocalLanguage()

@@ -6,6 +6,7 @@
 #include "Common/Logging.h"
 #include "CommonUtils/EncodingDetection.h"
 #include "CommonUtils/QVMemIniFile.h"
+#include "platform/Encoding.h"
 #include "platform/ModulePath.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
@@ -61,14 +62,22 @@ std::string Decimal(int value)
 
 void AppendCodePoint(std::string& out, unsigned value)
 {
-    // An octal escape names a character of the 8-bit code page; ours is Latin-1 compatible
-    // Unicode, so values from 128 are the characters U+0080 to U+00FF.
+    // An octal escape names a character of the ANSI code page, Windows-1252 (\200 is the euro
+    // sign). Its five unassigned values stay the control characters of the same number, as the
+    // code page's conversion to Unicode has them.
     if (value < 0x80) {
         out += static_cast<char>(value);
-    } else {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
+        return;
     }
+    bool unassigned = false;
+    const std::string character =
+        platform::TEncoding::GetEncoding(1252).GetString(std::string(1, static_cast<char>(value)), unassigned);
+    if (!unassigned) {
+        out += character;
+        return;
+    }
+    out += static_cast<char>(0xC0 | (value >> 6));
+    out += static_cast<char>(0x80 | (value & 0x3F));
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ TEST_F(EnvironmentHooksTest, PathMacrosIgnoreCaseAndKeepOneDelimiter)
     EXPECT_EQ(ExpandPathMacros("%QVUserDataFolder%"), (root() / "home/.local/share/Quorvane/Kelvara").string());
     EXPECT_EQ(ExpandPathMacros("%QVAppFolder%/x"), ExcludeTrailingPathDelimiter(GetProgramFolder()) + "/x");
     EXPECT_EQ(ExpandPathMacros("no macros %here%"), "no macros %here%");
+    // Letters whose capitals have another length in UTF-8 before or inside a macro's place.
+    const struct {
+        const char* text;
+        std::string expanded;
+    } rows[] = {
+        {"ſſſ/%QVUserFolder%/ﬀ", "ſſſ/" + user + "/ﬀ"},
+        {"ıi/%qvuserfolder%ı", "ıi/" + user + "ı"},
+        {"%QVUſerFolder%", "%QVUſerFolder%"},
+        {"Straße %QVUSERFOLDER%%qvuserfolder%", "Straße " + user + user},
+    };
+    for (const auto& row : rows) EXPECT_EQ(ExpandPathMacros(row.text), row.expanded) << row.text;
 }
 
 TEST_F(EnvironmentHooksTest, UniqueTempFileIsTheFileTheSystemMade)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -196,6 +197,37 @@ TEST_F(GUISyncHelperTest, WorkersPostWhileAnotherClears)
         EXPECT_EQ(std::count(staying.seen.begin(), staying.seen.end(), std::to_string(w)), Calls);
     }
     EXPECT_LE(going.seen.size(), std::size_t{Workers * Calls});
+}
+
+// Destroying the helper wakes the workers that wait for their dropped calls; it must not free the
+// lock they take again on their way out before the last one has left.
+TEST_F(GUISyncHelperTest, DestroyingTheHelperLetsEveryWaitingWorkerLeaveFirst)
+{
+    auto helper = std::make_unique<TThreadGUISyncHelper>();
+    TThreadGUISyncHelper* shared = helper.get();
+    Recorder r;
+    constexpr int Workers = 6;
+    std::atomic<int> returned{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < Workers; ++w) {
+        threads.emplace_back([&returned, &r, shared] {
+            shared->Synchronize(TThreadMethod(&r, &Recorder::Tick), true);
+            ++returned;
+        });
+    }
+    // No events run meanwhile, so every call stays queued and its worker waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (helper->QueuedCount() < std::size_t{Workers} && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(helper->QueuedCount(), std::size_t{Workers});
+    helper.reset();
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(returned.load(), Workers);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(r.seen.empty());
 }
 
 TEST_F(GUISyncHelperTest, CreatingAHelperOnAWorkerRaises)

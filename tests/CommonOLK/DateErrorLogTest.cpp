@@ -34,12 +34,15 @@ TEST_F(DateErrorLogTest, ForgedEntryInAHeaderStaysInsideItsOwnEntry)
     }
     const auto lines = test::ReadLines(defaultLog());
     ASSERT_GT(lines.size(), before);
+    // The header's lines continue the entry, each behind a tab, so none can pass for an entry.
+    ASSERT_GT(lines.size(), before + 3);
     EXPECT_EQ(lines[before],
               Entry("Error", "Cannot read the sender's date EConvertError Unsupported long date time format: "
-                             "\"Tue, 3 Nov 2015[x000D][x000A]Error [01/01/2026 00:00:00:000] :  (ThreadID:1) "
-                             "FAKE ENTRY[x000D][x000A]\""));
-    EXPECT_EQ(lines[before + 1], "Stack trace follows:");
-    for (std::size_t i = before + 1; i < lines.size(); ++i) {
+                             "\"Tue, 3 Nov 2015"));
+    EXPECT_EQ(lines[before + 1], "\tError [01/01/2026 00:00:00:000] :  (ThreadID:1) FAKE ENTRY");
+    EXPECT_EQ(lines[before + 2], "\t\"");
+    EXPECT_EQ(lines[before + 3], "Stack trace follows:");
+    for (std::size_t i = before + 2; i < lines.size(); ++i) {
         EXPECT_THAT(lines[i], Not(HasSubstr("FAKE ENTRY"))) << "line " << i;
     }
 }

@@ -76,7 +76,7 @@ TEST_F(ErrorReportingTest, OnTheMainThreadTheReportNamesItsFileAndTheLog)
               "\r\nBugreport saved to: " + report +
               "\r\nInformation logged to file: " + defaultLog().string());
     EXPECT_THAT(loggedMessages("(MainThread)"),
-                ElementsAre("(MainThread)[x000D][x000A]opening help file: /opt/kvr.chm EConvertError: 'x' is not a "
+                ElementsAre("(MainThread)\r\n\topening help file: /opt/kvr.chm EConvertError: 'x' is not a "
                             "valid integer value"));
 
     const std::string text = test::ReadFile(report);

@@ -251,6 +251,24 @@ TEST_F(CompactXmlTest, AttributeLayout)
             ExpectRoundTrip(*a, saved, a->ClassType());
         }
     }
+    // Dynamic text properties are attributes too, read back as text, where no complex property's
+    // object shares the element.
+    auto a = New<TAttrFixture>();
+    a->Name = "named";
+    a->Child.reset();
+    a->AddProperty("Extra", svtString, "x <&> \"y\"");
+    a->AddProperty("Second", svtString, "");
+    for (const int version : {3, 2}) {
+        const std::string saved = Save(*a, kCompact, version);
+        XmlDocument doc;
+        doc.Load(saved);
+        EXPECT_EQ(doc.Root().Attribute("Extra"), "x <&> \"y\"");
+        EXPECT_TRUE(doc.Root().HasAttribute("Second"));
+        auto back = ExpectRoundTrip(*a, saved, a->ClassType());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->FindProp("Extra")->ValueType, svtString);
+    }
+
     // As a list entry the element names its class first.
     auto f = Filled();
     auto entry = New<TAttrFixture>();
@@ -348,9 +366,36 @@ TEST_F(CompactXmlTest, WriterRefusesWhatCannotBeReadBack)
              return o;
          },
          kCompact, 2, "not implemented yet"},
-        {"a dynamic property in the attribute layout",
-         withDynamic("Extra"),
-         kCompact, 0, "Cannot be read back from a compact document: dynamic property Extra stored as an attribute"},
+        {"a dynamic property of another type than text in the attribute layout",
+         [] {
+             auto a = New<TAttrFixture>();
+             a->AddProperty("Extra", svtInteger, 1);
+             return a;
+         },
+         kCompact, 0,
+         "Cannot be read back from a compact document: dynamic property Extra of type svtInteger stored as an "
+         "attribute reads back as a string"},
+        {"a dynamic text property beside a complex property's object",
+         [] {
+             auto a = New<TAttrFixture>();
+             a->Child = New<TFixtureChild>();
+             a->AddProperty("Extra", svtString, "x");
+             return a;
+         },
+         kCompact, 0,
+         "Cannot be read back from a compact document: dynamic property Extra stored as an attribute beside a "
+         "complex property's object"},
+        {"a dynamic text property of the complex property's object",
+         [] {
+             auto a = New<TAttrFixture>();
+             auto inner = New<TAttrChild>();
+             inner->AddProperty("Extra", svtString, "x");
+             a->Child = std::move(inner);
+             return a;
+         },
+         kCompact, 0,
+         "Cannot be read back from a compact document: dynamic property Extra stored as an attribute beside a "
+         "complex property's object"},
         {"two complex properties in one element",
          [] {
              auto a = New<TAttrFixture>();

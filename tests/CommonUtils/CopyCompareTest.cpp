@@ -144,6 +144,41 @@ TEST_F(CopyCompareTest, CopyFromIntoAbsentObjectsGivesTheTargetItsOwnCopies)
     EXPECT_TRUE(target->Equals(f.get()));
 }
 
+// A source that holds nothing in an object property: the copy holds nothing there either, and the
+// object its constructor made is freed (the sanitizer build would report a leak).
+TEST_F(CopyCompareTest, NilInTheSourceGivesNilInTheCopy)
+{
+    const struct {
+        const char* property;
+        std::function<void(TFixture&)> clear;
+    } rows[] = {
+        {"Child", [](TFixture& x) { x.Child.reset(); }},
+        {"Lines", [](TFixture& x) { x.Lines.reset(); }},
+        {"Items", [](TFixture& x) { x.Items.reset(); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.property);
+        auto f = Filled();
+        row.clear(*f);
+        auto c = AsFixture(f->Clone());
+        EXPECT_EQ(c->FindProp(row.property)->CurrentObjectValue(), nullptr);
+        EXPECT_TRUE(c->Equals(f.get()));
+
+        auto target = New<TFixture>();  // its constructor made the objects
+        ASSERT_NE(target->FindProp(row.property)->CurrentObjectValue(), nullptr);
+        target->CopyFrom(f.get());
+        EXPECT_EQ(target->FindProp(row.property)->CurrentObjectValue(), nullptr);
+        EXPECT_TRUE(target->Equals(f.get()));
+    }
+    // A dynamic entry that holds nothing in the source.
+    auto f = Filled();
+    f->AddProperty("Extra", svtSerializableObject);
+    auto target = New<TFixture>();
+    target->AddProperty("Extra", svtSerializableObject, {}, New<TFixtureChild>());
+    target->CopyFrom(f.get());
+    EXPECT_EQ(target->FindProp("Extra")->CurrentObjectValue(), nullptr);
+}
+
 TEST_F(CopyCompareTest, CopyFromFailures)
 {
     auto f = Filled();

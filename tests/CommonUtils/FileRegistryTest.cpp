@@ -109,6 +109,50 @@ TEST_F(FileRegistryTest, RegistryPathsMapToFolderTypesAndFiles)
     EXPECT_EQ(ErrorOf([] { MapRegistryPath("x", HKEY_CURRENT_USER, "System\\A\\B"); }).rfind("path not from \"Software\" System\\A\\B", 0), 0u);
 }
 
+// Objects read and write their files by file-registry name and folder type, or by registry key and
+// path; an object of a class this program does not know comes back as an anonymous one.
+TEST_F(FileRegistryTest, ObjectsLoadAndSaveByRegistryName)
+{
+    using namespace platform;
+    const std::string folder = local() + "/Quorvane/Kelvapp/";
+    auto item = New<TRegDataBase>();
+    item->Value = "kept";
+    item->SaveToFileRegistry("Quorvane/Kelvapp/item.xml", frftUser, smXML);
+    ASSERT_TRUE(fs::exists(folder + "item.xml"));
+    EXPECT_FALSE(item->LoadedFromFileRegistry()) << "saving under another name changes no state";
+
+    auto byName = New<TRegDataBase>();
+    byName->LoadFromFileRegistry("Quorvane/Kelvapp/item.xml", frftUser);
+    EXPECT_EQ(byName->Value, "kept");
+    EXPECT_EQ(byName->RegistryFileName(), folder + "item.xml");
+    auto byKey = New<TRegDataBase>();
+    byKey->LoadFromFileRegistry("item.xml", HKEY_CURRENT_USER, "Software\\Quorvane\\Kelvapp");
+    EXPECT_EQ(byKey->Value, "kept");
+
+    auto gone = TSerializableObject::CreateAnonymous("TGoneData");
+    gone->AddProperty("Value", svtString, "from an older program");
+    gone->SaveToFileRegistry("Quorvane/Kelvapp/gone.xml", frftUser, smXML);
+    const std::function<std::unique_ptr<TSerializableObject>()> creations[] = {
+        [] { return CreateAnonymousFromFileRegistry("TGoneData", "Quorvane/Kelvapp/gone.xml", frftUser); },
+        [] {
+            return CreateAnonymousFromFileRegistry("TGoneData", "gone.xml", HKEY_CURRENT_USER,
+                                                   "Software\\Quorvane\\Kelvapp",
+                                                   TVersionedSerializableObject::StaticClass());
+        },
+    };
+    for (const auto& create : creations) {
+        const auto back = create();
+        EXPECT_EQ(back->ActualClassName(), "TGoneData");
+        EXPECT_EQ(back->RegistryFileName(), folder + "gone.xml");
+        EXPECT_TRUE(back->LoadedFromFileRegistry());
+        EXPECT_EQ(back->GetPropertyValue("Value"), PropertyValue("from an older program"));
+    }
+    // Without a file the object starts empty and knows where it will be saved.
+    const auto fresh = CreateAnonymousFromFileRegistry("TGoneData", "none.xml", frftUser);
+    EXPECT_FALSE(fresh->LoadedFromFileRegistry());
+    EXPECT_EQ(fresh->RegistryFileName(), local() + "/none.xml");
+}
+
 TEST_F(FileRegistryTest, ItemsAreFoundByClassOrNameAndCreatedOnce)
 {
     TFileRegistry& reg = GetAppRegistry(qvaCurrent, frftUser);

@@ -84,37 +84,40 @@ TEST_F(LoggerTest, EntryLayoutWithAndWithoutProcessIdAndCallingPlace)
                             "LoggerTest:" + std::to_string(line + 2) + " " + Entry("Info", "formatted 7")));
 }
 
-// A message is one line whatever it holds: characters that would end or garble it are shown.
-TEST_F(LoggerTest, ControlCharactersInMessagesAreShownNotWritten)
+// A message keeps its lines, but each line after the first begins with a tab, so that no line of
+// it can pass for an entry; other characters that would end or garble a line are shown.
+TEST_F(LoggerTest, LineBreaksContinueBehindATabAndControlsAreShown)
 {
     TLogger* logger = TLogger::GetLogger();
     const struct {
         std::string message;
-        std::string shown;
+        std::string written;  // after the entry's prefix, up to its CR LF
     } rows[] = {
-        {"a\r\nb", "a[x000D][x000A]b"},
+        {"a\r\nb", "a\r\n\tb"},
+        {"cr\ronly lf\nonly", "cr\r\n\tonly lf\r\n\tonly"},
+        {"two\r\n\r\nbreaks\n", "two\r\n\t\r\n\tbreaks\r\n\t"},
+        {"\nError [01/01/2026 00:00:00:000] :  (ThreadID:1) forged", "\r\n\tError [01/01/2026 00:00:00:000] :  (ThreadID:1) forged"},
         {"tab\tstays", "tab\tstays"},
-        {std::string("nul\0esc\x1b del\x7f", 13), "nul[x0000]esc[x001B] del[x007F]"},
+        {std::string("nul\0esc\x1b del\x7f vt\v", 17), "nul[x0000]esc[x001B] del[x007F] vt[x000B]"},
         {"next\xC2\x85line \xE2\x80\xA8sep \xC3\xA9t\xC3\xA9", "next[x0085]line [x2028]sep \xC3\xA9t\xC3\xA9"},
     };
     for (const auto& row : rows) {
+        const std::string before = ReadFile(defaultLog());
         logger->logInfo(row.message);
+        EXPECT_EQ(ReadFile(defaultLog()).substr(before.size()), Entry("Info", row.written) + "\r\n")
+            << row.written;
     }
+    const std::string before = ReadFile(defaultLog());
     const EConvertError e("bad\r\nError [01/01/2026 00:00:00:000] :  (ThreadID:1) forged");
     logger->log("failed", llError, &e);
-
-    const auto lines = entries();
-    ASSERT_GE(lines.size(), std::size(rows) + 2);
-    for (std::size_t i = 0; i < std::size(rows); ++i) {
-        EXPECT_EQ(lines[i], Entry("Info", rows[i].shown));
-    }
-    EXPECT_EQ(lines[std::size(rows)],
-              Entry("Error", "failed EConvertError bad[x000D][x000A]Error [01/01/2026 00:00:00:000] :  "
-                             "(ThreadID:1) forged"));
-    EXPECT_EQ(lines[std::size(rows) + 1], "Stack trace follows:");
+    EXPECT_THAT(ReadFile(defaultLog()).substr(before.size()),
+                StartsWith(Entry("Error", "failed EConvertError bad\r\n\tError [01/01/2026 00:00:00:000] :  "
+                                          "(ThreadID:1) forged\r\nStack trace follows:\r\n")));
 }
 
-TEST_F(LoggerTest, CallingPlaceIsResolvedOncePerCallSite)
+// The place comes from the call site itself: right at every optimisation level, and no entry reads
+// the stack or its debug information.
+TEST_F(LoggerTest, CallingPlaceNeedsNoStackWalk)
 {
     TLogger* logger = TLogger::GetLogger();
     logger->FLogCallingPlace = true;
@@ -133,6 +136,31 @@ TEST_F(LoggerTest, CallingPlaceIsResolvedOncePerCallSite)
     for (const auto& entry : lines) {
         EXPECT_EQ(entry, "LoggerTest:" + std::to_string(line) + " " + Entry("Info", "again"));
     }
+}
+
+// A thread's objects are destroyed before the last of its code has run (the destructors of objects
+// made earlier, exit handlers, static destructors on the main thread): logging from there must not
+// touch the logger's per-thread state, which is gone by then (the sanitizer build reports it).
+TEST_F(LoggerTest, LoggingAfterTheThreadsOwnObjectsAreGone)
+{
+    TLogger* logger = TLogger::GetLogger();
+    struct LogsWhenDestroyed {
+        TLogger* logger;
+        ~LogsWhenDestroyed() { logger->logInfo("from the thread's last destructor"); }
+    };
+    std::string tid;
+    std::thread([logger, &tid] {
+        thread_local LogsWhenDestroyed last{logger};  // made first, so destroyed last
+        (void)last;
+        tid = test::Tid();
+        TLogger::SetThreadLogLevel(llDebug, false);  // the per-thread state: made after it
+        logger->logDebug("debug on this thread");
+    }).join();
+    const auto entryOf = [&tid](const std::string& level, const std::string& text) {
+        return level + " " + Stamp + " (ThreadID:" + tid + ") " + text;
+    };
+    EXPECT_THAT(entries(), ElementsAre(entryOf("Debug", "debug on this thread"),
+                                       entryOf("Info", "from the thread's last destructor")));
 }
 
 TEST_F(LoggerTest, TimeStampFollowsTheFormatSettings)

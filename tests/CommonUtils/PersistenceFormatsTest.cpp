@@ -384,6 +384,43 @@ TEST(StreamRecognition, UnknownClassesLoadAsAnonymousObjects)
               "Found class \"TStringList\" where a persistent object is expected");
 }
 
+// A document that fills an object whose dynamic property of the same name has another type: the
+// value is read as it was stored and replaces the entry's.
+TEST(StreamRecognition, ADynamicPropertyOfAnotherTypeTakesTheStoredOne)
+{
+    RegisterFixtureClasses();
+    const struct {
+        TSerializableValueType storedType;
+        PropertyValue stored;
+        TSerializableValueType targetType;
+        PropertyValue target;
+    } rows[] = {
+        {svtString, PropertyValue("hello"), svtInteger, PropertyValue(std::int32_t{5})},
+        {svtInteger, PropertyValue(std::int32_t{42}), svtString, PropertyValue("x")},
+        {svtFloat, PropertyValue(2.5), svtBoolean, PropertyValue(true)},
+        {svtInt64, PropertyValue(std::int64_t{1} << 40), svtWord, PropertyValue(std::int32_t{7})},
+        {svtBoolean, PropertyValue(true), svtInt64, PropertyValue(std::int64_t{-3})},
+    };
+    for (auto mode : {smXML, smBinary}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(ValueTypeName(row.storedType)) + " over " +
+                         std::string(ValueTypeName(row.targetType)) + (mode == smXML ? " in XML" : " in binary"));
+            auto source = TSerializableObject::CreateAnonymous("TDynamic");
+            source->AddProperty("Extra", row.storedType, row.stored);
+            source->AddProperty("After", svtString, "next");
+            MemoryStream s;
+            source->SaveToStream(s, mode);
+            s.SetPosition(0);
+            auto target = TSerializableObject::CreateAnonymous("TDynamic");
+            target->AddProperty("Extra", row.targetType, row.target);
+            ASSERT_TRUE(target->LoadObjectFromStream(s));
+            EXPECT_EQ(target->FindProp("Extra")->ValueType, row.storedType);
+            EXPECT_EQ(target->GetPropertyValue("Extra"), row.stored);
+            EXPECT_EQ(target->GetPropertyValue("After"), PropertyValue("next"));
+        }
+    }
+}
+
 // ---- damaged input
 
 TEST(DamagedInput, CountsLengthsAndDepthAreChecked)

@@ -1,4 +1,5 @@
 // The object model: property list operations, versions, the save entry's checks, and files.
+#include "CommonUtils/ClassRegistry.h"
 #include "CommonUtils/Logger.h"
 #include "CommonUtils/SerializationInfo.h"
 #include "PersistenceFixtures.h"
@@ -16,8 +17,39 @@
 
 #include <csignal>
 #include <filesystem>
+#include <vector>
 
 namespace kelvara::test {
+
+// A class with a hook on the XML input, and one that inherits it.
+class THookedFixture : public TSerializableObject {
+    KELVARA_CLASS(THookedFixture, TSerializableObject)
+
+public:
+    std::string Text;
+    static inline std::vector<std::string> seen;  // the inputs the hook was given
+    static void Record(MemoryStream& stream)
+    {
+        EXPECT_EQ(stream.Position(), 0u);
+        seen.push_back(stream.Bytes());
+    }
+
+protected:
+    THookedFixture() = default;
+};
+
+class THookedChild : public THookedFixture {
+    KELVARA_CLASS(THookedChild, THookedFixture)
+
+protected:
+    THookedChild() = default;
+};
+
+KELVARA_DEFINE_CLASS(THookedFixture, [](auto& c) {
+    c.Property("Text", &THookedFixture::Text).BeforeLoadFromXml(&THookedFixture::Record);
+})
+KELVARA_DEFINE_CLASS(THookedChild)
+
 namespace {
 
 class SerializableObjectTest : public ::testing::Test {
@@ -118,6 +150,39 @@ TEST_F(SerializableObjectTest, NestedObjectsMayNotWriteANewerVersion)
     old->AddProperty("Inner", svtSerializableObject, {}, f.get());
     MemoryStream s;
     EXPECT_TRUE(Message([&] { old->SaveToStream(s, smXML); }).starts_with("TFixture(TFixture) - 3 must be <= 1 ("));
+}
+
+// The loading class's hook sees the XML input before it is parsed, whether the document fills an
+// object or creates one; a subclass has its parent's hook.
+TEST_F(SerializableObjectTest, TheLoadingClassSeesTheXmlInputFirst)
+{
+    RegisterClasses<THookedFixture, THookedChild>();
+    for (const TClassInfo* cls : {&THookedFixture::StaticClass(), &THookedChild::StaticClass()}) {
+        SCOPED_TRACE(cls->Name());
+        auto source = cls->CreateInstance();
+        static_cast<THookedFixture&>(*source).Text = "seen";
+        MemoryStream s;
+        static_cast<THookedFixture&>(*source).SaveToStream(s, smXML);
+        THookedFixture::seen.clear();
+
+        s.SetPosition(0);
+        auto created = TSerializableObject::LoadFromStream(s, *cls);
+        ASSERT_NE(created, nullptr);
+        s.SetPosition(0);
+        auto target = cls->CreateInstance();
+        ASSERT_TRUE(static_cast<THookedFixture&>(*target).LoadObjectFromStream(s));
+        EXPECT_EQ(static_cast<THookedFixture&>(*target).Text, "seen");
+        EXPECT_EQ(THookedFixture::seen, std::vector<std::string>(2, s.Bytes()));
+    }
+    // Binary input and classes without a hook do not call it.
+    THookedFixture::seen.clear();
+    auto hooked = New<THookedFixture>();
+    MemoryStream bin;
+    hooked->SaveToStream(bin, smBinary);
+    bin.SetPosition(0);
+    TSerializableObject::LoadFromStream(bin, THookedFixture::StaticClass());
+    EXPECT_TRUE(THookedFixture::seen.empty());
+    EXPECT_EQ(TFixture::StaticClass().BeforeLoadFromXml(), nullptr);
 }
 
 TEST_F(SerializableObjectTest, FilesAreReplacedWholeOrNotAtAll)
@@ -338,6 +403,16 @@ TEST_F(SerializableObjectTest, VersionFollowsTheObjectsOwnFile)
     EXPECT_EQ(dynamic_cast<TFixtureChild*>(f->Rows->Items(0))->GetVersion(), 1) << "nested objects follow the file";
     f->SaveToFileRegistry(smXML);
     EXPECT_NE(ReadFile(path).find("version=1 obscured=False"), std::string::npos);
+
+    // Objects put into the document after it was read join its version.
+    f->Rows->Add(New<TFixtureChild>());
+    f->AddProperty("Added", svtSerializableObject, {}, New<TFixtureChild>());
+    f->SaveToFileRegistry(smXML);
+    EXPECT_EQ(dynamic_cast<TFixtureChild*>(f->Rows->Items(1))->GetVersion(), 1);
+    EXPECT_NE(ReadFile(path).find("version=1 obscured=False"), std::string::npos);
+    auto reread = New<TFlatFixture>([&](TFlatFixture& o) { o.SetRegistryFileName(path); });
+    EXPECT_EQ(reread->Rows->Count(), 2);
+    EXPECT_NE(reread->FindProp("Added"), nullptr);
 
     // Not through its own file: the class's version.
     auto g = New<TFlatFixture>();

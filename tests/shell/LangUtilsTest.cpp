@@ -120,6 +120,14 @@ TEST_F(LangUtilsTest, LocalLanguageFollowsTheMessageLocale)
         {nullptr, "de_CH.UTF-8", "en_US.UTF-8", "German", "de-AT"},
         {"C", "de_CH.UTF-8", "en_US.UTF-8", "English", "en-AU"},
         {"", "nl_NL", "en_US", "Dutch", "nl-BE"},  // empty means unset
+        // Languages the table files by script, and Norwegian by its written standards.
+        {nullptr, nullptr, "sr_RS.UTF-8", "Serbian", "Cy-sr-SP"},
+        {nullptr, nullptr, "sr_RS@latin", "Serbian", "Cy-sr-SP"},
+        {nullptr, nullptr, "az_AZ.UTF-8", "Azeri", "Cy-az-AZ"},
+        {nullptr, nullptr, "uz_UZ.UTF-8@cyrillic", "Uzbek", "Cy-uz-UZ"},
+        {nullptr, nullptr, "no_NO.UTF-8", "Norwegian", "nb-NO"},
+        {nullptr, nullptr, "nb_NO.UTF-8", "Norwegian (Bokmål)", "nb-NO"},
+        {nullptr, nullptr, "nn_NO.UTF-8", "Norwegian (Nynorsk)", "nn-NO"},
     };
     for (const auto& c : cases) {
         for (const auto& [variable, value] :

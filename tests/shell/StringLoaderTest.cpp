@@ -208,6 +208,11 @@ TEST(Escapes, UnescapeTable)
         {"octal", "\\101BC", "ABC", false},
         {"all named", "\\a\\b\\e\\f\\t\\v", "\a\b\x1B\f\t\v", false},
         {"octal above 127", "\\351t\\351", "\xC3\xA9t\xC3\xA9", false},
+        // \200 to \237 are Windows-1252's own characters, its unassigned ones the controls of that number.
+        {"euro, low quote, ellipsis, trade mark", "\\200\\204\\205\\231", "€„…™", false},
+        {"first and last of the range", "\\200\\237", "€Ÿ", false},
+        {"unassigned", "\\201\\235", "\xC2\x81\xC2\x9D", false},
+        {"just above the range", "\\240\\377", "\xC2\xA0\xC3\xBF", false},
         {"single digit at end", "abc\\1", "\\OOO Expecting 3 trailing octal digits\r\n\r\nabc\\1", true},
         {"non-octal digit", "x\\19y", "\\OOO You must specify all 3 octal digits (Leading zeros are required)\r\n\r\nx\\19y",
          true},

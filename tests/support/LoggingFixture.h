@@ -79,13 +79,22 @@ protected:
 
     ScopedFixedClock& clock() { return *clock_; }
 
-    // The messages of the default log's entries that begin with prefix, in the order written.
+    // The messages of the default log's entries that begin with prefix, in the order written; a
+    // message of several lines with its continuation lines as written ("\r\n\t" before each).
     std::vector<std::string> loggedMessages(const std::string& prefix)
     {
         std::vector<std::string> found;
+        bool inFound = false;
         for (const std::string& line : ReadLines(defaultLog())) {
+            if (line.starts_with('\t')) {
+                if (inFound) {
+                    found.back() += "\r\n" + line;
+                }
+                continue;
+            }
             const auto at = line.find(") " + prefix);
-            if (at != std::string::npos) {
+            inFound = at != std::string::npos;
+            if (inFound) {
                 found.push_back(line.substr(at + 2));
             }
         }
