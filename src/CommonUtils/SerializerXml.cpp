@@ -1,6 +1,6 @@
-// The XML document form of persistent objects: a signature comment, the maker's web address, and
-// the object under the root element ("ClassName", "PropCount", "Properties" with one numbered
-// element per property).
+// The ordinary XML layout of persistent objects: under the root element "ClassName", "PropCount" and
+// "Properties" with one numbered element per property. The document around it is written and read
+// in SerializerXmlDocument.cpp.
 #include "CommonUtils/ObjectList.h"
 #include "CommonUtils/Obscuring.h"
 #include "CommonUtils/PersistenceText.h"
@@ -14,123 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+
 namespace kelvara::detail {
-
-// ---- text forms of named values
-
-std::string Named(const TSerializationInfo& info, std::string text)
-{
-    return info.Version >= 2 && info.Obscured() ? ObscureString(text) : text;
-}
-
-std::string ValueText(const TSerializationInfo& info, const TSerializableObjectProperty& p, std::string text)
-{
-    if (info.Version < 2) return text;
-    if (info.Obscured()) return ObscureString(text);
-    if (p.Obscured()) return PropertyObscureString(text);
-    return text;
-}
-
-std::string ReadNamed(const TSerializationInfo& info, std::string stored)
-{
-    if (info.Version < 2) return stored;
-    return ReadObscurableText(std::move(stored), info.Obscured());
-}
-
-namespace {
-
-// A number text of a document-obscured version-1 stream may itself be obscured.
-template <class Parse>
-auto ReadNumber(const TSerializationInfo& info, std::string stored, Parse parse)
-{
-    const std::string text = ReadNamed(info, std::move(stored));
-    if (info.Version == 1 && info.Obscured()) {
-        try {
-            return parse(text);
-        } catch (const EConvertError&) {
-            return parse(UnobscureString(text));
-        }
-    }
-    return parse(text);
-}
-
-bool ReadBoolean(const TSerializationInfo& info, std::string stored)
-{
-    const std::string text = ReadNamed(info, std::move(stored));
-    bool value = false;
-    if (TryPersistTextToBool(text, value)) return value;
-    return PersistTextToBool(UnobscureString(text));
-}
-
-}  // namespace
-
-std::string DynamicText(const PropertyValue& value, TSerializableValueType type)
-{
-    switch (type) {
-    case svtInteger: return std::to_string(value.AsInteger());
-    case svtWord: return std::to_string(static_cast<std::uint16_t>(value.AsInt64()));
-    case svtBoolean: return BoolToPersistText(value.AsBoolean());
-    case svtFloat: return FloatToPersistText(value.AsDouble());
-    case svtInt64: return std::to_string(value.AsInt64());
-    default: return value.AsString();
-    }
-}
-
-namespace {
-
-// The signature comment's name-value pairs: name=value or name="value".
-std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view text)
-{
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    auto trim = [&](std::string_view s) {
-        while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-        while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-        return std::string(s);
-    };
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isBlank(text[i])) ++i;
-        const std::size_t eq = text.find('=', i);
-        if (i >= text.size() || eq == std::string_view::npos) break;
-        std::string name = trim(text.substr(i, eq - i));
-        i = eq + 1;
-        while (i < text.size() && isBlank(text[i])) ++i;
-        std::string value;
-        if (i < text.size() && text[i] == '"') {
-            const std::size_t close = text.find('"', i + 1);
-            const std::size_t end = close == std::string_view::npos ? text.size() : close;
-            value = std::string(text.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            const std::size_t start = i;
-            while (i < text.size() && !isBlank(text[i])) ++i;
-            value = trim(text.substr(start, i - start));
-        }
-        pairs.emplace_back(std::move(name), std::move(value));
-    }
-    return pairs;
-}
-
-}  // namespace
-
-// Whether a property's name can stand as an element name that reads back as itself (the reader
-// takes digits, "+" and "/" in names; see XmlDocument). Where it cannot, versions 1 and 2 write
-// the names the reader also takes: "PropValue" for the value, "Elements" for a list's container.
-bool IsElementName(std::string_view name)
-{
-    auto nameByte = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '+' ||
-               c >= 0x80;
-    };
-    if (name.empty() || !nameByte(static_cast<unsigned char>(name.front())) || name.back() == '/') return false;
-    // The document's name mapping uses bytes 0x80 to 0x8B where UTF-8 has no continuation byte: a name
-    // that is not UTF-8 could read back as another name.
-    if (!platform::IsValidUtf8(name)) return false;
-    for (const char c : name.substr(1))
-        if (!nameByte(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != ':' && c != '/') return false;
-    return true;
-}
 
 namespace {
 
@@ -293,38 +178,6 @@ void CheckValueName(XmlNode v, const TSerializableObjectProperty& p, const TSeri
 
 }  // namespace
 
-void ApplySimpleValue(TSerializableObject& o, TSerializableObjectProperty& p, PropertyValue value,
-                      const TSerializationInfo& info)
-{
-    if (!p.PropInfo) {
-        p.Value = std::move(value);
-        return;
-    }
-    const TPropInfo& prop = *p.PropInfo;
-    if (info.Version == 1 && info.Obscured() && std::holds_alternative<std::string>(value.storage()) &&
-        ((prop.Kind == TTypeKind::tkEnumeration && !prop.IsValidEnumText(value.AsString())) ||
-         (prop.Kind == TTypeKind::tkSet && !prop.IsValidSetText(value.AsString()))))
-        value = UnobscureString(value.AsString());
-    Serializer::SetDeclaredValue(o, prop, std::move(value));
-}
-
-PropertyValue ReadSimple(TSerializableValueType type, std::string stored, const TSerializationInfo& info)
-{
-    switch (type) {
-    case svtString: return ReadNamed(info, std::move(stored));
-    case svtInteger: return ReadNumber(info, std::move(stored), PersistTextToInt);
-    case svtWord: {
-        const std::int32_t v = ReadNumber(info, std::move(stored), PersistTextToInt);
-        KELVARA_ASSERT(v >= 0 && v <= 65535, "Word value out of range");
-        return v;
-    }
-    case svtBoolean: return ReadBoolean(info, std::move(stored));
-    case svtFloat: return ReadNumber(info, std::move(stored), PersistTextToFloat);
-    case svtInt64: return ReadNumber(info, std::move(stored), PersistTextToInt64);
-    default: RaiseNotImplemented();
-    }
-}
-
 namespace {
 
 TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObject* instance,
@@ -347,7 +200,7 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
         LoadingMark mark(*instance);
         const XmlNode countNode = classNode.NextSibling();
         KELVARA_ASSERT(static_cast<bool>(countNode), "No property count");
-        const std::int32_t count = ReadNumber(info, countNode.Text(), PersistTextToInt);
+        const std::int32_t count = ReadInteger(info, countNode.Text());
         const XmlNode props = e.Child("Properties");
         KELVARA_ASSERT(static_cast<bool>(props), "No Properties");
         KELVARA_ASSERT(count >= 0 && count <= props.ChildCount(), "Property count exceeds the properties stored");
@@ -371,8 +224,8 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
 
             const std::string name = info.Version == 1 ? DecodeObscuredName(nameNode.Text(), info.Obscured())
                                                        : ReadNamed(info, nameNode.Text());
-            const std::int32_t index = ReadNumber(info, indexNode.Text(), PersistTextToInt);
-            const std::int32_t type = ReadNumber(info, typeNode.Text(), PersistTextToInt);
+            const std::int32_t index = ReadInteger(info, indexNode.Text());
+            const std::int32_t type = ReadInteger(info, typeNode.Text());
             Serializer::LoadStoredProperty(*instance, name, index, type, unused, info);
             info.SetXmlNode({});
         }
@@ -385,52 +238,16 @@ TSerializableObject* ReadObject(TLoadSerializationInfo& info, TSerializableObjec
 
 }  // namespace
 
-void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version)
+void Serializer::WriteOrdinary(TSerializableObject& o, XmlNode document, TSaveSerializationInfo& info)
 {
-    TSaveSerializationInfo info;
-    info.SaveMode = smXML;
-    info.Version = version;
-    info.SetSaveFlags(flags);
-
-    XmlDocument doc;
-    doc.AppendDeclaration();
-    XmlNode d = doc.DocumentNode();
-    std::string signature;
-    if (version == 1) {
-        signature = Format("signature=%s version=%d obscured=%s",
-                           {SerializableSignature, 1, BoolToPersistText(flags.Contains(sfObscured))});
-    } else {
-        signature = Format("signature=\"%s\" version=\"%d\" flags=\"%s\"",
-                           {SerializableSignature, version, info.FlagsAsString()});
-    }
-    d.AppendComment(signature);
-    d.AppendTextNode("\r\n");
-    const std::string url = o.GetCommentUrl();
-    KELVARA_ASSERT(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
-    d.AppendComment(url);
-    d.AppendTextNode("\r\n");
-    if (info.Compact()) {
-        WriteCompact(o, d.AppendChild(CompactRootName(o.ClassType(), o.ActualClassName(), version)), info);
-    } else {
-        XmlNode root = d.AppendChild(o.ClassType().XmlNodeName());
-        info.SetXmlNode(root);
-        WriteObject(o, info);
-        info.SetXmlNode({});
-    }
-    out.Write(doc.Save());
+    XmlNode root = document.AppendChild(o.ClassType().XmlNodeName());
+    info.SetXmlNode(root);
+    WriteObject(o, info);
+    info.SetXmlNode({});
 }
 
-void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
+void Serializer::SaveOrdinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
 {
-    if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
-    else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
-    if (p.Obscured() || p.AsCdata()) KELVARA_ASSERT(o.GetVersion() != 1, "Property flags need version 2 or 3");
-
-    if (info.Compact()) {
-        SaveCompactProperty(o, p, info);
-        return;
-    }
-
     std::string valueName;
     if (info.Version == 3) {
         valueName = "PropValue";
@@ -483,73 +300,18 @@ void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProp
     info.SetCurrentProperty(nullptr);
 }
 
-std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const TClassInfo& cls,
-                                                         TSerializableObject* target, TLoadSerializationInfo& info)
+std::unique_ptr<TSerializableObject> Serializer::ReadOrdinary(XmlNode root, TSerializableObject* target,
+                                                              TLoadSerializationInfo& info)
 {
-    MemoryStream copy(in.Bytes().substr(in.Position()));
-    in.SetPosition(in.Size());
-    const TClassInfo& loading = target ? target->ClassType() : cls;
-    if (const TClassInfo::StreamHook hook = loading.BeforeLoadFromXml()) {
-        hook(copy);
-        copy.SetPosition(0);
-    }
-
-    XmlDocument doc;
-    doc.Load(copy.TakeBytes());
-    const std::vector<std::string> comments = doc.TopLevelComments();
-    KELVARA_ASSERT(!comments.empty(), "No signature comment");
-    const auto pairs = ParsePairs(comments[0]);
-    KELVARA_ASSERT(pairs.size() >= 3, "Signature comment incomplete");
-    KELVARA_ASSERT(pairs[0].first == "signature" && pairs[0].second == SerializableSignature, "Not a signature comment");
-    KELVARA_ASSERT(pairs[1].first == "version", "No version in the signature comment");
-    const std::int32_t version = PersistTextToInt(pairs[1].second);
-    KELVARA_ASSERT(version >= 0 && version <= 3, "Version out of range");
-    TSerializationFlags flags;
-    if (version == 1) {
-        KELVARA_ASSERT(pairs[2].first == "obscured", "No obscured flag in the signature comment");
-        if (PersistTextToBool(pairs[2].second)) flags.Include(sfObscured);
-    } else {
-        KELVARA_ASSERT(pairs[2].first == "flags", "No flags in the signature comment");
-        TSerializationInfo parse;
-        parse.SetFlagsAsString(pairs[2].second);
-        flags = parse.SaveFlags();
-    }
-    if (version == 0) RaiseNotImplemented("0");
-
-    info.SaveMode = smXML;
-    info.Version = version;
-    info.SetSaveFlags(flags);
-    info.LoadClass = &cls;
-
-    const XmlNode root = doc.Root();
-    if (!IsBaseClass(cls)) {
-        const bool named = info.Compact() ? root.NameIs(CompactRootName(cls, cls.Name(), version)) ||
-                                                (version == 3 && root.NameIs("object"))
-                                          : root.NameIs(cls.XmlNodeName());
-        KELVARA_ASSERT(named, "Root element does not belong to the class");
-    }
-    KELVARA_ASSERT(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
-           "No maker's web address in the document");
-
     std::unique_ptr<TSerializableObject> created;
-    TSerializableObject* result = target;
-    if (info.Compact()) {
-        created = ReadCompact(root, target, info);
-    } else {
-        info.SetXmlNode(root);
-        result = ReadObject(info, target, created);
-        info.SetXmlNode({});
-    }
-    (created ? created.get() : result)->CheckSupportedVersion();
+    info.SetXmlNode(root);
+    ReadObject(info, target, created);
+    info.SetXmlNode({});
     return created;
 }
 
-void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
+void Serializer::LoadOrdinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
 {
-    if (info.Compact()) {
-        LoadCompactProperty(o, p, info);
-        return;
-    }
     TSerializableValueType type = p.ValueType;
     if (type == svtUnknown) {
         KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
@@ -583,7 +345,7 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     } else {
         const XmlNode countNode = v.NextSibling();
         KELVARA_ASSERT(countNode.NameIs("Count"), "Count");
-        const std::int32_t count = ReadNumber(info, countNode.Text(), PersistTextToInt);
+        const std::int32_t count = ReadInteger(info, countNode.Text());
         const XmlNode container = FindContainer(countNode, p, info);
         if (type == svtStringList) {
             FillEntryList<TStringList>(p, obj, [&](TStringList& list) {
@@ -609,5 +371,6 @@ void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProp
     }
     info.SetCurrentProperty(nullptr);
 }
+
 
 }  // namespace kelvara::detail

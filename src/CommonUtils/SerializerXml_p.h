@@ -1,9 +1,10 @@
-// What the ordinary and the compact XML layouts share: value texts and the reading of simple values.
-// Not part of the interface.
+// What the ordinary and the compact XML layouts share (SerializerXmlValues.cpp): value texts and the
+// reading of simple values. Not part of the interface.
 #pragma once
 
 #include "CommonUtils/Serializer_p.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ std::string Named(const TSerializationInfo& info, std::string text);
 // A property's own value text: also the property-obscured form under psfObscured.
 std::string ValueText(const TSerializationInfo& info, const TSerializableObjectProperty& p, std::string text);
 std::string ReadNamed(const TSerializationInfo& info, std::string stored);
+// Numbers and booleans of a document-obscured version-1 stream may themselves be obscured.
+std::int32_t ReadInteger(const TSerializationInfo& info, std::string stored);
+bool ReadBoolean(const TSerializationInfo& info, std::string stored);
 // The text of a dynamic entry's simple value.
 std::string DynamicText(const PropertyValue& value, TSerializableValueType type);
 // Whether a name can stand as an element name that reads back as itself (the reader takes digits,

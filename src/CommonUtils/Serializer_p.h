@@ -65,12 +65,19 @@ struct Serializer {
     // After the last property: the loaded state, AfterLoad, and one level of nesting less.
     static void FinishLoadedObject(TSerializableObject& o, TLoadSerializationInfo& info);
 
-    // ---- XML documents (SerializerXml.cpp)
+    // ---- XML documents: the frame, choosing the layout (SerializerXmlDocument.cpp)
     static void WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version);
     static void SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info);
     static std::unique_ptr<TSerializableObject> ReadXml(MemoryStream& in, const TClassInfo& cls,
                                                         TSerializableObject* target, TLoadSerializationInfo& info);
     static void LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info);
+
+    // ---- ordinary XML layout (SerializerXml.cpp)
+    static void WriteOrdinary(TSerializableObject& o, XmlNode document, TSaveSerializationInfo& info);
+    static void SaveOrdinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info);
+    static std::unique_ptr<TSerializableObject> ReadOrdinary(XmlNode root, TSerializableObject* target,
+                                                             TLoadSerializationInfo& info);
+    static void LoadOrdinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info);
 
     // ---- compact XML layout, attribute layout and validation tree (SerializerCompactXml.cpp)
     // The root element's name: in version 3 the class name, unless the class names its element.

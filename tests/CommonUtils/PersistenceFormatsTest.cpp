@@ -280,7 +280,7 @@ TEST(StoredFormsBinary, ValuesByPositionListsAndUnknownProperties)
     EXPECT_EQ(f->GetPropertyValue("Gone"), PropertyValue("kept"));
 }
 
-// ---- recognition and the Parts' errors
+// ---- recognising a stream's kind, and the errors of streams that are none
 
 TEST(StreamRecognition, KindsAndErrors)
 {

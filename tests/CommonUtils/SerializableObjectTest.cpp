@@ -274,7 +274,7 @@ TEST_F(SerializableObjectTest, LoadErrorsNameTheFileAndTheReasonWithoutSourcePos
     const auto logged = std::filesystem::file_size(log);
     auto f = New<TFixtureChild>();
     EXPECT_EQ(Message([&] { f->LoadFromFile(noUrl); }), "No maker's web address in the document in file " + noUrl);
-    EXPECT_NE(ReadFile(log).substr(logged).find("(SerializerXml.cpp, line "), std::string::npos);
+    EXPECT_NE(ReadFile(log).substr(logged).find("(SerializerXmlDocument.cpp, line "), std::string::npos);
 
     const std::string utf16 = root.writeFile("utf16.xml", "\xFF\xFE<\0?\0x\0m\0l\0"s).string();
     EXPECT_EQ(Message([&] { f->LoadFromFile(utf16); }), "UTF-16 documents are not supported in file " + utf16);
