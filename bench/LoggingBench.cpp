@@ -11,8 +11,8 @@
 #include <spdlog/spdlog.h>
 
 #include "Common/Logging.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 
 namespace {
 

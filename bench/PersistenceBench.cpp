@@ -2,9 +2,9 @@
 // without the validation tree) and in the binary form, and a bare pugixml parse and walk of the same
 // XML texts: our XML loads should stay within 3x of it. Clone and Equals of the same document, with
 // debug logging off as in use.
-#include "CommonUtils/ClassRegistry.h"
-#include "CommonUtils/ObjectList.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
+#include "CommonUtils/persistence/ObjectList.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "PugixmlFloor.h"
 
 #include <benchmark/benchmark.h>

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "CommonOLK/EMailDate.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Exception.h"
 #include "shell/StringLoader.h"
 

@@ -1,12 +1,17 @@
-# kelvara_folder_library(NAME [DEPS lib ...] [GUI_DEPS lib ...])
+# kelvara_folder_library(NAME [SUBFOLDERS dir ...] [DEPS lib ...] [GUI_DEPS lib ...])
 #
-# The library of one src/ folder: its *.cpp files form the static library NAME, linking DEPS.
+# The library of one src/ folder: its *.cpp files, and those of the SUBFOLDERS that divide a large
+# folder by concept, form the static library NAME, linking DEPS.
 # Widget code lives in the folder's gui/ subfolder and forms NAMEGui, which links NAME, QtWidgets and
 # GUI_DEPS, so that code and tests below the windows link no widgets. A folder without sources yet
 # defines nothing.
 function(kelvara_folder_library NAME)
-  cmake_parse_arguments(L "" "" "DEPS;GUI_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(L "" "" "SUBFOLDERS;DEPS;GUI_DEPS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(sub IN LISTS L_SUBFOLDERS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(${NAME} STATIC ${sources})
     target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Encoding.h"
 #include "platform/FileStream.h"
 

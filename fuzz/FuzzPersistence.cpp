@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "PersistenceClasses.h"
 #include "PersistenceRoundTrip.h"
 

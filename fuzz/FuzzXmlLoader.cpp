@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 #include "PersistenceClasses.h"
 
 using namespace kelvara;

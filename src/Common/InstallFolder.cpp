@@ -6,9 +6,9 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"

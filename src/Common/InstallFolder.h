@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CommonUtils/QuorvaneApplication.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 
 namespace kelvara {
 

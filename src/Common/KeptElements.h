@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 
 namespace kelvara {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"

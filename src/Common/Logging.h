@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/LogLevel.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/LogLevel.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Common/Logging.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "platform/DateTime.h"
 #include "platform/Registry.h"
 

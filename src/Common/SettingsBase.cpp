@@ -6,9 +6,9 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/ComponentReader.h"
-#include "CommonUtils/Logger.h"
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/ComponentReader.h"
+#include "CommonUtils/logging/Logger.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 #include "platform/Encoding.h"
 #include "platform/FileStream.h"
 #include "platform/Format.h"

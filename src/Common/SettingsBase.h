@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CommonUtils/LogLevel.h"
+#include "CommonUtils/logging/LogLevel.h"
 #include "CommonUtils/QuorvaneApplication.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "platform/Registry.h"
 
 namespace kelvara {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 

@@ -1,7 +1,7 @@
 #include "CommonOLK/AddinHooks.h"
 
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Exception.h"
 
 namespace kelvara {

@@ -2,8 +2,8 @@
 
 #include "CommonOLK/AddinHooks.h"
 #include "CommonOLK/ErrorReporting.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/SyncHelper.h"
 #include "UserComponents/FrameworkUnits.h"
 #include "shell/LangUtils.h"

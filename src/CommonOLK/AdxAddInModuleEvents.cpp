@@ -7,7 +7,7 @@
 #include "Common/Registration.h"
 #include "CommonOLK/AdxAddInModule.h"
 #include "CommonOLK/ErrorReporting.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "Common/Logging.h"
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 #include "olk/CallGuard.h"
 #include "olk/ClassFactory.h"
 #include "platform/ModulePath.h"

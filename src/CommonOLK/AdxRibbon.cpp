@@ -1,6 +1,6 @@
 #include "CommonOLK/AdxRibbon.h"
 
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 
 namespace kelvara {
 

@@ -1,6 +1,6 @@
 #include "CommonOLK/DebuggingOptions.h"
 
-#include "CommonUtils/SerializableObjectProperty.h"
+#include "CommonUtils/persistence/SerializableObjectProperty.h"
 
 namespace kelvara {
 

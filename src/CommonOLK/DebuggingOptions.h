@@ -1,7 +1,7 @@
 // Debugging switches of the add-in, stored in its settings document.
 #pragma once
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 
 namespace kelvara {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Clock.h"
 #include "platform/CrashReport.h"
 #include "platform/DateTime.h"

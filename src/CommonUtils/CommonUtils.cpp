@@ -7,10 +7,10 @@
 #include <mutex>
 #include <thread>
 
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/PushedMessageProcessor.h"
-#include "CommonUtils/SimpleLogging.h"
+#include "CommonUtils/logging/SimpleLogging.h"
 #include "platform/CommandLine.h"
 #include "platform/Environment.h"
 #include "platform/FileStream.h"

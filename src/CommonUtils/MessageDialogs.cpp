@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Exception.h"
 
 namespace kelvara {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Clock.h"
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-#include "CommonUtils/Logger.h"
-#include "CommonUtils/SimpleLogging.h"
+#include "CommonUtils/logging/Logger.h"
+#include "CommonUtils/logging/SimpleLogging.h"
 #include "platform/Exception.h"
 #include "platform/ModulePath.h"
 #include "platform/Synchronize.h"

@@ -1,6 +1,6 @@
 #include "KvrCommon/Settings.h"
 
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 #include "platform/Format.h"
 
 namespace kelvara {

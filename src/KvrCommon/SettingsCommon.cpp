@@ -1,7 +1,7 @@
 #include "KvrCommon/SettingsCommon.h"
 
 #include "Common/Registration.h"
-#include "CommonUtils/ComponentReader.h"
+#include "CommonUtils/persistence/ComponentReader.h"
 #include "platform/Format.h"
 
 namespace kelvara {

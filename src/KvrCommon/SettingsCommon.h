@@ -13,7 +13,7 @@
 
 #include "Common/KeptElements.h"
 #include "Common/SettingsBase.h"
-#include "CommonUtils/StringList.h"
+#include "CommonUtils/text/StringList.h"
 #include "KvrCommon/TZRow.h"
 #ifdef KELVARA_ADDIN_BUILD
 #include "CommonOLK/SettingsCommonOLK.h"

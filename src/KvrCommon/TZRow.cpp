@@ -1,6 +1,6 @@
 #include "KvrCommon/TZRow.h"
 
-#include "CommonUtils/ComponentReader.h"
+#include "CommonUtils/persistence/ComponentReader.h"
 
 namespace kelvara {
 

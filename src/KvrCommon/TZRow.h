@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 
 namespace kelvara {
 

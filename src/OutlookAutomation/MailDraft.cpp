@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
 #include "OutlookAutomation/EmlWriter.h"
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"

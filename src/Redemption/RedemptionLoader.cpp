@@ -3,7 +3,7 @@
 #include <array>
 
 #include "Common/Registration.h"
-#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
 #include "platform/Format.h"
 #include "platform/OleException.h"
 #include "platform/Paths.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
 #include "Redemption/RedemptionLoader.h"
 #include "platform/Exception.h"
 #include "platform/OleException.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "CommonUtils/ClassRegistry.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/PushedMessageProcessor.h"
 #include "platform/Format.h"
 #include "platform/Paths.h"

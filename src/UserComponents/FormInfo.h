@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "CommonUtils/SerializableObject.h"
-#include "CommonUtils/StringList.h"
+#include "CommonUtils/persistence/SerializableObject.h"
+#include "CommonUtils/text/StringList.h"
 
 namespace kelvara {
 

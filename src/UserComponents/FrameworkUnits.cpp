@@ -6,8 +6,8 @@
 #include "Common/Logging.h"
 #include "Common/SharePoint.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "UserComponents/FormInfo.h"
 #include "UserComponents/FormInfoNames.h"
 

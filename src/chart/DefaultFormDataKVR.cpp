@@ -1,7 +1,7 @@
 #include "chart/DefaultFormDataKVR.h"
 
 #include "chart/ZoneRules.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 
 namespace kelvara {
 

@@ -12,7 +12,7 @@
 #include "CommonOLK/VariantText.h"
 #include "CommonOLK/ZoneOffset.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "Redemption/ComUtils.h"
 #include "Redemption/RedemptionUtils.h"

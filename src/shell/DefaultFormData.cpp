@@ -1,6 +1,6 @@
 #include "shell/DefaultFormData.h"
 
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 
 namespace kelvara {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 
 namespace kelvara {
 

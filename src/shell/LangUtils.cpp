@@ -7,7 +7,7 @@
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Environment.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"

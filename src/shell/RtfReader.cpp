@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Encoding.h"
 #include "platform/FileStream.h"
 

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "Common/Logging.h"
-#include "CommonUtils/EncodingDetection.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/EncodingDetection.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Encoding.h"
 #include "platform/ModulePath.h"
 #include "platform/Paths.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Paths.h"
 #include "shell/StringLoader.h"
 

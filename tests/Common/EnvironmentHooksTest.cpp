@@ -10,7 +10,7 @@
 #include "Common/EnvironmentHooks.h"
 #include "Common/Registration.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
 #include "support/LoggingFixture.h"

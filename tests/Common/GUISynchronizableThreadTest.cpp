@@ -16,7 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CommonUtils/Object.h"
+#include "CommonUtils/persistence/Object.h"
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
 #include "support/LoggingFixture.h"

@@ -5,7 +5,7 @@
 #include "Common/InstallFolder.h"
 #include "Common/Registration.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"

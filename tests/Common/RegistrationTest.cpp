@@ -13,7 +13,7 @@
 #include "Common/HelpViewer.h"
 #include "Common/Registration.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/CommandLine.h"
 #include "platform/DateTime.h"

@@ -7,8 +7,8 @@
 
 #include "CommonOLK/AddinHooks.h"
 #include "CommonOLK/SettingsCommonOLK.h"
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "KvrCommon/ChartDocumentFixture.h"
 #include "platform/Format.h"
 #include "platform/Registry.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonOLK/AdxCOMAddInModule.h"
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 #include "mailhost/CommandBars.h"
 #include "support/IdentityFixture.h"
 

@@ -9,7 +9,7 @@
 #include "Common/Registration.h"
 #include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/AdxAddInModule.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "KvrCommon/Settings.h"
 #include "platform/Format.h"

@@ -14,7 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CommonUtils/SimpleLogging.h"
+#include "CommonUtils/logging/SimpleLogging.h"
 #include "platform/Exception.h"
 #include "platform/Synchronize.h"
 #include "support/LoggingFixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "KvrCommon/Settings.h"
 #include "platform/Registry.h"
 #include "support/LoggingFixture.h"

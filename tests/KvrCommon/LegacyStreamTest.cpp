@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CommonUtils/ComponentReader.h"
+#include "CommonUtils/persistence/ComponentReader.h"
 #include "KvrCommon/LegacyStreamWriter.h"
 
 namespace kelvara::test {

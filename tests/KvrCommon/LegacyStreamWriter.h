@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "CommonUtils/ComponentReader.h"
+#include "CommonUtils/persistence/ComponentReader.h"
 
 namespace kelvara::test {
 

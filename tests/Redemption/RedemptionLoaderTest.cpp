@@ -5,7 +5,7 @@
 #include <latch>
 #include <thread>
 
-#include "CommonUtils/DataFileLocator.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
 #include "Redemption/RedemptionInterfaces.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/RedemptionUtils.h"

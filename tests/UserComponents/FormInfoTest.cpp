@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "CommonUtils/PushedMessageProcessor.h"
-#include "CommonUtils/XmlDocument.h"
+#include "CommonUtils/persistence/XmlDocument.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "UserComponents/FormInfo.h"
 #include "UserComponents/FormInfoNames.h"
 #include "platform/Registry.h"

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "mailhost/EmlMessage.h"
 #include "mailhost/MailItem.h"
 #include "mailhost/OutlookWindows.h"

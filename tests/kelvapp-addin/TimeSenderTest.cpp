@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "Common/InstallFolder.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/QuorvaneApplication.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "kelvapp-addin/ChartProgram.h"
 #include "platform/Registry.h"
 #include "platform/TextCase.h"

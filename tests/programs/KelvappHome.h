@@ -12,7 +12,7 @@
 
 #include "chart/DefaultFormDataKVR.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "KvrCommon/Settings.h"
 #include "platform/DateTime.h"
 #include "platform/KnownFolders.h"

@@ -15,9 +15,9 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/PushedMessageProcessor.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "UserComponents/FormInfo.h"
 #include "platform/Exception.h"
 #include "shell/StringLoader.h"

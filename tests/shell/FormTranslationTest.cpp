@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Logging.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Encoding.h"
 #include "shell/StringLoader.h"
 #include "support/LoggingFixture.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/Logging.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Encoding.h"
 #include "support/LoggingFixture.h"
 

@@ -13,7 +13,7 @@
 
 #include "Common/Registration.h"
 #include "Common/SettingsBase.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 #include "shell/gui/DefaultForm.h"
 
 namespace kelvara::test {

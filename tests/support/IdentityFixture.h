@@ -5,8 +5,8 @@
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "shell/StringLoader.h"
 #include "support/LoggingFixture.h"
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/DateTime.h"
 #include "platform/TextCase.h"
 #include "platform/ThreadId.h"

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "CommonUtils/LogLevel.h"
+#include "CommonUtils/logging/LogLevel.h"
 
 class QLabel;
 class QPushButton;

@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "CommonUtils/LogLevel.h"
+#include "CommonUtils/logging/LogLevel.h"
 #include "platform/Exception.h"
 
 namespace kelvara {

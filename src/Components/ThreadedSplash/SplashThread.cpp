@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/logging/Logger.h"
 #include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "CommonUtils/SimpleLogging.h"
+#include "CommonUtils/logging/SimpleLogging.h"
 #include "olk/CallGuard.h"
 
 namespace kelvara::redemption {

@@ -8,7 +8,7 @@
 #include "chart/gui/UserForm.h"
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "KvrCommon/Settings.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"

@@ -13,7 +13,7 @@
 #include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/ErrorReporting.h"
 #include "CommonOLK/gui/AddinWindows.h"
-#include "CommonUtils/SplashMessage.h"
+#include "CommonUtils/logging/SplashMessage.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "Components/ThreadedSplash/gui/SplashNotice.h"
 #include "Redemption/RedemptionLoader.h"

@@ -9,7 +9,7 @@
 
 #include "Common/Logging.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
 

@@ -1,8 +1,8 @@
 #include "programs/kelvapp/KelvappUnits.h"
 
-#include "CommonUtils/DataFileLocator.h"
-#include "CommonUtils/DataFileLocator_KVR.h"
-#include "CommonUtils/Logger.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
+#include "CommonUtils/persistence/DataFileLocator_KVR.h"
+#include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/SyncHelper.h"
 #include "KvrCommon/Settings.h"
 #include "Redemption/EmailUtils.h"

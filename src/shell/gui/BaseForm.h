@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "CommonUtils/LogLevel.h"
+#include "CommonUtils/logging/LogLevel.h"
 #include "shell/gui/FormTranslation.h"
 
 class QComboBox;

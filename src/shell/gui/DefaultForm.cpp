@@ -16,10 +16,10 @@
 
 #include "Common/Logging.h"
 #include "Common/SettingsBase.h"
-#include "CommonUtils/ClassRegistry.h"
+#include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
-#include "CommonUtils/QVMemIniFile.h"
+#include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/text/QVMemIniFile.h"
 #include "UserComponents/gui/QtPlacedForm.h"
 #include "platform/CommandLine.h"
 #include "platform/TextCase.h"

@@ -16,7 +16,7 @@
 
 #include "Common/InstallFolder.h"
 #include "CommonUtils/CommonUtils.h"
-#include "CommonUtils/FileRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "platform/Paths.h"
 #include "support/LoggingFixture.h"

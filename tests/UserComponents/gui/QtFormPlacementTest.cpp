@@ -21,7 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "CommonUtils/SerializableObject.h"
+#include "CommonUtils/persistence/SerializableObject.h"
 #include "UserComponents/FormInfo.h"
 #include "UserComponents/gui/QtPlacedForm.h"
 #include "support/QtApplication.h"

@@ -1,4 +1,4 @@
-// Splash notices (CommonUtils/SplashMessage.h) shown in the threaded splash window: the text drawn
+// Splash notices (CommonUtils/logging/SplashMessage.h) shown in the threaded splash window: the text drawn
 // at (5, 5) in the default font on a white picture as wide as the text + 10 pixels and 35 high,
 // centred and topmost. Needs the Qt application object for the font.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Components/ThreadedSplash/ThreadedSplashscreen.h"
-#include "CommonUtils/SplashMessage.h"
+#include "CommonUtils/logging/SplashMessage.h"
 
 namespace kelvara {
 

@@ -1,0 +1,157 @@
+// The XML document form of persistent objects: a signature comment, the maker's web address, and
+// the object under the root element, in the ordinary layout (SerializerXml.cpp) or the compact one
+// (SerializerCompactXml.cpp), as the document's flags say.
+#include "CommonUtils/persistence/PersistenceText.h"
+#include "CommonUtils/persistence/SerializerXml_p.h"
+#include "platform/Exception.h"
+#include "platform/Format.h"
+
+#include <vector>
+
+namespace kelvara::detail {
+
+namespace {
+
+// The signature comment's name-value pairs: name=value or name="value".
+std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view text)
+{
+    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto trim = [&](std::string_view s) {
+        while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+        while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+        return std::string(s);
+    };
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isBlank(text[i])) ++i;
+        const std::size_t eq = text.find('=', i);
+        if (i >= text.size() || eq == std::string_view::npos) break;
+        std::string name = trim(text.substr(i, eq - i));
+        i = eq + 1;
+        while (i < text.size() && isBlank(text[i])) ++i;
+        std::string value;
+        if (i < text.size() && text[i] == '"') {
+            const std::size_t close = text.find('"', i + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            value = std::string(text.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            const std::size_t start = i;
+            while (i < text.size() && !isBlank(text[i])) ++i;
+            value = trim(text.substr(start, i - start));
+        }
+        pairs.emplace_back(std::move(name), std::move(value));
+    }
+    return pairs;
+}
+
+
+}  // namespace
+
+void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version)
+{
+    TSaveSerializationInfo info;
+    info.SaveMode = smXML;
+    info.Version = version;
+    info.SetSaveFlags(flags);
+
+    XmlDocument doc;
+    doc.AppendDeclaration();
+    XmlNode d = doc.DocumentNode();
+    std::string signature;
+    if (version == 1) {
+        signature = Format("signature=%s version=%d obscured=%s",
+                           {SerializableSignature, 1, BoolToPersistText(flags.Contains(sfObscured))});
+    } else {
+        signature = Format("signature=\"%s\" version=\"%d\" flags=\"%s\"",
+                           {SerializableSignature, version, info.FlagsAsString()});
+    }
+    d.AppendComment(signature);
+    d.AppendTextNode("\r\n");
+    const std::string url = o.GetCommentUrl();
+    KELVARA_ASSERT(url.find(PersistenceCommentUrl()) != std::string::npos, "The comment must carry the maker's web address");
+    d.AppendComment(url);
+    d.AppendTextNode("\r\n");
+    if (info.Compact())
+        WriteCompact(o, d.AppendChild(CompactRootName(o.ClassType(), o.ActualClassName(), version)), info);
+    else
+        WriteOrdinary(o, d, info);
+    out.Write(doc.Save());
+}
+
+void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
+{
+    if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
+    else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
+    if (p.Obscured() || p.AsCdata()) KELVARA_ASSERT(o.GetVersion() != 1, "Property flags need version 2 or 3");
+
+    if (info.Compact())
+        SaveCompactProperty(o, p, info);
+    else
+        SaveOrdinaryProperty(o, p, info);
+}
+
+std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const TClassInfo& cls,
+                                                         TSerializableObject* target, TLoadSerializationInfo& info)
+{
+    MemoryStream copy(in.Bytes().substr(in.Position()));
+    in.SetPosition(in.Size());
+    const TClassInfo& loading = target ? target->ClassType() : cls;
+    if (const TClassInfo::StreamHook hook = loading.BeforeLoadFromXml()) {
+        hook(copy);
+        copy.SetPosition(0);
+    }
+
+    XmlDocument doc;
+    doc.Load(copy.TakeBytes());
+    const std::vector<std::string> comments = doc.TopLevelComments();
+    KELVARA_ASSERT(!comments.empty(), "No signature comment");
+    const auto pairs = ParsePairs(comments[0]);
+    KELVARA_ASSERT(pairs.size() >= 3, "Signature comment incomplete");
+    KELVARA_ASSERT(pairs[0].first == "signature" && pairs[0].second == SerializableSignature, "Not a signature comment");
+    KELVARA_ASSERT(pairs[1].first == "version", "No version in the signature comment");
+    const std::int32_t version = PersistTextToInt(pairs[1].second);
+    KELVARA_ASSERT(version >= 0 && version <= 3, "Version out of range");
+    TSerializationFlags flags;
+    if (version == 1) {
+        KELVARA_ASSERT(pairs[2].first == "obscured", "No obscured flag in the signature comment");
+        if (PersistTextToBool(pairs[2].second)) flags.Include(sfObscured);
+    } else {
+        KELVARA_ASSERT(pairs[2].first == "flags", "No flags in the signature comment");
+        TSerializationInfo parse;
+        parse.SetFlagsAsString(pairs[2].second);
+        flags = parse.SaveFlags();
+    }
+    if (version == 0) RaiseNotImplemented("0");
+
+    info.SaveMode = smXML;
+    info.Version = version;
+    info.SetSaveFlags(flags);
+    info.LoadClass = &cls;
+
+    const XmlNode root = doc.Root();
+    if (!IsBaseClass(cls)) {
+        const bool named = info.Compact() ? root.NameIs(CompactRootName(cls, cls.Name(), version)) ||
+                                                (version == 3 && root.NameIs("object"))
+                                          : root.NameIs(cls.XmlNodeName());
+        KELVARA_ASSERT(named, "Root element does not belong to the class");
+    }
+    KELVARA_ASSERT(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
+           "No maker's web address in the document");
+
+    std::unique_ptr<TSerializableObject> created =
+        info.Compact() ? ReadCompact(root, target, info) : ReadOrdinary(root, target, info);
+    (created ? created.get() : target)->CheckSupportedVersion();
+    return created;
+}
+
+void Serializer::LoadXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
+{
+    if (info.Compact())
+        LoadCompactProperty(o, p, info);
+    else
+        LoadOrdinaryProperty(o, p, info);
+}
+
+}  // namespace kelvara::detail

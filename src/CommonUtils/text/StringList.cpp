@@ -1,0 +1,7 @@
+#include "CommonUtils/text/StringList.h"
+
+namespace kelvara {
+
+KELVARA_DEFINE_CLASS(TStringList)
+
+}  // namespace kelvara
