@@ -528,11 +528,7 @@ std::unique_ptr<TSerializableObject> Serializer::ReadCompact(XmlNode root, TSeri
 
 void Serializer::LoadCompactProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
 {
-    TSerializableValueType type = p.ValueType;
-    if (type == svtUnknown) {
-        KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
-        type = ValueTypeOfPropInfo(*p.PropInfo);
-    }
+    const TSerializableValueType type = LoadedValueType(p);
     const XmlNode v = info.CurrentXmlNode();
     if (IsSimpleValueType(type)) {
         ApplySimpleValue(o, p, ReadSimple(type, v.Text(), info), info);

@@ -312,11 +312,7 @@ std::unique_ptr<TSerializableObject> Serializer::ReadOrdinary(XmlNode root, TSer
 
 void Serializer::LoadOrdinaryProperty(TSerializableObject& o, TSerializableObjectProperty& p, TLoadSerializationInfo& info)
 {
-    TSerializableValueType type = p.ValueType;
-    if (type == svtUnknown) {
-        KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
-        type = ValueTypeOfPropInfo(*p.PropInfo);
-    }
+    const TSerializableValueType type = LoadedValueType(p);
     const XmlNode item = info.CurrentXmlNode();
     const XmlNode v = item.FirstChild().NextSibling().NextSibling().NextSibling();
     KELVARA_ASSERT(static_cast<bool>(v), "No value element");

@@ -107,6 +107,13 @@ void ApplySimpleValue(TSerializableObject& o, TSerializableObjectProperty& p, Pr
     Serializer::SetDeclaredValue(o, prop, std::move(value));
 }
 
+TSerializableValueType LoadedValueType(const TSerializableObjectProperty& p)
+{
+    if (p.ValueType != svtUnknown) return p.ValueType;
+    KELVARA_ASSERT(p.PropInfo != nullptr, "Property of unknown type");
+    return ValueTypeOfPropInfo(*p.PropInfo);
+}
+
 PropertyValue ReadSimple(TSerializableValueType type, std::string stored, const TSerializationInfo& info)
 {
     switch (type) {

@@ -23,6 +23,8 @@ std::string DynamicText(const PropertyValue& value, TSerializableValueType type)
 // Whether a name can stand as an element name that reads back as itself (the reader takes digits,
 // "+" and "/" in names; see XmlDocument).
 bool IsElementName(std::string_view name);
+// The type a property is read as: its entry's, or the declared property's where the entry has none.
+TSerializableValueType LoadedValueType(const TSerializableObjectProperty& p);
 // A stored text read as a simple value type.
 PropertyValue ReadSimple(TSerializableValueType type, std::string stored, const TSerializationInfo& info);
 // A simple value read for an entry: into the declared property, or the dynamic entry's value.
