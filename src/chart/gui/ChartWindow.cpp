@@ -91,7 +91,10 @@ TForm1::TForm1(QWidget* parent)
     SaveDialog = OpenDialog;
     SaveDialog.save = true;
     SaveDialog.title = "Save as";
-    // The framework's web commands carry the program's name.
+    // The framework's document hints and web commands carry the program's name.
+    Open1->setStatusTip("Open a Kelvara settings file");
+    Save1->setStatusTip("Save a Kelvara settings file");
+    Saveas1->setStatusTip("Save current Kelvara settings to a new file");
     FenwickHomePage1->setText("Kelvara Home Page");
     Checkwebforupdates1->setText("Check web for Kelvara updates");
     SubscribetoFenwickupdatelist1->setText("Subscribe to Kelvara update list");
