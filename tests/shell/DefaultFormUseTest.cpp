@@ -388,6 +388,35 @@ TEST_F(DefaultFormUseTest, RecentFiles)
     EXPECT_THAT(dialogs.shown[1].text, HasSubstr(b));
 }
 
+// A file name in the menu shows its "&" as it is: doubled in the caption, so that the only
+// shortcut key is the entry's number.
+TEST_F(DefaultFormUseTest, ARecentFileShowsTheAmpersandOfItsName)
+{
+    const std::string rd = writeDocument("R&D team.tdoc", "rd");
+    const std::string plain = writeDocument("plain.tdoc", "plain");
+    TTestMain& main = start();
+    main.openFile(rd);
+    main.openFile(plain);
+    ASSERT_THAT(recentMenu(), ElementsAre(plain, rd));
+    const QAction* entry = main.Recentfiles1->actions()[1];
+    EXPECT_EQ(entry->text(), "&2 " + QString::fromStdString(rd).replace("&", "&&"));
+    EXPECT_EQ(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_2));
+    // As the menu draws it: "&" takes the next character as it is ("&&" is one "&").
+    QString shown;
+    const QString caption = entry->text();
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        shown += caption[caption[i] == '&' && i + 1 < caption.size() ? ++i : i];
+    EXPECT_EQ(shown.toStdString(), "2 " + rd);
+    main.Recentfiles1->actions()[1]->trigger();
+    EXPECT_EQ(main.noteEdit->text(), "rd");
+
+    // The Ribbon takes the entries' file names as they are.
+    main.SetUseRibbonUI(true);
+    main.CreateRibbonUI();
+    ASSERT_NE(main.Ribbon(), nullptr);
+    EXPECT_THAT(main.Ribbon()->recentItems, ElementsAre(QString::fromStdString(rd), QString::fromStdString(plain)));
+}
+
 TEST_F(DefaultFormUseTest, Title)
 {
     const std::string doc = writeDocument("plan.tdoc", "");
