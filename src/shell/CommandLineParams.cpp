@@ -20,13 +20,6 @@ bool StartsWithText(std::string_view text, std::string_view prefix)
     return AnsiSameText(LeftChars(text, prefix.size()), prefix);
 }
 
-std::string ResolveAgainst(std::string_view startFolder, std::string_view path)
-{
-    if (path.empty() || path.front() == PathDelim || startFolder.empty())
-        return std::string(path);
-    return IncludeTrailingPathDelimiter(startFolder) + std::string(path);
-}
-
 // An absolute path that is no switch: a folder and a name ("/home/ann/team.kvr"; no switch holds a
 // second "/" before its own value), or anything that exists.
 bool IsDocumentPath(std::string_view param)
@@ -40,6 +33,13 @@ bool IsDocumentPath(std::string_view param)
 }
 
 }  // namespace
+
+std::string ResolveAgainst(std::string_view startFolder, std::string_view path)
+{
+    if (path.empty() || path.front() == PathDelim || startFolder.empty())
+        return std::string(path);
+    return IncludeTrailingPathDelimiter(startFolder) + std::string(path);
+}
 
 TCommandLinePreScan PreScanCommandLine(const std::vector<std::string>& args)
 {
@@ -106,6 +106,11 @@ TCommandLineParam ClassifyCommandLineParam(std::string_view param, std::string_v
     } else if (param.starts_with('/')) {
         result.action = TCommandLineAction::Invalid;
         result.message = LoadStrFmt(2020, "Invalid command line parameter %s", {param});
+    } else if (!param.empty() && !param.starts_with('-')) {
+        // A document's name as a shell passes it: relative to the folder the program started in.
+        // What begins with "-" is a switch ("-debug", "-svc"), read where it is used.
+        result.action = TCommandLineAction::OpenFile;
+        result.fileName = ResolveAgainst(startFolder, param);
     }
     return result;
 }

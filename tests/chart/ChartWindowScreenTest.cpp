@@ -297,6 +297,81 @@ TEST_F(ChartWindowScreenTest, ARowIsDraggedByItsNameAndAClickEdits)
     EXPECT_EQ(qobject_cast<QLineEdit*>(editor())->text(), "Mumbai");
 }
 
+// The zone and rule lists by the real keyboard and wheel change only what is picked from them: Up
+// and Down go from row to row (a closed list is not stepped through), the wheel over a closed list
+// picks nothing, Escape puts back a pick, and a pick the edit keeps marks the document.
+TEST_F(ChartWindowScreenTest, TheListsChangeOnlyWhatIsPickedFromThem)
+{
+    if (!HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    TForm1& window = showWindow({{"Sam", "Leeds", Greenwich, "UK"},
+                                 {"Ann", "Boston", "(GMT-05:00) Eastern Time (US & Canada)", "United States"},
+                                 {"Priya", "Mumbai", Calcutta, "DST OFF"},
+                                 {"Nell", "St. John's", "(GMT-03:30) Newfoundland", "Canada"}});
+    TParticipantGrid& grid = *window.usersTree;
+    ASSERT_FALSE(window.hasChanged());
+    const auto lists = [this] {
+        std::vector<std::string> cells;
+        for (int row = 0; row < form->participants.rowCount(); ++row)
+            cells.push_back(cell(row, Column::colTimeZone) + " | " + cell(row, Column::colDSTRule) + " | " +
+                            cell(row, Column::colDST));
+        return cells;
+    };
+    const std::vector<std::string> before = lists();
+    const auto editing = [&](int row, int column) {
+        return WaitFor([&] { return grid.isEditing() && grid.currentIndex() == form->participants.index(row, column); },
+                       3000);
+    };
+    const auto keys = [](const QStringList& names) { return xdotool(QStringList{"key", "--delay", "80"} + names); };
+    const auto click = [this](int row, int column) { return xdotool(moveTo(onScreen(row, column)) + QStringList{"click", "1"}); };
+
+    // A pick from the dropped-down list is written at once; Escape puts the row back unchanged.
+    ASSERT_TRUE(click(1, Column::colTimeZone));
+    ASSERT_TRUE(editing(1, Column::colTimeZone));
+    ASSERT_TRUE(keys({"F4", "Down", "Return"}));
+    ASSERT_TRUE(WaitFor([&] { return lists() != before; }, 3000)) << "the pick is written while the list is open";
+    ASSERT_TRUE(keys({"Escape"}));
+    EXPECT_TRUE(WaitFor([&] { return !grid.isEditing(); }, 3000));
+    EXPECT_EQ(lists(), before);
+    EXPECT_FALSE(window.hasChanged());
+
+    // Click a row's list, Escape, Down, Down, Up: the grid goes from row to row, editing each in
+    // that column, and no list steps to its next entry.
+    for (const int column : {int(Column::colDSTRule), int(Column::colTimeZone)}) {
+        SCOPED_TRACE(column);
+        ASSERT_TRUE(click(0, column));
+        ASSERT_TRUE(editing(0, column));
+        ASSERT_TRUE(keys({"Escape", "Down", "Down"}));
+        EXPECT_TRUE(editing(2, column));
+        ASSERT_TRUE(keys({"Up"}));
+        EXPECT_TRUE(editing(1, column));
+        ASSERT_TRUE(keys({"Escape"}));
+        EXPECT_EQ(lists(), before);
+    }
+
+    // The wheel over a list opened by one click leaves it as it is.
+    ASSERT_TRUE(click(3, Column::colTimeZone));
+    ASSERT_TRUE(editing(3, Column::colTimeZone));
+    ASSERT_TRUE(xdotool(QStringList{"click", "--repeat", "3", "--delay", "80", "5"}));
+    ASSERT_TRUE(xdotool(QStringList{"click", "--repeat", "2", "--delay", "80", "4"}));
+    ASSERT_TRUE(xdotool(QStringList{"sleep", "0.3"}));
+    EXPECT_TRUE(grid.isEditing());
+    EXPECT_EQ(lists(), before);
+    ASSERT_TRUE(keys({"Return"}));
+    EXPECT_TRUE(WaitFor([&] { return !grid.isEditing(); }, 3000));
+    EXPECT_EQ(lists(), before);
+
+    // A pick that the edit keeps (Enter) is a change of the document.
+    window.SethasChanged(false);
+    ASSERT_TRUE(click(0, Column::colDSTRule));
+    ASSERT_TRUE(editing(0, Column::colDSTRule));
+    ASSERT_TRUE(keys({"F4", "Down", "Return", "Return"}));
+    EXPECT_TRUE(WaitFor([&] { return !grid.isEditing(); }, 3000));
+    EXPECT_NE(cell(0, Column::colDSTRule), "UK");
+    EXPECT_TRUE(window.hasChanged());
+    EXPECT_THAT(window.windowTitle().toStdString(), testing::HasSubstr("(modified)"));
+}
+
 // Open... starts in the folder of the document's file, with nothing in the name box.
 TEST_F(ChartWindowScreenTest, OpenStartsInTheDocumentsFolder)
 {

@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -351,12 +353,27 @@ TEST_F(ChartWindowTest, OtherParametersGoToTheShell)
     EXPECT_EQ(form->windowTitle().toStdString(), "d.kvr (modified) - Kelvara");
 }
 
-TEST_F(ChartWindowTest, TheWebCommandsOfTheHelpMenuCarryTheProgramsName)
+// The framework's texts that name a program name this one: the web commands of the Help menu and
+// the hints the File menu shows in the status bar. No command's text, hint or tip names the
+// template's placeholder.
+TEST_F(ChartWindowTest, TheMenusCarryTheProgramsName)
 {
     start();
     EXPECT_EQ(form->FenwickHomePage1->text(), "Kelvara Home Page");
     EXPECT_EQ(form->Checkwebforupdates1->text(), "Check web for Kelvara updates");
     EXPECT_EQ(form->SubscribetoFenwickupdatelist1->text(), "Subscribe to Kelvara update list");
+    EXPECT_EQ(form->Open1->statusTip(), "Open a Kelvara settings file");
+    EXPECT_EQ(form->Save1->statusTip(), "Save a Kelvara settings file");
+    EXPECT_EQ(form->Saveas1->statusTip(), "Save current Kelvara settings to a new file");
+    for (const QAction* action : form->findChildren<QAction*>()) {
+        for (const QString& text : {action->text(), action->statusTip(), action->toolTip()}) {
+            EXPECT_FALSE(text.contains("Fenwick") || text.contains("xx ")) << text.toStdString();
+        }
+    }
+
+    // Pointing at "Open..." in its menu shows the hint in the status bar.
+    ASSERT_TRUE(form->Open1->showStatusText(form->MainMenu1));
+    EXPECT_EQ(form->StatusBar->currentMessage(), "Open a Kelvara settings file");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeEdit>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -268,9 +269,9 @@ TEST_F(GridTest, EscapeInAnEditBoxKeepsTheOldText)
     EXPECT_FALSE(model.cells(0).changed);
 }
 
-// Up and Down in an edit box, a time editor or a date picker keep what was entered and go on
-// editing the same column of the row above or below; on the first or last row the editor stays
-// open. A list or combo box keeps its arrows for choosing.
+// Up and Down in an edit box, a time editor, a date picker or a closed list keep what was entered
+// and go on editing the same column of the row above or below; on the first or last row the
+// editor stays open. Only a list that is dropped down keeps its arrows for choosing.
 TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
 {
     struct Case {
@@ -279,6 +280,7 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
         TEditorKind kind;  // the cell's editor; ekNone: the column's own
         Qt::Key key;
         int toRow;
+        bool droppedDown = false;
     } const cases[] = {
         {"edit box, Down", 1, Column::colLocation, ekNone, Qt::Key_Down, 2},
         {"edit box, Up", 1, Column::colName, ekNone, Qt::Key_Up, 0},
@@ -286,8 +288,11 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
         {"edit box, Down on the last row", 2, Column::colName, ekNone, Qt::Key_Down, 2},
         {"time editor, Down", 1, Column::colStart, ekNone, Qt::Key_Down, 2},
         {"date picker, Up", 1, Column::colLocation, ekDate, Qt::Key_Up, 0},
-        {"zone list, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 1},
-        {"combo box, Down", 1, Column::colLocation, ekComboText, Qt::Key_Down, 1},
+        {"zone list, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 2},
+        {"rule list, Up", 1, Column::colDSTRule, ekNone, Qt::Key_Up, 0},
+        {"rule list, Down on the last row", 2, Column::colDSTRule, ekNone, Qt::Key_Down, 2},
+        {"combo box, Down", 1, Column::colLocation, ekComboText, Qt::Key_Down, 2},
+        {"zone list dropped down, Down", 1, Column::colTimeZone, ekNone, Qt::Key_Down, 1, true},
     };
     addRows(3);
     for (const Case& c : cases) {
@@ -297,6 +302,8 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
             model.setKind(c.row, c.column, c.kind);
         QWidget* cellEditor = editCell(c.row, c.column);
         ASSERT_TRUE(cellEditor);
+        if (c.droppedDown)
+            static_cast<QComboBox*>(cellEditor)->showPopup();
         std::string entered;
         if (auto* edit = qobject_cast<QLineEdit*>(cellEditor)) {
             edit->setText("Typed");
@@ -314,20 +321,82 @@ TEST_F(GridTest, UpAndDownInAnEditorMoveToTheNextRow)
         EXPECT_EQ(grid.currentIndex(), model.index(c.toRow, c.column));
         ASSERT_TRUE(grid.isEditing());
         ASSERT_TRUE(editor());
-        if (c.toRow != c.row) {
+        if (c.toRow != c.row && !entered.empty())
             EXPECT_EQ(text(c.row, c.column), entered) << "written when the edit left the row";
-            if (auto* next = qobject_cast<QLineEdit*>(editor()))
-                EXPECT_EQ(next->text(), model.text(c.toRow, c.column)) << "the next row's own value";
+        if (auto* next = qobject_cast<QLineEdit*>(editor()); next && c.toRow != c.row) {
+            EXPECT_EQ(next->text(), model.text(c.toRow, c.column)) << "the next row's own value";
         }
+        if (c.droppedDown)
+            static_cast<QComboBox*>(cellEditor)->hidePopup();
         grid.endEdit();
         if (!entered.empty())
             EXPECT_EQ(text(c.row, c.column), entered);
-        else if (c.column == Column::colTimeZone)
+        else if (c.droppedDown)
             EXPECT_NE(text(c.row, c.column), before) << "the arrow chose the next zone";
         else
-            EXPECT_EQ(text(c.row, c.column), before) << "a combo box listing only the cell keeps it";
+            EXPECT_EQ(text(c.row, c.column), before) << "a closed list keeps its value";
         model.setKind(c.row, c.column, ownKind);
     }
+}
+
+// The wheel over a closed list is left to the grid (a real wheel goes on to it and scrolls); the
+// list keeps its value.
+TEST_F(GridTest, TheWheelOverAClosedListLeavesItAsItIs)
+{
+    addRows(2);
+    for (const int column : {int(Column::colTimeZone), int(Column::colDSTRule)}) {
+        SCOPED_TRACE(column);
+        auto* combo = qobject_cast<QComboBox*>(editCell(1, column));
+        ASSERT_TRUE(combo);
+        const std::string zone = text(1, Column::colTimeZone), rule = text(1, Column::colDSTRule);
+        for (const int delta : {-120, -120, 120}) {
+            const QPoint at = combo->rect().center();
+            QWheelEvent wheel(at, combo->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &wheel);
+            EXPECT_FALSE(wheel.isAccepted());
+        }
+        EXPECT_EQ(text(1, Column::colTimeZone), zone);
+        EXPECT_EQ(text(1, Column::colDSTRule), rule);
+        EXPECT_TRUE(grid.isEditing());
+        grid.endEdit();
+    }
+}
+
+// A list writes each pick at once; Escape puts back the row's zone, rule and "DST?" and reports no
+// change. A pick that the edit keeps reports one.
+TEST_F(GridTest, EscapeInAListPutsBackWhatTheRowHad)
+{
+    addRows(2);
+    model.setZone(1, QString::fromStdString(Greenwich));
+    QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
+    struct Case {
+        int column;
+        const char* pick;
+    } const cases[] = {{Column::colTimeZone, "(GMT-05:00) Eastern Time (US & Canada)"},
+                       {Column::colDSTRule, "DST OFF"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick);
+        auto* combo = qobject_cast<QComboBox*>(editCell(1, c.column));
+        ASSERT_TRUE(combo);
+        combo->setCurrentText(c.pick);
+        ASSERT_EQ(text(1, c.column), c.pick) << "written at once";
+        QTest::keyClick(combo, Qt::Key_Escape);
+        EXPECT_FALSE(grid.isEditing());
+        EXPECT_EQ(text(1, Column::colTimeZone), Greenwich);
+        EXPECT_EQ(text(1, Column::colDSTRule), "UK");
+        EXPECT_EQ(text(1, Column::colDST), "ON");
+        EXPECT_EQ(changed.count(), 0);
+    }
+
+    auto* combo = qobject_cast<QComboBox*>(editCell(1, Column::colDSTRule));
+    ASSERT_TRUE(combo);
+    combo->setCurrentText("DST OFF");
+    QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(1, Column::colDSTRule), "DST OFF");
+    EXPECT_EQ(text(1, Column::colDST), "OFF");
+    EXPECT_EQ(changed.count(), 1);
 }
 
 // F2, and Enter where no editor is open, edit the current cell; the row number and indicator

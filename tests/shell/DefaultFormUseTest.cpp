@@ -152,11 +152,17 @@ TEST_F(DefaultFormUseTest, CommandLine)
         std::vector<std::string> opened;
         std::vector<std::string> messages;
         bool maximized;
+        bool started = true;  // a document that cannot be opened ends the start-up's command-line step
     } cases[] = {
         {{"/f=doc.tdoc"}, {doc}, {}, false},  // relative to the folder the program started in
         {{"/maximizedX"}, {}, {}, true},
         {{"/Q"}, {}, {invalid + "/Q"}, false},
-        {{"doc.kvr"}, {}, {}, false},
+        {{"doc.tdoc"}, {doc}, {}, false},  // a bare name, as a shell passes it
+        {{"missing.tdoc"},
+         {(docs / "missing.tdoc").string()},
+         {"The document \"" + (docs / "missing.tdoc").string() + "\" does not exist."},
+         false,
+         false},
         {{"/Z=resp.txt"}, {}, {invalid + "/Z=inner.txt"}, true},
         {{"-debug", "/LOGLEVEL=4", "/hidden"}, {}, {}, false},
     };
@@ -164,12 +170,12 @@ TEST_F(DefaultFormUseTest, CommandLine)
         SCOPED_TRACE(c.params.front());
         ScopedCurrentFolder here(docs);
         TTestMain& main = start(c.params);
-        EXPECT_TRUE(main.Started());  // start-up goes on after an invalid parameter
+        EXPECT_EQ(main.Started(), c.started);  // start-up goes on after an invalid parameter
         EXPECT_EQ(opened(), c.opened);
         EXPECT_EQ(shownTexts(), c.messages);
         EXPECT_EQ(main.isMaximized(), c.maximized);
         EXPECT_EQ(main.Setapplicaitonloglevel1->isVisible(), c.params.front() == "-debug");
-        if (!c.opened.empty()) {
+        if (c.opened == std::vector<std::string>{doc}) {
             // Opened after the default document was copied into the window.
             const auto at = [&](const std::string& call) {
                 return std::find(main.calls.begin(), main.calls.end(), call) - main.calls.begin();
@@ -187,8 +193,8 @@ TEST_F(DefaultFormUseTest, CommandLine)
 }
 
 // A first run makes the user folder and changes into it before the command line is read; relative
-// "/F=" and "/Z=" paths (and "/F=" lines of a response file) still name files of the folder the
-// program started in.
+// "/F=" and "/Z=" paths, bare document names (and "/F=" lines of a response file) still name files
+// of the folder the program started in.
 TEST_F(DefaultFormUseTest, RelativePathsNameFilesOfTheStartFolder)
 {
     const std::string doc = writeDocument("doc.tdoc", "from the start folder");
@@ -204,6 +210,7 @@ TEST_F(DefaultFormUseTest, RelativePathsNameFilesOfTheStartFolder)
     } cases[] = {
         {"first run, a document", true, {"/F=doc.tdoc"}, {doc}, {}},
         {"first run, a response file", true, {"/Z=resp.txt"}, {other}, {invalid}},
+        {"first run, a bare name", true, {"doc.tdoc"}, {doc}, {}},
         {"later run", false, {"/F=doc.tdoc", "/Z=resp.txt"}, {doc, other}, {invalid}},
     };
     for (const auto& c : cases) {
@@ -386,6 +393,35 @@ TEST_F(DefaultFormUseTest, RecentFiles)
     EXPECT_EQ(dialogs.shown[0].text, "Save current settings?");
     EXPECT_EQ(dialogs.shown[1].type, mtError);
     EXPECT_THAT(dialogs.shown[1].text, HasSubstr(b));
+}
+
+// A file name in the menu shows its "&" as it is: doubled in the caption, so that the only
+// shortcut key is the entry's number.
+TEST_F(DefaultFormUseTest, ARecentFileShowsTheAmpersandOfItsName)
+{
+    const std::string rd = writeDocument("R&D team.tdoc", "rd");
+    const std::string plain = writeDocument("plain.tdoc", "plain");
+    TTestMain& main = start();
+    main.openFile(rd);
+    main.openFile(plain);
+    ASSERT_THAT(recentMenu(), ElementsAre(plain, rd));
+    const QAction* entry = main.Recentfiles1->actions()[1];
+    EXPECT_EQ(entry->text(), "&2 " + QString::fromStdString(rd).replace("&", "&&"));
+    EXPECT_EQ(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_2));
+    // As the menu draws it: "&" takes the next character as it is ("&&" is one "&").
+    QString shown;
+    const QString caption = entry->text();
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        shown += caption[caption[i] == '&' && i + 1 < caption.size() ? ++i : i];
+    EXPECT_EQ(shown.toStdString(), "2 " + rd);
+    main.Recentfiles1->actions()[1]->trigger();
+    EXPECT_EQ(main.noteEdit->text(), "rd");
+
+    // The Ribbon takes the entries' file names as they are.
+    main.SetUseRibbonUI(true);
+    main.CreateRibbonUI();
+    ASSERT_NE(main.Ribbon(), nullptr);
+    EXPECT_THAT(main.Ribbon()->recentItems, ElementsAre(QString::fromStdString(rd), QString::fromStdString(plain)));
 }
 
 TEST_F(DefaultFormUseTest, Title)
@@ -660,6 +696,7 @@ TEST_F(DefaultFormUseTest, DroppedFilesOpenOnlyDocuments)
 TEST_F(DefaultFormUseTest, DocumentsSentFromOutside)
 {
     const std::string doc = writeDocument("Team chart.tdoc", "sent");
+    ScopedCurrentFolder here(docs);
     TTestMain& main = start();
     const std::string socket = main.AppDDE->socketPath();
     ASSERT_TRUE(fs::exists(socket));
@@ -682,6 +719,9 @@ TEST_F(DefaultFormUseTest, DocumentsSentFromOutside)
     const std::string long300 = "/" + std::string(299, 'n');
     send(long300);
     EXPECT_THAT(opened(), ElementsAre(doc, long300.substr(0, 255)));
+    // A relative name is taken in the folder the program started in, as on its command line.
+    send("Team chart.tdoc");
+    EXPECT_THAT(opened(), ElementsAre(doc, long300.substr(0, 255), doc));
 }
 
 TEST_F(DefaultFormUseTest, RibbonFromTheMenus)

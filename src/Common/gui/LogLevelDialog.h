@@ -32,6 +32,8 @@ private:
     QLabel* stLogLevelNotification;
     QPushButton* btnOk;
     QPushButton* btnCancel;
+    // How far a label wider than designed pushed the trackbar right (0 with the designed font).
+    int labelRoom_ = 0;
 };
 
 }  // namespace kelvara

@@ -27,6 +27,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -90,7 +91,10 @@ TForm1::TForm1(QWidget* parent)
     SaveDialog = OpenDialog;
     SaveDialog.save = true;
     SaveDialog.title = "Save as";
-    // The framework's web commands carry the program's name.
+    // The framework's document hints and web commands carry the program's name.
+    Open1->setStatusTip("Open a Kelvara settings file");
+    Save1->setStatusTip("Save a Kelvara settings file");
+    Saveas1->setStatusTip("Save current Kelvara settings to a new file");
     FenwickHomePage1->setText("Kelvara Home Page");
     Checkwebforupdates1->setText("Check web for Kelvara updates");
     SubscribetoFenwickupdatelist1->setText("Subscribe to Kelvara update list");
@@ -222,7 +226,7 @@ void TForm1::buildChart()
             SethasChanged(true);
     });
     // Going to a button or the font size ends an edit in the grid, keeping what was typed.
-    for (QWidget* control : std::initializer_list<QWidget*>{AddBut, DelBut, SetRefBut, RefreshBut, CopyBut, fontSize})
+    for (QWidget* control : editEndingControls())
         control->installEventFilter(this);
     connect(usersTree, &TParticipantGrid::hasChanged, this, [this] { SethasChanged(true); });
     // Whatever adds or removes rows (start-up, a document, the command line, the row buttons),
@@ -248,9 +252,18 @@ void TForm1::closeEvent(QCloseEvent* event)
     TdefaultForm::closeEvent(event);
 }
 
+std::array<QWidget*, 6> TForm1::editEndingControls() const
+{
+    return {AddBut, DelBut, SetRefBut, RefreshBut, CopyBut, fontSize};
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Enter || event->type() == QEvent::FocusIn)
+    // Only the buttons and the font size: the base window watches its own containers, which the
+    // pointer enters whenever it comes back into the window (a list's popup closing, say).
+    const auto controls = editEndingControls();
+    if ((event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) &&
+        std::find(controls.begin(), controls.end(), watched) != controls.end())
         usersTree->endEdit();
     return TdefaultForm::eventFilter(watched, event);
 }

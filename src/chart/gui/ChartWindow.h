@@ -14,6 +14,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 class QLabel;
 class QPushButton;
 class QSpinBox;
+class QWidget;
 
 namespace kelvara {
 
@@ -100,6 +102,8 @@ private:
     void buildChart();
     // The row actions and the font size are enabled exactly while the grid has a row.
     void updateActionStates();
+    // The buttons and the font size: going to one ends an edit in the grid.
+    std::array<QWidget*, 6> editEndingControls() const;
     TDefaultFormDataKVR& userData() const;
     TSettings& document() const;
     // After the last parameter of a "/CLIP" run.

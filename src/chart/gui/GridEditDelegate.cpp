@@ -148,8 +148,11 @@ QWidget* TGridEditDelegate::createEditor(QWidget* parent, const QStyleOptionView
         const bool zones = index.column() == Column::colTimeZone;
         combo->setObjectName(zones ? "TZCombo" : "DSTRuleCombo");
         combo->addItems(Items(zones ? model_.zoneRules().timezones : model_.zoneRules().rules));
-        // Each pick is written at once, so "DST?" and the rule follow while the list is open.
+        // Each pick is written at once, so "DST?" and the rule follow while the list is open;
+        // Escape puts back what the row had.
         const QPersistentModelIndex cell(index);
+        listStarts_.insert(combo, {cell, model_.text(row, Column::colTimeZone), model_.text(row, Column::colDSTRule),
+                                   model_.text(row, Column::colDST)});
         connect(combo, &QComboBox::currentTextChanged, this, [this, cell, zones](const QString& text) {
             if (!cell.isValid())
                 return;
@@ -287,22 +290,48 @@ void TGridEditDelegate::destroyEditor(QWidget* editor, const QModelIndex& index)
     // Ended or cancelled, the clock takes the row again.
     if (qobject_cast<QTimeEdit*>(editor))
         model_.editingTimeRow = -1;
+    listStarts_.remove(editor);
     QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void TGridEditDelegate::revertList(const QWidget* editor) const
+{
+    const auto start = listStarts_.constFind(editor);
+    if (start == listStarts_.cend() || !start->cell.isValid())
+        return;
+    const int row = start->cell.row();
+    model_.setText(row, Column::colTimeZone, start->zone);
+    model_.setText(row, Column::colDSTRule, start->rule);
+    model_.setText(row, Column::colDST, start->dst);
 }
 
 bool TGridEditDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Wheel)
+        return QStyledItemDelegate::eventFilter(object, event);
     auto* editor = qobject_cast<QWidget*>(object);
-    if (editor && event->type() == QEvent::KeyPress) {
+    auto* combo = qobject_cast<QComboBox*>(object);
+    // A dropped-down list chooses with the arrows and the wheel (its popup takes them first).
+    const bool droppedDown = combo && combo->view()->isVisible();
+    if (editor && type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
-        // A list keeps its arrows for choosing, and so does the date picker's calendar, a popup
-        // that takes the keys before the picker sees them; elsewhere they move to the row above
-        // or below.
-        if (upDown && !(key->modifiers() & Qt::ShiftModifier) && !qobject_cast<QComboBox*>(editor)) {
+        // Up and Down move to the row above or below: a closed list would otherwise pick the
+        // entry above or below unseen. Alt+Down drops a list down, and Shift is left to the
+        // editor; the date picker's calendar is a popup that takes the arrows before the picker.
+        if (upDown && !droppedDown && !(key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
             emit stepRow(editor, key->key() == Qt::Key_Up ? -1 : 1);
             return true;
         }
+        // The key that cancels the edit (the base class closes the editor on it).
+        if (key->matches(QKeySequence::Cancel))
+            revertList(editor);
+    }
+    // The wheel over a closed list scrolls the grid instead of changing the list.
+    if (combo && !droppedDown && type == QEvent::Wheel) {
+        event->ignore();
+        return true;
     }
     return QStyledItemDelegate::eventFilter(object, event);
 }

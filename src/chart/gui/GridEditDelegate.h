@@ -4,8 +4,13 @@
 // and a check box. The time editor of the "Time" column sets the shared time adjustment as it
 // changes, so every row's clock moves with the edited one, and stops the clock on that row while
 // it is open.
+// A list changes only when the user picks from it: Up and Down go to the grid unless the list is
+// dropped down, the wheel over a closed list scrolls the grid, and Escape puts back the zone, rule
+// and "DST?" the row had when the edit began.
 #pragma once
 
+#include <QHash>
+#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
 #include "platform/DateTime.h"
@@ -32,7 +37,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
-    // Up (-1) or Down (1) in an editor other than a list: the grid moves the edit a row.
+    // Up (-1) or Down (1) in an editor other than a dropped-down list: the grid moves the edit a row.
     void stepRow(QWidget* editor, int delta);
 
 protected:
@@ -46,9 +51,18 @@ private:
     // the cell as it was and shows the conversion error.
     void setNumber(const QLineEdit& edit, QAbstractItemModel& model, const QModelIndex& index) const;
 
+    // Escape in a list: the row's cells as they were when its edit began.
+    void revertList(const QWidget* editor) const;
+
     TParticipantModel& model_;
     // The time adjustment when the "Time" edit began.
     mutable TDateTime curSysBias_ = 0;
+    // What a list's picks overwrite at once, per open list: its row's zone, rule and "DST?".
+    struct TListStart {
+        QPersistentModelIndex cell;
+        QString zone, rule, dst;
+    };
+    mutable QHash<const QWidget*, TListStart> listStarts_;
 };
 
 }  // namespace kelvara

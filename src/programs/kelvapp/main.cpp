@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "chart/ChartCommandLine.h"
 #include "chart/gui/ChartWindow.h"
@@ -78,6 +80,9 @@ int main(int argc, char** argv)
         return 1;
     }
     TGuardedApplication app(argc, argv);
+    // The program's parameters are what Qt left of them: its own options ("-platform xcb",
+    // "-display :1") are no document names.
+    platform::SetParamList(std::vector<std::string>(argv + 1, argv + argc));
     // Worker threads' synchronised calls run on the event loop.
     platform::SetWakeMainThread(platform::ApplicationWakeMainThread);
     // Numbers are never read or written through the locale (Qt set it from the environment).

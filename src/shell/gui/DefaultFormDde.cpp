@@ -9,6 +9,7 @@
 
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
+#include "shell/CommandLineParams.h"
 #include "shell/DdeServer.h"
 
 namespace kelvara {
@@ -17,7 +18,11 @@ namespace kelvara {
 
 void TdefaultForm::AppDDEExecuteMacro(const QString& macro)
 {
-    RunGuarded([&] { ExecuteDdeMacro(macro.toStdString(), [this](const std::string& name) { openFile(name); }); });
+    // A relative name is taken as on the command line: the sender's folder is not known here.
+    RunGuarded([&] {
+        ExecuteDdeMacro(macro.toStdString(),
+                        [this](const std::string& name) { openFile(ResolveAgainst(startFolder_, name)); });
+    });
 }
 
 void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)

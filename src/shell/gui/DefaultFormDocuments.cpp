@@ -145,7 +145,7 @@ void TdefaultForm::rebuildRecentMenu()
     }
     int number = 1;
     for (const std::string& file : recentFiles_) {
-        QAction* entry = Recentfiles1->addAction(QString("&%1 %2").arg(number++).arg(Q(file)));
+        QAction* entry = Recentfiles1->addAction(QString("&%1 %2").arg(number++).arg(MenuText(Q(file))));
         entry->setStatusTip(Q(file));
         connect(entry, &QAction::triggered, this, [this, file] { RunGuarded([this, file] { recentFilesClick(file); }); });
     }

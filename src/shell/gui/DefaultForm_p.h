@@ -12,4 +12,11 @@ inline QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// A text shown as it stands in a menu: each "&" doubled, so that none marks a shortcut key
+// ("R&D team.kvr" would show as "RD team.kvr" with the D underlined).
+inline QString MenuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 }  // namespace kelvara

@@ -6,6 +6,7 @@
 
 #include "Common/Logging.h"
 #include "platform/Exception.h"
+#include "shell/gui/DefaultForm_p.h"
 
 namespace kelvara {
 
@@ -84,7 +85,7 @@ std::unique_ptr<RibbonModel> CreateRibbonModel(QMenuBar& menuBar)
     }
     if (recentFiles) {
         for (const QAction* entry : recentFiles->actions()) {
-            KELVARA_ASSERT(entry->text().contains(entry->statusTip()),
+            KELVARA_ASSERT(entry->text().contains(MenuText(entry->statusTip())),
                            "recent-file entry without its file name: " + entry->text().toStdString());
             model->recentItems.push_back(entry->statusTip());
         }

@@ -6,6 +6,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "Common/gui/LogLevelPanel.h"
@@ -38,34 +40,41 @@ protected:
     }
 };
 
+// The designed layout, where the label fits in front of the trackbar. A label wider than designed
+// (Tahoma is missing and its stand-in is wider, as on most Linux systems) moves the trackbar and
+// OK right by what it lacks, and the dialog grows by as much.
 TEST_F(LogLevelDialogTest, DesignedLayout)
 {
     TfrmLogLevel dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Set Log Level");
-    EXPECT_EQ(dialog.size(), QSize(557, 105));
     EXPECT_EQ(dialog.font().pixelSize(), 11);
 
     const auto* panel = child<QWidget>(dialog, "pnlLogLevel");
+    const auto* label = child<QLabel>(dialog, "lblLogLevel");
     const auto* trackBar = child<QSlider>(dialog, "tbLogLevel");
     const auto* notification = child<QLabel>(dialog, "stLogLevelNotification");
     const auto* ok = child<QPushButton>(dialog, "btnOk");
     const auto* cancel = child<QPushButton>(dialog, "btnCancel");
-    ASSERT_TRUE(panel && trackBar && notification && ok && cancel);
-    EXPECT_EQ(panel->geometry(), QRect(8, 8, 537, 62));
-    EXPECT_EQ(child<QLabel>(dialog, "lblLogLevel")->text(), "Application LogLevel");
-    EXPECT_EQ(child<QLabel>(dialog, "lblLogLevel")->pos(), QPoint(0, 8));
-    EXPECT_EQ(trackBar->geometry(), QRect(112, 3, 401, 33));
+    ASSERT_TRUE(panel && label && trackBar && notification && ok && cancel);
+    EXPECT_EQ(label->text(), "Application LogLevel");
+    EXPECT_EQ(label->pos(), QPoint(0, 8));
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    const int room = std::max(0, label->width() + 6 - 112);
+    EXPECT_LT(label->geometry().right(), trackBar->x());
+    EXPECT_EQ(dialog.size(), QSize(557 + room, 105));
+    EXPECT_EQ(panel->geometry(), QRect(8, 8, 537 + room, 62));
+    EXPECT_EQ(trackBar->geometry(), QRect(112 + room, 3, 401, 33));
     EXPECT_EQ(trackBar->minimum(), 0);
     EXPECT_EQ(trackBar->maximum(), 7);
     EXPECT_EQ(trackBar->pageStep(), 1);
     EXPECT_EQ(notification->geometry(), QRect(160, 42, 240, 17));
     EXPECT_EQ(notification->text(), "INFO: labels are generated and arranged in code");
     EXPECT_FALSE(notification->isVisible());
-    EXPECT_EQ(ok->geometry(), QRect(112, 76, 75, 25));
+    EXPECT_EQ(ok->geometry(), QRect(112 + room, 76, 75, 25));
     EXPECT_EQ(ok->text(), "OK");
     EXPECT_TRUE(ok->isDefault());
-    EXPECT_EQ(cancel->geometry(), QRect(360, 76, 75, 25));
+    EXPECT_EQ(cancel->geometry(), QRect(360 + room, 76, 75, 25));
     EXPECT_EQ(cancel->text(), "Cancel");
 }
 
@@ -90,11 +99,14 @@ TEST_F(LogLevelDialogTest, LabelsSitUnderTheirTicks)
     EXPECT_EQ(none->x(), trackBar.x() - none->width() / 2 + 13);
 
     // Wider: the trackbar and Cancel follow the right edge and the labels spread out.
-    dialog.resize(557 + 140, 105);
+    const int left = trackBar.x(), okLeft = child<QPushButton>(dialog, "btnOk")->x();
+    const int cancelLeft = child<QPushButton>(dialog, "btnCancel")->x(), panelWidth = panel.width();
+    dialog.resize(dialog.width() + 140, 105);
     EXPECT_EQ(trackBar.width(), 401 + 140);
-    EXPECT_EQ(panel.width(), 537 + 140);
-    EXPECT_EQ(child<QPushButton>(dialog, "btnCancel")->x(), 360 + 140);
-    EXPECT_EQ(child<QPushButton>(dialog, "btnOk")->x(), 112);
+    EXPECT_EQ(trackBar.x(), left);
+    EXPECT_EQ(panel.width(), panelWidth + 140);
+    EXPECT_EQ(child<QPushButton>(dialog, "btnCancel")->x(), cancelLeft + 140);
+    EXPECT_EQ(child<QPushButton>(dialog, "btnOk")->x(), okLeft);
     EXPECT_NEAR(centreOffset(panel, trackBar, 7), 74 * 7 + 13, 1);  // (541 - 25) / 7 = 73.7
 }
 
