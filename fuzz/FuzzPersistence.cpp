@@ -59,7 +59,7 @@ namespace kelvara::fuzz {
 
 void CheckDocument(const std::string& bytes)
 {
-    for (const auto into : {test::LoadInto::NamedClass, test::LoadInto::Fixture}) {
+    for (const auto into : {test::LoadInto::NamedClass, test::LoadInto::Fixture, test::LoadInto::Registry}) {
         std::unique_ptr<TSerializableObject> loaded;
         try {
             loaded = test::LoadDocument(bytes, into);
@@ -70,7 +70,9 @@ void CheckDocument(const std::string& bytes)
         const std::string difference = test::RoundTripDifference(*loaded, into);
         if (!difference.empty()) {
             std::fprintf(stderr, "round trip broken (%s): %s\n",
-                         into == test::LoadInto::NamedClass ? "as the class named" : "into the fixture",
+                         into == test::LoadInto::NamedClass ? "as the class named"
+                         : into == test::LoadInto::Fixture  ? "into the fixture"
+                                                            : "into a file registry",
                          difference.c_str());
             std::abort();
         }

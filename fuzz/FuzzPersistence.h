@@ -7,9 +7,11 @@
 
 namespace kelvara::fuzz {
 
-// Loads the bytes as a stream of any kind and into an existing fixture object. A failure must be
-// an exception, never a crash; a document that loads must save as XML and binary and load back
-// equal (the round-trip property), else the target aborts with the difference.
+// Loads the bytes as a stream of any kind, into an existing fixture object and into an existing
+// file registry (whose items of unknown classes must come back as they were stored). A failure
+// must be an exception, never a crash; a document that loads must save as XML and binary and load
+// back equal and save again to the same bytes (the round-trip property), else the target aborts
+// with the difference.
 void CheckDocument(const std::string& bytes);
 
 }  // namespace kelvara::fuzz

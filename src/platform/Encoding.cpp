@@ -241,7 +241,7 @@ std::string TEncoding::GetBytes(std::string_view utf8) const
     }, utf8.size() + utf8.size() / 2 + 16);
 }
 
-bool IsValidUtf8(std::string_view s)
+std::size_t FirstInvalidUtf8(std::string_view s)
 {
     size_t i = 0;
     while (i < s.size()) {
@@ -264,21 +264,23 @@ bool IsValidUtf8(std::string_view s)
         if (c >= 0xC2 && c <= 0xDF) n = 1, cp = c & 0x1F;
         else if (c >= 0xE0 && c <= 0xEF) n = 2, cp = c & 0x0F;
         else if (c >= 0xF0 && c <= 0xF4) n = 3, cp = c & 0x07;
-        else return false;
+        else return i;
         if (i + n >= s.size())
-            return false;
+            return i;
         for (size_t k = 1; k <= n; ++k) {
             unsigned char d = static_cast<unsigned char>(s[i + k]);
             if ((d & 0xC0) != 0x80)
-                return false;
+                return i;
             cp = (cp << 6) | (d & 0x3F);
         }
         if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
+            return i;
         i += n + 1;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool IsValidUtf8(std::string_view s) { return FirstInvalidUtf8(s) == std::string_view::npos; }
 
 const TEncoding& TEncoding::UTF8()
 {

@@ -63,6 +63,8 @@ private:
 
 // Whether s is well-formed UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
 bool IsValidUtf8(std::string_view s);
+// The offset of the first byte of s that does not begin a well-formed sequence; npos for none.
+std::size_t FirstInvalidUtf8(std::string_view s);
 // 8-bit text read from outside (a file or stream without byte-order mark): UTF-8 when it is
 // well-formed UTF-8, else Windows-1252; answered as UTF-8.
 std::string AnsiTextToUtf8(std::string_view bytes);

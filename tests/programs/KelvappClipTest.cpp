@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommonUtils/persistence/VersionedSerializableObject.h"
 #include "KelvappHome.h"
 #include "support/ChildProcess.h"
 #include "support/TempEnvironment.h"
@@ -131,6 +132,44 @@ TEST_F(KelvappClipTest, CopiesTheFinishedChartAndEndsWhenAnotherProgramTakesTheC
     const std::string copied = awaitClipboard(golden, &kelvapp);
     EXPECT_EQ(copied, golden) << test::ReadFile(file("err"));
     expectHoldsTheClipboardUntilTaken(kelvapp);
+}
+
+// Every program of the maker keeps its items in the one application.info. An item of another
+// program (a class this one does not know), with or without a property named like the registry's
+// own list, stays as it was: the file is the same, byte for byte, after a start and a close.
+TEST_F(KelvappClipTest, AnotherProgramsItemInTheSharedFileOutlivesAStartAndAClose)
+{
+    namespace fs = std::filesystem;
+    const fs::path info = root().path() / "home/.local/share/Quorvane/Kelvara/application.info";
+    for (const bool ownData : {false, true}) {
+        SCOPED_TRACE(ownData ? "with its own Data" : "without a Data of its own");
+        fs::remove(info);
+        test::KelvappHome home;
+        home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
+        home.registryItems = [&](TFileRegistry& registry) {
+            auto item = TSerializableObject::CreateAnonymous("TLintroveFormData",
+                                                             TVersionedSerializableObject::StaticClass());
+            static_cast<TVersionedSerializableObject&>(*item).OverrideVersion = 1;
+            item->AddProperty("Window", svtString, "120,80,640,480");
+            item->AddProperty("Theme", svtString, "Dark");
+            if (ownData) item->AddProperty("Data", svtInteger, 7);
+            registry.AddData(std::move(item));
+        };
+        home.write();
+        const std::string before = test::ReadFile(info);
+        ASSERT_NE(before.find("TLintroveFormData"), std::string::npos);
+
+        for (int run = 1; run <= 2; ++run) {
+            test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));
+            EXPECT_NE(awaitClipboard(">Ref GMT", &kelvapp).find(">Ref GMT"), std::string::npos) << test::ReadFile(file("err"));
+            expectHoldsTheClipboardUntilTaken(kelvapp);
+            clipboardTaker.reset();
+            EXPECT_EQ(test::ReadFile(info), before) << "run " << run;
+        }
+        EXPECT_TRUE(fs::exists(info));
+        for (const fs::directory_entry& entry : fs::directory_iterator(info.parent_path()))
+            EXPECT_EQ(entry.path().filename().string().find("_Backup_"), std::string::npos) << entry.path();
+    }
 }
 
 // "Zone Information..." on a message in the mail host, then "Generate Chart": the chart program

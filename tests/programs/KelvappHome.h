@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct KelvappHome {
     bool includeParticipants = true;
     int fontsize = 6;
     bool showTips = false;
+    // Anything else the file registry holds (other programs of the maker keep their items there too).
+    std::function<void(TFileRegistry&)> registryItems;
 
     void write() const
     {
@@ -56,6 +59,7 @@ struct KelvappHome {
         data.ShowTips = showTips;
         data.Name = name;
         data.Location = location;
+        if (registryItems) registryItems(GetAppRegistry(qvaKelvara, frftUser));
         SaveAppRegistry(qvaKelvara, frftUser);
 
         auto doc = New<TSettings>();

@@ -141,13 +141,16 @@ std::string DecodeObscuredName(std::string_view stored, bool documentObscured)
         if (TryUnobscureValue(decoded, name)) return name;
         return std::string(stored);
     }
-    // Obscured and then Base64-encoded again, or (older files) obscured once only. Only a name that
-    // obscures back to exactly what is stored counts as decoded the first way.
-    const std::string decoded = FromBase64(stored);
-    std::string r = UnobscureString(decoded);
-    if ((r.empty() && !stored.empty()) || !IsIdentifierText(r) || ObscureString(r) != decoded)
-        r = UnobscureString(stored);
-    return r;
+    // Obscured and then Base64-encoded again, or (older files) obscured once only. A name that
+    // obscures back to exactly what is stored is the name, whatever characters it has; only where
+    // it is no identifier and the once-obscured reading is one (older files held identifiers
+    // only) does that reading win.
+    std::string twice = UnobscureString(FromBase64(stored));
+    const bool exact = !twice.empty() && ObscuredNameV1(twice, false) == stored;
+    if (exact && IsIdentifierText(twice)) return twice;
+    std::string once = UnobscureString(stored);
+    if (exact && (once.empty() || !IsIdentifierText(once))) return twice;
+    return once;
 }
 
 std::string DecodeElementName(std::string_view elementName, std::string_view propertyName, bool propertyObscured,
@@ -159,7 +162,9 @@ std::string DecodeElementName(std::string_view elementName, std::string_view pro
     const std::string d = FromUtf16LEBytes(FromBase64(e));
     std::string name;
     if (TryUnobscureValue(d, name)) return name;
-    if (version == 2 && (documentObscured || propertyObscured)) return UnobscureString(d);
+    // A property flagged after its document was written still has its plain element name there.
+    if (version == 2 && (documentObscured || propertyObscured) && elementName != propertyName)
+        return UnobscureString(d);
     if (version == 1 && documentObscured && elementName != propertyName) return UnobscureString(d);
     return std::string(elementName);
 }

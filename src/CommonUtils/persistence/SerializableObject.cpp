@@ -44,6 +44,24 @@ CommentUrl& TheCommentUrl()
     return c;
 }
 
+// A value type as a message names what a property holds.
+const char* ValueTypeWords(TSerializableValueType type)
+{
+    switch (type) {
+    case svtString: return "text";
+    case svtInteger:
+    case svtWord:
+    case svtInt64: return "a whole number";
+    case svtBoolean: return "a Boolean";
+    case svtFloat: return "a number";
+    case svtSerializableObject: return "an object";
+    case svtStringList: return "a list of texts";
+    case svtObjectList: return "a list of objects";
+    case svtUnknown: break;
+    }
+    return "a value of unknown type";
+}
+
 bool IsListClass(const TClassInfo& cls)
 {
     return cls.InheritsFrom(TStringList::StaticClass()) || cls.InheritsFrom(TObjectList::StaticClass());
@@ -420,20 +438,7 @@ void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode 
     if (mode == smBinary) KELVARA_ASSERT(plainOrObscured, "");
     else KELVARA_ASSERT(plainOrObscured || ((flags == compact || flags == validated) && GetVersion() >= 2), "");
 
-    const std::int32_t own = GetVersion();
-    std::int32_t version = own;
-    if (enforceVersion < 0) throw ENotSupported("Not supported: EnforceVersion must be 0 or positive");
-    if (enforceVersion > 0) {
-        if (enforceVersion > CurrentSerializerVersion)
-            throw ENotSupported("Not supported: " +
-                                Format("EnforceVersion %d must be smaller or equal to current serializer version %d",
-                                       {enforceVersion, CurrentSerializerVersion}));
-        if (enforceVersion > own)
-            throw ENotSupported("Not supported: " + Format("Version %d must be smaller or equal to supported version %d",
-                                                           {enforceVersion, own}));
-        version = enforceVersion;
-    }
-
+    const std::int32_t version = Serializer::WrittenVersion(*this, mode, enforceVersion);
     MemoryStream buffer;
     if (mode == smXML) {
         Serializer::WriteXml(*this, buffer, flags, version);
@@ -541,8 +546,9 @@ void TSerializableObject::LoadFromFile(const std::string& fileName)
 
 void TSerializableObject::SaveToFileRegistry(TSerializationMode mode, TSerializationFlags flags)
 {
+    const std::int32_t written = Serializer::WrittenVersion(*this, mode, 0);
     SaveToFile(registryFileName_, mode, flags, 0);
-    loadedVersion_ = GetVersion();
+    loadedVersion_ = written;
     loadedFromFileRegistry_ = true;
     loadedFlags_ = flags;
     loadedMode_ = mode;
@@ -605,7 +611,11 @@ std::unique_ptr<TObject> TSerializableObject::CreateLoadInstance(const TSerializ
                                     "to the interface section.");
         return obj;
     }
-    return CreateNewInstance(className, cls);
+    // An object inside another whose class this program does not know stands for itself alone: a
+    // plain anonymous object with exactly the properties stored for it, which keeps the version it
+    // was stored in (a document of an older version holds it). One of the loading class would carry
+    // that class's properties too, and save them into the other program's object.
+    return CreateNewInstance(className, info.CurrentInstance() ? TVersionedSerializableObject::StaticClass() : cls);
 }
 
 // ---- values of declared properties
@@ -727,12 +737,18 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
                                                        bool typeStored)
 {
     const std::size_t declared = o.declaredCount_;
+    // Object values and simple values cannot stand for one another.
+    auto checkStoredType = [&](const TSerializableObjectProperty& p, TSerializableValueType declaredType) {
+        if (storedType != declaredType && (IsObjectValueType(storedType) || IsObjectValueType(declaredType)))
+            throw EPersistenceError(Format("Property %s of %s holds %s, but the document stores %s for it",
+                                           {p.Name, o.ActualClassName(), ValueTypeWords(declaredType),
+                                            ValueTypeWords(storedType)}));
+    };
     // Usually the stored index still names the property: no search then.
     if (index >= 0 && static_cast<std::size_t>(index) < declared) {
         TSerializableObjectProperty& at = *o.allProperties_[static_cast<std::size_t>(index)];
         if (AnsiSameText(at.Name, name)) {
-            if (storedType != at.ValueType)
-                KELVARA_ASSERT(!IsObjectValueType(storedType) && !IsObjectValueType(at.ValueType), "");
+            checkStoredType(at, ValueTypeOfPropInfo(*at.PropInfo));
             return at;
         }
     }
@@ -743,9 +759,7 @@ TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, s
         if (!AnsiSameText(entry->Name, name))
             RaiseAssertionFailed("Found " + entry->Name + " instead of " + std::string(name), __FILE__, __LINE__);
         KELVARA_ASSERT(entry->PropInfo == published, "");
-        // Object values and simple values cannot stand for one another.
-        const TSerializableValueType declaredType = ValueTypeOfPropInfo(*published);
-        if (storedType != declaredType) KELVARA_ASSERT(!IsObjectValueType(storedType) && !IsObjectValueType(declaredType), "");
+        checkStoredType(*entry, ValueTypeOfPropInfo(*published));
         return *entry;
     }
     if (!entry) {
@@ -804,11 +818,61 @@ void Serializer::JoinVersion(TObject* obj, std::int32_t version, int depth)
 
 void Serializer::JoinDocumentVersion(TSerializableObject& document)
 {
-    if (!document.loadedFromFileRegistry_) return;
+    // Whether the document's file existed when it was loaded makes no difference: a document of an
+    // older version (its own, or its file's) holds new objects in that version either way.
     const std::int32_t version = document.GetVersion();
     if (version == CurrentSerializerVersion) return;
     for (const auto& p : document.allProperties_)
         if (IsObjectValueType(p->ValueType)) JoinVersion(p->CurrentObjectValue(), version, 2);
+}
+
+namespace {
+
+// Whether an XML document of that version can carry the property flags in obj and every object it
+// holds: version 1 carries none, version 2 no obscured property (its element name needs an object
+// of version 3).
+bool CarriesFlags(const TObject* obj, std::int32_t version, int depth)
+{
+    if (!obj || version >= CurrentSerializerVersion) return true;
+    Serializer::CheckDepth(depth);
+    if (auto* so = dynamic_cast<const TSerializableObject*>(obj)) {
+        for (int i = 0; i < so->AllPropertyCount(); ++i) {
+            const TSerializableObjectProperty& p = so->GetAllProperty(i);
+            if (version == 1 ? !p.Flags().Empty() : p.Obscured()) return false;
+            if (IsObjectValueType(p.ValueType) && !CarriesFlags(p.CurrentObjectValue(), version, depth + 1)) return false;
+        }
+    } else if (auto* sl = dynamic_cast<const TStringList*>(obj)) {
+        for (int i = 0; i < sl->Count(); ++i)
+            if (!CarriesFlags(sl->Objects(i), version, depth + 1)) return false;
+    } else if (auto* ol = dynamic_cast<const TObjectList*>(obj)) {
+        for (int i = 0; i < ol->Count(); ++i)
+            if (!CarriesFlags(ol->Items(i), version, depth + 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int32_t Serializer::WrittenVersion(const TSerializableObject& o, TSerializationMode mode,
+                                        std::int32_t enforceVersion)
+{
+    const std::int32_t own = o.GetVersion();
+    if (enforceVersion < 0) throw ENotSupported("Not supported: EnforceVersion must be 0 or positive");
+    if (enforceVersion > 0) {
+        if (enforceVersion > CurrentSerializerVersion)
+            throw ENotSupported("Not supported: " +
+                                Format("EnforceVersion %d must be smaller or equal to current serializer version %d",
+                                       {enforceVersion, CurrentSerializerVersion}));
+        if (enforceVersion > own)
+            throw ENotSupported("Not supported: " + Format("Version %d must be smaller or equal to supported version %d",
+                                                           {enforceVersion, own}));
+        return enforceVersion;
+    }
+    // An object that follows the older version of its file goes on in its own version once that
+    // older one cannot carry its property flags: an obscured value is never written in the clear,
+    // and the object can still be saved. (The binary form carries obscured values in any version.)
+    if (mode == smXML && own < o.GetDefaultVersion() && !CarriesFlags(&o, own, 1)) return o.GetDefaultVersion();
+    return own;
 }
 
 void Serializer::RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile)

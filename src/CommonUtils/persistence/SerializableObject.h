@@ -63,6 +63,7 @@ public:
     virtual std::unique_ptr<TSerializableObject> Clone() const;
     // Deep copy of the values of the entries this object has; nothing for an absent source.
     virtual void CopyFrom(const TSerializableObject* source);
+    // Also two anonymous objects standing for the same class.
     static bool SameClass(const TObject* obj1, const TObject* obj2);
     // Whether Equals compares the two property by property.
     static bool AreComparable(const TObject* obj1, const TObject* obj2);
@@ -171,6 +172,9 @@ public:
     // An anonymous object of cls standing for className.
     static std::unique_ptr<TSerializableObject> CreateAnonymous(std::string_view className,
                                                                 const TClassInfo& cls = TSerializableObject::StaticClass());
+    // The object a reader fills for a stored class name: cls itself when the name is cls's, a known
+    // class, else an anonymous object: of cls for the document's own object, a versioned one (which
+    // keeps its stored version) for an object inside it.
     static std::unique_ptr<TObject> CreateLoadInstance(const TSerializationInfo& info, std::string_view className,
                                                        const TClassInfo& cls);
 

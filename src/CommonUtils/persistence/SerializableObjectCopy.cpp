@@ -249,7 +249,8 @@ bool TSerializableObject::SameClass(const TObject* obj1, const TObject* obj2)
     if (obj1->ClassName() == obj2->ClassName()) return true;
     auto* s1 = dynamic_cast<const TSerializableObject*>(obj1);
     auto* s2 = dynamic_cast<const TSerializableObject*>(obj2);
-    return (s1 && s1->ActualClassName() == obj2->ClassName()) || (s2 && s2->ActualClassName() == obj1->ClassName());
+    return (s1 && s1->ActualClassName() == obj2->ClassName()) || (s2 && s2->ActualClassName() == obj1->ClassName()) ||
+           (s1 && s2 && s1->ActualClassName() == s2->ActualClassName());
 }
 
 bool TSerializableObject::AreComparable(const TObject* obj1, const TObject* obj2)

@@ -2,7 +2,7 @@
 // somebody else (the settings documents' layout), one element per property holding its text.
 #include "CommonUtils/persistence/ObjectList.h"
 #include "CommonUtils/persistence/PersistenceText.h"
-#include "CommonUtils/persistence/Serializer_p.h"
+#include "CommonUtils/persistence/SerializerXml_p.h"
 #include "CommonUtils/text/StringList.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
@@ -151,6 +151,11 @@ void Serializer::SaveFlat(TSerializableObject& o, XmlNode element, int depth)
     if (depth == 0) o.CheckSupportedVersion();
     for (int i = 0; i < o.AllPropertyCount(); ++i) {
         TSerializableObjectProperty& p = o.GetAllProperty(i);
+        // The element is named by the property: a name that is no element name would make a
+        // document that does not load, or loads another property.
+        if (!IsElementName(p.Name))
+            throw EPersistenceError("Property \"" + p.Name + "\" of " + o.ActualClassName() +
+                                    " cannot be saved: its name cannot be an XML element name");
         std::string text;
         if (p.PropInfo && p.PropInfo->Kind == TTypeKind::tkClass) {
             SaveObjectProperty(p.PropInfo->GetObject(o), element.AppendChild(p.Name), depth);

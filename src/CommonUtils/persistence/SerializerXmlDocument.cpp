@@ -3,9 +3,11 @@
 // (SerializerCompactXml.cpp), as the document's flags say.
 #include "CommonUtils/persistence/PersistenceText.h"
 #include "CommonUtils/persistence/SerializerXml_p.h"
+#include "platform/Encoding.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvara::detail {
@@ -46,6 +48,11 @@ std::vector<std::pair<std::string, std::string>> ParsePairs(std::string_view tex
     return pairs;
 }
 
+// The line of the document that holds the byte at offset, counted from 1.
+long LineOf(std::string_view bytes, std::size_t offset)
+{
+    return std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
+}
 
 }  // namespace
 
@@ -77,14 +84,26 @@ void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializat
         WriteCompact(o, d.AppendChild(CompactRootName(o.ClassType(), o.ActualClassName(), version)), info);
     else
         WriteOrdinary(o, d, info);
-    out.Write(doc.Save());
+    std::string bytes = doc.Save();
+    // The reader takes UTF-8 only: a text of other bytes is refused here rather than written.
+    if (const std::size_t bad = platform::FirstInvalidUtf8(bytes); bad != std::string_view::npos)
+        throw ENotSupported(Format("Not supported: text that is not UTF-8 cannot be saved in an XML document (line %d)",
+                                   {LineOf(bytes, bad)}));
+    out.Write(bytes);
 }
 
 void Serializer::SaveXmlProperty(TSerializableObject& o, TSerializableObjectProperty& p, TSaveSerializationInfo& info)
 {
     if (p.PropInfo) p.ValueType = ValueTypeOfPropInfo(*p.PropInfo);
     else KELVARA_ASSERT(p.ValueType != svtUnknown, "Dynamic property of unknown type");
-    if (p.Obscured() || p.AsCdata()) KELVARA_ASSERT(o.GetVersion() != 1, "Property flags need version 2 or 3");
+    // Version 1 writes every value in the clear and has no character-data sections: refused rather
+    // than an obscured value written readable. (The object's own version may be 1 where the
+    // document's is not: then the flags are carried.)
+    if (info.Version == 1 && (p.Obscured() || p.AsCdata()))
+        throw ENotSupported("Not supported: " +
+                            Format(p.Obscured() ? "property %s of %s is obscured, which a version-1 document cannot keep"
+                                                : "property %s of %s is character data, which a version-1 document cannot mark",
+                                   {p.Name, o.ActualClassName()}));
 
     if (info.Compact())
         SaveCompactProperty(o, p, info);
@@ -103,8 +122,13 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
         copy.SetPosition(0);
     }
 
+    std::string bytes = copy.TakeBytes();
+    // The document is UTF-8: text in another encoding would load as other characters, or as names
+    // of properties that do not exist.
+    if (const std::size_t bad = platform::FirstInvalidUtf8(bytes); bad != std::string_view::npos)
+        throw EPersistenceError(Format("The document is not UTF-8 text (line %d)", {LineOf(bytes, bad)}));
     XmlDocument doc;
-    doc.Load(copy.TakeBytes());
+    doc.Load(std::move(bytes));
     const std::vector<std::string> comments = doc.TopLevelComments();
     KELVARA_ASSERT(!comments.empty(), "No signature comment");
     const auto pairs = ParsePairs(comments[0]);

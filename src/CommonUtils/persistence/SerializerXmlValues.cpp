@@ -32,7 +32,8 @@ std::string ReadNamed(const TSerializationInfo& info, std::string stored)
 
 namespace {
 
-// A number text of a document-obscured version-1 stream may itself be obscured.
+// A number text of a document-obscured version-1 stream may itself be obscured. A text that is
+// neither is reported as it is stored, not as the bytes un-obscuring makes of it.
 template <class Parse>
 auto ReadNumber(const TSerializationInfo& info, std::string stored, Parse parse)
 {
@@ -41,7 +42,11 @@ auto ReadNumber(const TSerializationInfo& info, std::string stored, Parse parse)
         try {
             return parse(text);
         } catch (const EConvertError&) {
-            return parse(UnobscureString(text));
+            try {
+                return parse(UnobscureString(text));
+            } catch (const EConvertError&) {
+            }
+            throw;
         }
     }
     return parse(text);
@@ -53,8 +58,8 @@ bool ReadBoolean(const TSerializationInfo& info, std::string stored)
 {
     const std::string text = ReadNamed(info, std::move(stored));
     bool value = false;
-    if (TryPersistTextToBool(text, value)) return value;
-    return PersistTextToBool(UnobscureString(text));
+    if (TryPersistTextToBool(text, value) || TryPersistTextToBool(UnobscureString(text), value)) return value;
+    return PersistTextToBool(text);  // raises, naming the text as stored
 }
 
 std::int32_t ReadInteger(const TSerializationInfo& info, std::string stored)

@@ -1,4 +1,4 @@
-// What the ordinary and the compact XML layouts share (SerializerXmlValues.cpp): value texts and the
+// What the XML layouts share (SerializerXmlValues.cpp): value texts, element names (flat XML too) and the
 // reading of simple values. Not part of the interface.
 #pragma once
 

@@ -42,10 +42,14 @@ struct Serializer {
     static void EnterObject(TSerializationInfo& info) { CheckDepth(++info.Depth); }
     static void LeaveObject(TSerializationInfo& info) { --info.Depth; }
     static void RecordLoaded(TSerializableObject& o, const TLoadSerializationInfo& info, bool fromOwnFile);
-    // The objects nested in a document read from its own file at an older version that were put
-    // there after loading take that version, as the objects loaded with it did.
+    // The objects nested in a document of an older version (its own, or that of the file it was
+    // read from) that follow no file of their own take that version, as objects loaded with it did.
     static void JoinDocumentVersion(TSerializableObject& document);
     static void JoinVersion(TObject* obj, std::int32_t version, int depth);
+    // The version a save writes: the enforced one (checked against the object's), else the
+    // object's, or its default where the version it follows cannot carry its property flags.
+    static std::int32_t WrittenVersion(const TSerializableObject& o, TSerializationMode mode,
+                                       std::int32_t enforceVersion);
     static void SetLoading(TSerializableObject& o, bool on) { o.loading_ = on; }
     static bool IsBaseClass(const TClassInfo& cls);
     // The stored class must be a persistent one (a list class in its place is a damaged document).

@@ -31,8 +31,31 @@ protected:
     TRegDataDerived() = default;
 };
 
+// Items of the current version, one of them with an obscured value.
+class TRegDataLater : public TSerializableObject {
+    KELVARA_CLASS(TRegDataLater, TSerializableObject)
+
+public:
+    std::int32_t Number = 0;
+
+protected:
+    TRegDataLater() = default;
+};
+
+class TRegDataSecret : public TSerializableObject {
+    KELVARA_CLASS(TRegDataSecret, TSerializableObject)
+
+public:
+    std::string Password;
+
+protected:
+    TRegDataSecret() { FindProp("Password")->SetFlags({psfObscured}); }
+};
+
 KELVARA_DEFINE_CLASS(TRegDataBase, [](auto& c) { c.Property("Value", &TRegDataBase::Value); })
 KELVARA_DEFINE_CLASS(TRegDataDerived)
+KELVARA_DEFINE_CLASS(TRegDataLater, [](auto& c) { c.Property("Number", &TRegDataLater::Number); })
+KELVARA_DEFINE_CLASS(TRegDataSecret, [](auto& c) { c.Property("Password", &TRegDataSecret::Password); })
 
 namespace {
 
@@ -45,7 +68,7 @@ protected:
         LoggingTestBase::SetUp();
         InitializeSerializableUnit();
         InitializeFileRegistryUnit();
-        RegisterClasses<TRegDataBase, TRegDataDerived>();
+        RegisterClasses<TRegDataBase, TRegDataDerived, TRegDataLater, TRegDataSecret>();
         GetCurrentApplicationIDProc = [] { return qvaKelvara; };
     }
     void TearDown() override
@@ -183,6 +206,82 @@ TEST_F(FileRegistryTest, ItemsAreFoundByClassOrNameAndCreatedOnce)
     TSerializableObject* back = again.GetData("TSomeOtherProgramsData");
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetPropertyValue("Colour"), PropertyValue(std::string("blue")));
+}
+
+// Every program of the maker keeps its items in the one application.info. An item of a class this
+// program does not know is kept with exactly the properties it was stored with, also when one of
+// them is named like the registry's own list, and the file is written back byte for byte.
+TEST_F(FileRegistryTest, AnotherProgramsItemIsWrittenBackAsStored)
+{
+    for (const TSerializationMode mode : {smXML, smBinary}) {
+        for (const bool ownData : {false, true}) {
+            SCOPED_TRACE(std::string(mode == smXML ? "XML" : "binary") + (ownData ? ", with its own Data" : ""));
+            {
+                // The file as the other program leaves it, with an item of ours from an earlier run.
+                auto theirs = New<TFileRegistry>();
+                theirs->GetOrCreate<TRegDataBase>().Value = "ours";
+                auto item = TSerializableObject::CreateAnonymous("TLintroveFormData",
+                                                                 TVersionedSerializableObject::StaticClass());
+                static_cast<TVersionedSerializableObject&>(*item).OverrideVersion = 1;
+                item->AddProperty("Window", svtString, "120,80,640,480");
+                item->AddProperty("Theme", svtInteger, 2);
+                if (ownData) item->AddProperty("Data", svtString, "its own");
+                theirs->AddData(std::move(item));
+                theirs->SaveToFileRegistry(appInfo().string(), mode);
+            }
+            const std::string stored = test::ReadFile(appInfo());
+
+            TFileRegistry& reg = GetAppRegistry(qvaKelvara, frftUser);
+            EXPECT_FALSE(fs::exists(appInfo().parent_path() / "application_Backup_0.info")) << "taken for damaged";
+            TSerializableObject* item = reg.GetData("TLintroveFormData");
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->ClassName(), "TVersionedSerializableObject");
+            ASSERT_EQ(item->AllPropertyCount(), ownData ? 3 : 2);
+            EXPECT_EQ(item->GetAllProperty(0).Name, "Window");
+            EXPECT_EQ(item->GetPropertyValue("Theme"), PropertyValue(2));
+            if (ownData) {
+                EXPECT_EQ(item->GetPropertyValue("Data"), PropertyValue("its own"));
+            }
+            ASSERT_NE(reg.GetData<TRegDataBase>(), nullptr);
+
+            if (mode == smXML) EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
+            else reg.SaveToFileRegistry(smBinary);
+            EXPECT_EQ(test::ReadFile(appInfo()), stored);
+
+            // A new item of ours beside it leaves the other program's as it was.
+            reg.GetOrCreate<TRegDataDerived>();
+            EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
+            FinalizeFileRegistryUnit();
+            TSerializableObject* again = GetAppRegistry(qvaKelvara, frftUser).GetData("TLintroveFormData");
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->AllPropertyCount(), ownData ? 3 : 2);
+            FinalizeFileRegistryUnit();
+            fs::remove(appInfo());
+        }
+    }
+}
+
+// A registry of version 1 holds items of a newer default version in its own version, whether or
+// not its file existed before; an item whose obscured values version 1 cannot keep is refused,
+// naming the property, and the file stays as it was.
+TEST_F(FileRegistryTest, NewItemsTakeTheRegistrysVersionOnTheFirstRunAsLater)
+{
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        TFileRegistry& reg = GetAppRegistry(qvaKelvara, frftUser);
+        reg.GetOrCreate<TRegDataLater>().Number = run;
+        EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
+        FinalizeFileRegistryUnit();
+        ASSERT_NE(GetAppRegistry(qvaKelvara, frftUser).GetData<TRegDataLater>(), nullptr);
+        EXPECT_EQ(GetAppRegistry(qvaKelvara, frftUser).GetData<TRegDataLater>()->Number, run);
+        FinalizeFileRegistryUnit();
+    }
+    const std::string before = test::ReadFile(appInfo());
+    GetAppRegistry(qvaKelvara, frftUser).GetOrCreate<TRegDataSecret>().Password = "p@ss";
+    const std::string error = ErrorOf([] { SaveAppRegistry(qvaKelvara, frftUser); });
+    EXPECT_EQ(error, "Not supported: property Password of TRegDataSecret is obscured, which a version-1 document "
+                     "cannot keep");
+    EXPECT_EQ(test::ReadFile(appInfo()), before);
 }
 
 TEST_F(FileRegistryTest, OnlyFileStoredApplicationsAreSaved)

@@ -182,6 +182,36 @@ TEST_F(FlatXmlTest, ReadersAndWriterLogAtTheCallingThreadsLevel)
         << ::testing::PrintToString(saved);
 }
 
+// Each element is named by its property: a name that cannot be an element name is refused when
+// saving (the document would not load, or would load another property); those that can are
+// written and read back under their own name, in a nested object too.
+TEST_F(FlatXmlTest, PropertyNamesThatCannotBeElementNamesAreRefusedAtSave)
+{
+    for (const char* name : {"my prop", "a<b", "x&y", "-x", "Q\"", "", "a/"}) {
+        auto f = New<TFlatFixture>();
+        f->AddProperty(name, svtString, "v");
+        auto nested = New<TFlatFixture>();
+        nested->Rows->Add(std::move(f));
+        for (TSerializableObject* saved : {static_cast<TSerializableObject*>(nested->Rows->Items(0)),
+                                           static_cast<TSerializableObject*>(nested.get())}) {
+            XmlDocument doc;
+            EXPECT_EQ(Message([&] { saved->SaveToXML(doc.DocumentNode().AppendChild("settings")); }),
+                      "Property \"" + std::string(name) + "\" of TFlatFixture cannot be saved: its name cannot be an "
+                      "XML element name");
+        }
+    }
+    for (const char* name : {"Grüße", "a-b", "x.y", "_x", "1st", "a+b"}) {
+        auto f = New<TFlatFixture>();
+        f->AddProperty(name, svtString, "v");
+        XmlDocument doc;
+        f->SaveToXML(doc.DocumentNode().AppendChild("settings"));
+        XmlDocument back;
+        back.Load(doc.Save());
+        EXPECT_EQ(back.Root().LastChild().Name(), name);
+        EXPECT_EQ(back.Root().LastChild().Text(), "v");
+    }
+}
+
 TEST_F(FlatXmlTest, CreateNewMakesRegisteredOrAnonymousObjects)
 {
     XmlDocument doc;

@@ -115,14 +115,14 @@ TEST_F(ObscuringTest, PlainTextEndingInMarkerIsNotMangled)
 
 TEST_F(ObscuringTest, NameForms)
 {
-    for (const char* name : {"Alpha", "a", "Level7", "Secret_Name", "Überschrift"}) {
+    for (const char* name : {"Alpha", "a", "Level7", "Secret_Name", "Überschrift", "my prop", "Grüße", "a-b", "x.y"}) {
         const std::string v2 = ObscuredNameV2(name, false);
         EXPECT_EQ(v2.find('='), std::string::npos) << v2;
         EXPECT_EQ(DecodeElementName(v2, name, false, 2, true), name);
         EXPECT_EQ(DecodeElementName(ObscuredNameV2(name, true), name, true, 2, false), name);
         EXPECT_EQ(DecodeElementName(name, name, false, 2, false), name);
 
-        if (std::string_view(name).starts_with("Ü")) continue;  // version 1 names are identifiers
+        // Version 1: any name that obscures back to exactly what is stored.
         EXPECT_EQ(DecodeObscuredName(ObscuredNameV1(name, false), true), name);
         EXPECT_EQ(DecodeObscuredName(ObscuredNameV1(name, true), false), name);
         EXPECT_EQ(DecodeObscuredName(name, false), name);

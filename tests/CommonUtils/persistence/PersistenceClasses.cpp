@@ -1,6 +1,7 @@
 #include "PersistenceClasses.h"
 
 #include "CommonUtils/persistence/ClassRegistry.h"
+#include "CommonUtils/persistence/FileRegistry.h"
 
 namespace kelvara::test {
 
@@ -71,8 +72,7 @@ KELVARA_DEFINE_CLASS(TAttrFixture, [](auto& c) {
 void RegisterFixtureClasses()
 {
     RegisterClasses<TFixtureChild, TFixture, TOldFixture, TPlainThing, TFlatFixture, TSameNames, TNoProperties,
-                    TAttrChild,
-                    TAttrFixture>();
+                    TAttrChild, TAttrFixture, TFileRegistry>();
 }
 
 }  // namespace kelvara::test

@@ -95,6 +95,14 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
         f->AddProperty("DynObj", svtSerializableObject, {}, std::move(gone));
     }
 
+    // Version-1 XML cannot carry property flags (it would hold the obscured value in the clear):
+    // refused, and written without them.
+    const bool v1Xml = GetParam().mode == smXML && GetParam().version == 1;
+    if (v1Xml) {
+        EXPECT_THROW(Save(*f), ENotSupported);
+        f->FindProp("Str")->SetFlags({});
+        f->FindProp("Secret")->SetFlags({});
+    }
     const std::string saved = Save(*f);
     auto back = Load(saved);
     ASSERT_NE(back, nullptr);
@@ -117,14 +125,14 @@ TEST_P(RoundTrip, EveryValueTypeObjectsListsFlagsAndDynamicProperties)
         EXPECT_EQ(gone->GetPropertyValue("Inside"), PropertyValue("kept"));
     }
     if (!GetParam().flat) {
+        if (v1Xml) {
+            back->FindProp("Str")->SetFlags({});
+            back->FindProp("Secret")->SetFlags({});
+        }
         EXPECT_EQ(Save(*back), saved) << "a loaded document saves back unchanged";
     }
-    // Texts under flags never stand in the clear.
-    // Secret is psfObscured; version-1 XML writes every value in the clear.
-    const Form& form = GetParam();
-    const bool v1Xml = form.mode == smXML && form.version == 1;
-    const bool obscured = !form.flat && !v1Xml && (form.flags.Contains(sfObscured) || form.version != 1);
-    if (obscured) {
+    // Texts under flags never stand in the clear (Secret is psfObscured; flat XML has no flags).
+    if (!GetParam().flat && !v1Xml) {
         EXPECT_EQ(saved.find("p@ss"), std::string::npos);
     }
 }
@@ -384,6 +392,72 @@ TEST(StreamRecognition, UnknownClassesLoadAsAnonymousObjects)
               "Found class \"TStringList\" where a persistent object is expected");
 }
 
+// An object of a class this program does not know inside a document read by a known class (as
+// the file registry reads its file, where other programs keep their items): a plain anonymous
+// object with exactly the properties stored for it, also where they are named like properties of
+// the loading class, and written back byte for byte. In every form.
+TEST(StreamRecognition, AnUnknownObjectInsideADocumentKeepsExactlyItsProperties)
+{
+    RegisterFixtureClasses();
+    const struct {
+        const char* name;
+        TSerializationMode mode;
+        TSerializationFlags flags;
+        int version;
+    } forms[] = {{"XML", smXML, {}, 0},
+                 {"XML version 2", smXML, {}, 2},
+                 {"XML version 1", smXML, {}, 1},
+                 {"obscured XML", smXML, {sfObscured}, 0},
+                 {"binary", smBinary, {}, 0},
+                 {"binary version 1", smBinary, {}, 1},
+                 {"compact XML", smXML, {sfCompact}, 0},
+                 {"compact XML with validation tree", smXML, {sfCompact, sfCompactValidation}, 0}};
+    for (const auto& form : forms) {
+        for (const bool sameNames : {false, true}) {
+            SCOPED_TRACE(std::string(form.name) + (sameNames ? ", with properties named like the holder's" : ""));
+            // Compact XML without the validation tree keeps texts only.
+            const bool typed = !form.flags.Contains(sfCompact) || form.flags.Contains(sfCompactValidation);
+            auto item = TSerializableObject::CreateAnonymous("TLintroveFormData");
+            item->AddProperty("Window", svtString, "120,80,640,480");
+            if (typed) item->AddProperty("Theme", svtInteger, 2);
+            if (sameNames) {
+                item->AddProperty("Rows", svtString, "its own");
+                item->AddProperty("Level", svtString, "no level of ours");
+            }
+            const int count = item->AllPropertyCount();
+            auto holder = New<TFlatFixture>();
+            holder->Rows->Add(std::move(item));
+            MemoryStream s;
+            holder->SaveToStream(s, form.mode, form.flags, form.version);
+            const std::string stored = s.Bytes();
+
+            for (const bool intoObject : {true, false}) {
+                MemoryStream in(stored);
+                std::unique_ptr<TSerializableObject> back;
+                if (intoObject) {
+                    back = New<TFlatFixture>();
+                    ASSERT_TRUE(back->LoadObjectFromStream(in));
+                } else {
+                    back = TSerializableObject::LoadFromStream(in, TFlatFixture::StaticClass());
+                }
+                auto* rows = static_cast<TFlatFixture&>(*back).Rows.get();
+                ASSERT_EQ(rows->Count(), 1);
+                auto* loaded = dynamic_cast<TSerializableObject*>(rows->Items(0));
+                ASSERT_NE(loaded, nullptr);
+                EXPECT_EQ(loaded->ActualClassName(), "TLintroveFormData");
+                EXPECT_EQ(loaded->ClassName(), "TVersionedSerializableObject");
+                EXPECT_EQ(loaded->AllPropertyCount(), count);
+                if (sameNames) {
+                    EXPECT_EQ(loaded->GetPropertyValue("Rows"), PropertyValue("its own"));
+                }
+                MemoryStream again;
+                back->SaveToStream(again, form.mode, form.flags, form.version);
+                EXPECT_EQ(again.Bytes(), stored);
+            }
+        }
+    }
+}
+
 // A document that fills an object whose dynamic property of the same name has another type: the
 // value is read as it was stored and replaces the entry's.
 TEST(StreamRecognition, ADynamicPropertyOfAnotherTypeTakesTheStoredOne)
@@ -485,12 +559,12 @@ TEST(RoundTripProperty, TheSeedDocuments)
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KELVARA_TEST_DATA_DIR) + "/persistence")) {
         if (entry.path().extension() == ".py") continue;
         const std::string bytes = ReadFile(entry.path());
-        for (const auto into : {LoadInto::NamedClass, LoadInto::Fixture}) {
+        for (const auto into : {LoadInto::NamedClass, LoadInto::Fixture, LoadInto::Registry}) {
             std::unique_ptr<TSerializableObject> obj;
             try {
                 obj = LoadDocument(bytes, into);
             } catch (const std::exception& e) {
-                EXPECT_EQ(into, LoadInto::Fixture) << entry.path() << ": " << e.what();
+                EXPECT_NE(into, LoadInto::NamedClass) << entry.path() << ": " << e.what();
                 continue;
             }
             ASSERT_NE(obj, nullptr) << entry.path();
@@ -520,7 +594,14 @@ TEST_P(RoundTripOfTrickyValues, LoadBackEqualInEveryForm)
     for (const auto& [mode, flags] : {std::pair{smXML, TSerializationFlags{}}, std::pair{smXML, TSerializationFlags{sfObscured}},
                                       std::pair{smBinary, TSerializationFlags{}}, std::pair{smBinary, TSerializationFlags{sfObscured}}}) {
         MemoryStream saved;
-        f->SaveToStream(saved, mode, flags);
+        try {
+            f->SaveToStream(saved, mode, flags);
+        } catch (const ENotSupported& e) {
+            // XML takes UTF-8 text only; the binary form any bytes.
+            EXPECT_EQ(mode, smXML) << e.what();
+            EXPECT_STREQ(GetParam().name, "bytes_that_are_not_utf8") << e.what();
+            continue;
+        }
         std::unique_ptr<TSerializableObject> back;
         ASSERT_NO_THROW(back = LoadDocument(saved.Bytes(), LoadInto::NamedClass)) << mode << " " << flags.Bits();
         EXPECT_EQ(ObjectDifference(*f, *back), "") << mode << " " << flags.Bits();
@@ -589,6 +670,7 @@ const TrickyValues kTrickyValues[] = {
 
 // Versions 1 and 2 name value elements and list containers after the property; a name that cannot
 // be an element name (a dynamic property's, from a document) is written as the reader's other name.
+// Obscured version-1 records of such names read back as the names, whatever characters they hold.
 TEST(RoundTripProperty, OlderVersionsWithNamesThatAreNoElementNames)
 {
     using namespace std::string_literals;
@@ -600,10 +682,12 @@ TEST(RoundTripProperty, OlderVersionsWithNamesThatAreNoElementNames)
     auto list = std::make_unique<TStringList>();
     list->Add("entry");
     f->AddProperty("my list", svtStringList, {}, std::move(list));
-    // (Version 1 obscured keeps names in its records, read back as identifiers only: not tried here.)
-    for (const int version : {1, 2})
+    for (const int version : {2, 1})
         for (const auto flags : {TSerializationFlags{}, TSerializationFlags{sfObscured}}) {
-            if (version == 1 && !flags.Empty()) continue;
+            if (version == 1) {  // no property flags in version 1
+                f->FindProp("Str")->SetFlags({});
+                f->FindProp("Secret")->SetFlags({});
+            }
             MemoryStream saved;
             f->SaveToStream(saved, smXML, flags, version);
             std::unique_ptr<TSerializableObject> back;

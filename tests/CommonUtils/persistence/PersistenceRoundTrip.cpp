@@ -1,5 +1,6 @@
 #include "PersistenceRoundTrip.h"
 
+#include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/persistence/ObjectList.h"
 #include "CommonUtils/persistence/Serializer_p.h"
 #include "CommonUtils/text/StringList.h"
@@ -51,9 +52,9 @@ std::string Difference(const TSerializableObject& a, const TSerializableObject& 
         if (!pa.IsDeclared() && pa.ValueType != pb.ValueType) return where + ": another value type";
         if (IsSimpleValueType(pa.ValueType) || (pa.IsDeclared() && !IsObjectValueType(pa.ValueType))) {
             if (IsNamed(pa) != IsNamed(pb)) {
-                // An object of a class this program does not know can come back as an instance of
-                // another class (an anonymous one of the loading class, or a plain one filled in
-                // place): one side declares an enumeration or a set, the other holds its text.
+                // An object can come back as an instance of another class (a plain one filled in
+                // place, or an anonymous one standing for a class this program does not know): one
+                // side declares an enumeration or a set, the other holds its text.
                 mixed = true;
                 if (StoredText(a, pa) != StoredText(b, pb))
                     return where + ": \"" + StoredText(a, pa) + "\" against \"" + StoredText(b, pb) + "\"";
@@ -101,9 +102,11 @@ std::unique_ptr<TSerializableObject> LoadDocument(const std::string& bytes, Load
 {
     MemoryStream stream(bytes);
     if (into == LoadInto::NamedClass) return TSerializableObject::LoadFromStream(stream);
-    auto fixture = New<TFixture>();
-    if (!fixture->LoadObjectFromStream(stream)) return nullptr;
-    return fixture;
+    std::unique_ptr<TSerializableObject> target;
+    if (into == LoadInto::Fixture) target = New<TFixture>();
+    else target = New<TFileRegistry>();
+    if (!target->LoadObjectFromStream(stream)) return nullptr;
+    return target;
 }
 
 std::string ObjectDifference(const TSerializableObject& expected, const TSerializableObject& actual)
@@ -140,6 +143,10 @@ std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into)
                 } catch (const EAssertionFailed& e) {
                     // The writers refuse what their readers could not read back.
                     if (compact || e.Reason().starts_with("Cannot be read back")) break;
+                    throw;
+                } catch (const ENotSupported& e) {
+                    // Bytes that are not UTF-8 (from a binary document) have no place in XML.
+                    if (std::string_view(e.what()).starts_with("Not supported: text that is not UTF-8")) break;
                     throw;
                 }
                 stage = "load of the save";

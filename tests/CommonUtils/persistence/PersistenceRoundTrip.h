@@ -10,8 +10,9 @@
 
 namespace kelvara::test {
 
-// Where a document is loaded: a new object of the class its stream names, or an existing fixture.
-enum class LoadInto { NamedClass, Fixture };
+// Where a document is loaded: a new object of the class its stream names, an existing fixture, or
+// an existing file registry (whose file holds the items of other programs too).
+enum class LoadInto { NamedClass, Fixture, Registry };
 
 // The object the bytes hold; nothing when they hold nothing. Raises what the load raises.
 std::unique_ptr<TSerializableObject> LoadDocument(const std::string& bytes, LoadInto into);
@@ -24,8 +25,8 @@ std::string ObjectDifference(const TSerializableObject& expected, const TSeriali
 // each save back (as loaded was) and saves that again. Empty when every save loads back equal to
 // loaded (by ObjectDifference and by Equals both ways) and saves again to the same bytes; else what
 // went wrong, a save or load that raises included. A save that the writer refuses because its reader
-// could not read it back (an assertion; in compact XML for the several reasons the layout names) is
-// no difference.
+// could not read it back (an assertion; in compact XML for the several reasons the layout names; in
+// XML text that is not UTF-8, which a binary document may hold) is no difference.
 std::string RoundTripDifference(TSerializableObject& loaded, LoadInto into);
 
 }  // namespace kelvara::test

@@ -6,6 +6,7 @@
 #include "PersistenceRoundTrip.h"
 #include "platform/Exception.h"
 #include "platform/FileStream.h"
+#include "platform/Format.h"
 #include "platform/TextCase.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -133,7 +135,7 @@ TEST_F(SerializableObjectTest, SaveChecksModeFlagsAndVersion)
               "Not supported: EnforceVersion must be 0 or positive");
     EXPECT_EQ(s.Size(), 0u) << "nothing reaches the stream when a save fails";
 
-    f->SaveToStream(s, smXML, {}, 1);
+    New<TFixtureChild>()->SaveToStream(s, smXML, {}, 1);
     EXPECT_NE(s.Bytes().find("version=1 obscured=False"), std::string::npos);
 
     // A dynamic property of unknown type cannot be written.
@@ -143,13 +145,81 @@ TEST_F(SerializableObjectTest, SaveChecksModeFlagsAndVersion)
     EXPECT_EQ(t.Size(), 0u);
 }
 
+// A new object takes the version of the document it is put into; one that follows a newer file
+// cannot, and one whose property flags that version cannot carry is refused by name.
 TEST_F(SerializableObjectTest, NestedObjectsMayNotWriteANewerVersion)
 {
+    TempRoot root;
     auto old = New<TOldFixture>();
-    auto f = New<TFixture>();
-    old->AddProperty("Inner", svtSerializableObject, {}, f.get());
+    auto child = New<TFixtureChild>();
+    old->AddProperty("Inner", svtSerializableObject, {}, child.get());
     MemoryStream s;
-    EXPECT_TRUE(Message([&] { old->SaveToStream(s, smXML); }).starts_with("TFixture(TFixture) - 3 must be <= 1 ("));
+    old->SaveToStream(s, smXML);
+    EXPECT_EQ(child->GetVersion(), 1);
+
+    const std::string path = (root / "child.xml").string();
+    auto ownFile = New<TFixtureChild>();
+    ownFile->SaveToFile(path, smXML);
+    ownFile->LoadFromFile(path);
+    old->ModifyProperty("Inner", svtSerializableObject, {}, ownFile.get());
+    EXPECT_TRUE(Message([&] { old->SaveToStream(s, smXML); }).starts_with("TFixtureChild(TFixtureChild) - 3 must be <= 1 ("));
+
+    auto f = New<TFixture>();
+    old->ModifyProperty("Inner", svtSerializableObject, {}, f.get());
+    EXPECT_EQ(Message([&] { old->SaveToStream(s, smXML); }),
+              "Not supported: property Str of TFixture is character data, which a version-1 document cannot mark");
+}
+
+// An obscured value is never written in the clear. An object that follows its own file of a
+// version that cannot carry its property flags (version 1; version 2 for obscured names) is saved
+// in its own version from then on; a version-1 document asked for explicitly is refused.
+TEST_F(SerializableObjectTest, ObscuredValuesAreNeverWrittenInTheClear)
+{
+    TempRoot root;
+    auto plain = New<TFixture>();
+    FillFixture(*plain);
+    plain->SetSecret("p@ss word");
+    MemoryStream refused;
+    EXPECT_EQ(Message([&] { plain->SaveToStream(refused, smXML, {}, 1); }),
+              "Not supported: property Str of TFixture is character data, which a version-1 document cannot mark");
+    plain->FindProp("Str")->SetFlags({});
+    EXPECT_EQ(Message([&] { plain->SaveToStream(refused, smXML, {}, 1); }),
+              "Not supported: property Secret of TFixture is obscured, which a version-1 document cannot keep");
+    EXPECT_EQ(refused.Size(), 0u);
+    MemoryStream binary;
+    plain->SaveToStream(binary, smBinary, {}, 1);  // the binary form keeps obscured values in any version
+    EXPECT_EQ(binary.Bytes().find("p@ss word"), std::string::npos);
+
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE("a file of version " + std::to_string(version));
+        // The file as an earlier version of the program wrote it, before the flags.
+        const std::string path = (root / ("fixture_v" + std::to_string(version) + ".xml")).string();
+        plain->FindProp("Secret")->SetFlags({});
+        plain->SaveToFile(path, smXML, {}, version);
+        plain->FindProp("Secret")->SetFlags({psfObscured});
+        ASSERT_NE(ReadFile(path).find("p@ss word"), std::string::npos);
+
+        auto f = New<TFixture>([&](TFixture& o) { o.SetRegistryFileName(path); });
+        ASSERT_TRUE(f->LoadedFromFileRegistry());
+        EXPECT_EQ(f->Secret(), "p@ss word");
+        const std::string text = f->ToString(smXML);
+        EXPECT_EQ(text.find("p@ss word"), std::string::npos);
+        EXPECT_NE(text.find("version=\"3\""), std::string::npos);
+        f->SaveToFileRegistry(smXML);
+        EXPECT_EQ(f->LoadedVersion(), 3);
+        EXPECT_EQ(ReadFile(path).find("p@ss word"), std::string::npos);
+        auto back = New<TFixture>([&](TFixture& o) { o.SetRegistryFileName(path); });
+        EXPECT_EQ(back->Secret(), "p@ss word");
+        ExpectSameFixture(*f, *back);
+    }
+
+    // Without flags it goes on following its file's version.
+    const std::string path = (root / "child_v1.xml").string();
+    New<TFixtureChild>()->SaveToFile(path, smXML, {}, 1);
+    auto child = New<TFixtureChild>([&](TFixtureChild& o) { o.SetRegistryFileName(path); });
+    child->SaveToFileRegistry(smXML);
+    EXPECT_EQ(child->LoadedVersion(), 1);
+    EXPECT_NE(ReadFile(path).find("version=1 obscured=False"), std::string::npos);
 }
 
 // The loading class's hook sees the XML input before it is parsed, whether the document fills an
@@ -278,6 +348,51 @@ TEST_F(SerializableObjectTest, LoadErrorsNameTheFileAndTheReasonWithoutSourcePos
 
     const std::string utf16 = root.writeFile("utf16.xml", "\xFF\xFE<\0?\0x\0m\0l\0"s).string();
     EXPECT_EQ(Message([&] { f->LoadFromFile(utf16); }), "UTF-16 documents are not supported in file " + utf16);
+
+    // Text in another encoding: a value, or the name of a property (which would become a new one).
+    auto child = New<TFixtureChild>();
+    child->Text = "Grüße";
+    child->AddProperty("Straße", svtString, "x");
+    MemoryStream good;
+    child->SaveToStream(good, smXML);
+    const std::pair<std::string, std::string> latin1Texts[] = {{"<PropValue>Grüße</PropValue>", "<PropValue>Gr\xFC\xDF" "e</PropValue>"},
+                                                                {"<PropName>Straße</PropName>", "<PropName>Stra\xDF" "e</PropName>"}};
+    for (const auto& [utf8, inLatin1] : latin1Texts) {
+        std::string latin1 = good.Bytes();
+        ASSERT_NE(latin1.find(utf8), std::string::npos) << utf8;
+        latin1.replace(latin1.find(utf8), utf8.size(), inLatin1);
+        const std::string file = root.writeFile("latin1.xml", latin1).string();
+        const std::size_t line = std::count(latin1.begin(), latin1.begin() + latin1.find(inLatin1), '\n') + 1;
+        EXPECT_EQ(Message([&] { f->LoadFromFile(file); }),
+                  Format("The document is not UTF-8 text (line %d) in file ", {line}) + file);
+    }
+
+    // Values that do not convert are named as they are stored, also in a document-obscured
+    // version-1 file, where numbers and Booleans may themselves be obscured.
+    auto fixture = New<TFixture>();
+    fixture->FindProp("Str")->SetFlags({});
+    fixture->FindProp("Secret")->SetFlags({});
+    for (const bool obscured : {false, true}) {
+        MemoryStream v1;
+        fixture->SaveToStream(v1, smXML, obscured ? TSerializationFlags{sfObscured} : TSerializationFlags{}, 1);
+        std::string doc = v1.Bytes();
+        doc.replace(doc.find("<Flag>False</Flag>"), 18, "<Flag>maybe</Flag>");
+        const std::string file = root.writeFile("maybe.xml", doc).string();
+        EXPECT_EQ(Message([&] { New<TFixture>()->LoadFromFile(file); }),
+                  "'maybe' is not a valid boolean value in file " + file)
+            << obscured;
+    }
+
+    // A text where the class has an object.
+    MemoryStream v3;
+    New<TFixture>()->SaveToStream(v3, smXML);
+    std::string textDoc = v3.Bytes();
+    const std::size_t item = textDoc.find("<ValueType>7</ValueType>", textDoc.find("<PropName>Child</PropName>"));
+    ASSERT_NE(item, std::string::npos);
+    textDoc.replace(item, 24, "<ValueType>1</ValueType>");
+    const std::string textFile = root.writeFile("text.xml", textDoc).string();
+    EXPECT_EQ(Message([&] { New<TFixture>()->LoadFromFile(textFile); }),
+              "Property Child of TFixture holds an object, but the document stores text for it in file " + textFile);
 }
 
 // Only regular files are read: a FIFO (which would block), a device (which never ends), a folder and
@@ -315,10 +430,11 @@ TEST_F(SerializableObjectTest, SavedDocumentsLoadAndSaveBackUnchangedOnDisk)
     auto fixture = New<TFixture>();
     fixture->Str = "A\0B"s;
     fixture->Child.reset();
-    fixture->Lines->Add("A\xFF\xFEZ");
     auto gone = TSerializableObject::CreateAnonymous("\0Gone"s);
     gone->AddProperty("Text", svtString, "\0"s);
     for (const auto mode : {smXML, smBinary}) {
+        // Bytes that are not UTF-8: XML has no place for them (refused, the file left as it was).
+        if (mode == smBinary) fixture->Lines->Add("A\xFF\xFEZ");
         for (TSerializableObject* saved : {static_cast<TSerializableObject*>(fixture.get()), gone.get()}) {
             const std::string path = (root / (saved == gone.get() ? "gone" : "fixture")).string() + std::to_string(mode);
             saved->SaveToFile(path, mode);
@@ -332,8 +448,12 @@ TEST_F(SerializableObjectTest, SavedDocumentsLoadAndSaveBackUnchangedOnDisk)
             EXPECT_EQ(ReadFile(path), before) << path;
             if (mode == smXML && saved == fixture.get()) {
                 EXPECT_NE(before.find("<![CDATA[A]]>&#0;<![CDATA[B]]>"), std::string::npos) << before;
-                EXPECT_NE(before.find("<Str>A\xFF\xFEZ</Str>"), std::string::npos) << before;
                 EXPECT_NE(before.find("<IsNil>True</IsNil>"), std::string::npos) << before;
+                fixture->Lines->Add("A\xFF\xFEZ");
+                EXPECT_TRUE(Message([&] { saved->SaveToFile(path, mode); })
+                                .starts_with("Not supported: text that is not UTF-8 cannot be saved in an XML document"));
+                EXPECT_EQ(ReadFile(path), before);
+                fixture->Lines->Clear();
             } else if (mode == smXML) {
                 EXPECT_NE(before.find("<ClassName>&#0;Gone</ClassName>"), std::string::npos) << before;
             }
