@@ -256,7 +256,7 @@ std::string FileNameToLanguageCode(std::string_view fileName, int fallback)
     const std::string base = ChangeFileExt(fileName, "");
     if (AnsiSameText(base, "schinese"))
         return "zh-CHS";
-    if (AnsiSameText(std::string_view(base).substr(0, 8), "tchinese"))
+    if (AnsiStartsText("tchinese", base))
         return "zh-CHT";
     const TLanguage named = FindLanguageByName(base);
     if (!IsEmptyLanguage(named) && AnsiSameText(NameBeforeDash(named), base))
