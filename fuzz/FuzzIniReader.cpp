@@ -1,7 +1,8 @@
 // Language files come from translators and users. The first input byte picks how the rest is read:
 // as it is (the reader chooses by mark: UTF-8, UTF-16 LE or BE; without one UTF-8 or Windows-1252),
-// behind each byte-order mark, or in a code page the charset detector may give. A file that read
-// without loss must be written back and read again to the same lines.
+// behind each byte-order mark, in a code page the charset detector may give, or behind a mark with
+// another encoding given (a file replaced since its code page was cached), where the mark must win.
+// A file that read without loss must be written back and read again to the same lines.
 #include <unistd.h>
 
 #include <cstdint>
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const unsigned mode = data[0] % 6;
+    const unsigned mode = data[0] % 8;
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const TEncoding* given = nullptr;
     switch (mode) {
@@ -60,12 +61,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 3: bytes.insert(0, TEncoding::BigEndianUnicode().GetPreamble()); break;
     case 4: given = &TEncoding::GetEncoding(1251); break;
     case 5: given = &TEncoding::GetEncoding(1256); break;
+    case 6:
+        bytes.insert(0, TEncoding::UTF8().GetPreamble());
+        given = &TEncoding::GetEncoding(1252);
+        break;
+    case 7:
+        bytes.insert(0, TEncoding::Unicode().GetPreamble());
+        given = &TEncoding::UTF8();
+        break;
     default: break;
     }
+    const TEncoding* marked = EncodingOfByteOrderMark(bytes);
     const std::string file = (Root() / "lang.ini").string();
     platform::SaveFileAtomically(file, bytes);
 
     TQVMemIniFile ini(file, given);
+    if (marked && &ini.Encoding() != marked)
+        std::abort();
     TQVMemIniFile::TStrings sections, lines, before, after;
     ini.ReadSections(sections);
     for (const std::string& section : sections) {

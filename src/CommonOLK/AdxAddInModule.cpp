@@ -94,7 +94,10 @@ TAdxAddInModule::TAdxAddInModule()
     cbInspector->UseForRibbon = true;
 }
 
-TAdxAddInModule::~TAdxAddInModule() = default;
+TAdxAddInModule::~TAdxAddInModule()
+{
+    SetBadTextHandler({});
+}
 
 // ---- settings -----------------------------------------------------------------------------------
 

@@ -38,6 +38,9 @@ void TAdxAddInModule::DoOnConnection()
     LogInfo("DoOnConnection - start");
     try {
         theRegistration().onButton = [this](QObject* source, int button) { onAboutButton(source, button); };
+        // As in the chart program: a malformed text of the language file leaves its command or
+        // caption in English, and the first one is shown (not a fault of the add-in: no bug report).
+        ReportBadTextsOnce([](const EUnescapeError& shown) { ShowExceptionMessage(shown); });
         const std::string configured = language();
         const std::string actual = LoadConfiguredLanguage(configured);
         if (const std::string message = LanguageReplacedMessage(configured, actual); !message.empty()) {

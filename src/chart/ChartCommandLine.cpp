@@ -12,11 +12,6 @@ namespace {
 
 constexpr std::size_t MaxNameChars = 255;
 
-bool StartsWithText(std::string_view text, std::string_view prefix)
-{
-    return AnsiSameText(LeftChars(text, prefix.size()), prefix);
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -38,12 +33,12 @@ std::string OffsetSearchText(std::string_view offset)
 TChartParam ClassifyChartParam(std::string_view param, const std::vector<std::string>& timezones)
 {
     TChartParam result;
-    if (StartsWithText(param, "/CLIP")) {
+    if (AnsiStartsText("/CLIP", param)) {
         result.kind = TChartParam::Clip;
-    } else if (StartsWithText(param, "/NAME=")) {
+    } else if (AnsiStartsText("/NAME=", param)) {
         result.kind = TChartParam::Name;
         result.name = std::string(LeftChars(param.substr(6), MaxNameChars));
-    } else if (StartsWithText(param, "/TZ=")) {
+    } else if (AnsiStartsText("/TZ=", param)) {
         result.kind = TChartParam::TimeZone;
         const std::string search = OffsetSearchText(param.substr(4));
         if (!search.empty()) {
@@ -59,7 +54,7 @@ TChartParam ClassifyChartParam(std::string_view param, const std::vector<std::st
 
 bool HasClipParam(const std::vector<std::string>& args)
 {
-    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return StartsWithText(arg, "/CLIP"); });
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) { return AnsiStartsText("/CLIP", arg); });
 }
 
 TChartCommandLine::TChartCommandLine(TParticipantModel& rows, std::function<int()> addRow)

@@ -67,6 +67,13 @@ bool AnsiSameText(std::string_view a, std::string_view b)
     return ToQt(a).compare(ToQt(b), Qt::CaseInsensitive) == 0;
 }
 
+bool AnsiStartsText(std::string_view prefix, std::string_view text)
+{
+    if (IsAscii(prefix) && IsAscii(text))
+        return text.size() >= prefix.size() && CompareText(text.substr(0, prefix.size()), prefix) == 0;
+    return ToQt(text).startsWith(ToQt(prefix), Qt::CaseInsensitive);
+}
+
 bool AnsiContainsText(std::string_view text, std::string_view part)
 {
     return AnsiUpperCase(text).find(AnsiUpperCase(part)) != std::string::npos;

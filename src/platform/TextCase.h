@@ -16,6 +16,9 @@ int CompareText(std::string_view a, std::string_view b);
 // The first count characters of UTF-8 text (never part of a character's bytes; a stray byte counts
 // as one character).
 std::string_view LeftChars(std::string_view text, std::size_t count);
+// True when text begins with prefix, ignoring case; compared by character, so a prefix whose case
+// forms differ in length ("ß", "ẞ") is found.
+bool AnsiStartsText(std::string_view prefix, std::string_view text);
 // True when text contains part, ignoring case.
 bool AnsiContainsText(std::string_view text, std::string_view part);
 

@@ -15,11 +15,6 @@ namespace {
 constexpr std::size_t kMaxFileNameChars = 255;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool StartsWithText(std::string_view text, std::string_view prefix)
-{
-    return AnsiSameText(LeftChars(text, prefix.size()), prefix);
-}
-
 // An absolute path that is no switch: a folder and a name ("/home/ann/team.kvr"; no switch holds a
 // second "/" before its own value), or anything that exists.
 bool IsDocumentPath(std::string_view param)
@@ -45,7 +40,7 @@ TCommandLinePreScan PreScanCommandLine(const std::vector<std::string>& args)
 {
     TCommandLinePreScan result;
     for (const std::string& arg : args) {
-        if (StartsWithText(arg, "/MINIMIZED"))
+        if (AnsiStartsText("/MINIMIZED", arg))
             result.minimized = true;
         if (AnsiSameText(arg, "/UNINSTALL"))
             result.uninstall = true;
@@ -71,7 +66,7 @@ std::vector<std::string> ExpandCommandLine(const std::vector<std::string>& args,
 {
     std::vector<std::string> params;
     for (const std::string& arg : args) {
-        if (!StartsWithText(arg, "/Z=")) {
+        if (!AnsiStartsText("/Z=", arg)) {
             params.push_back(arg);
             continue;
         }
@@ -90,15 +85,15 @@ std::vector<std::string> ExpandCommandLine(const std::vector<std::string>& args,
 TCommandLineParam ClassifyCommandLineParam(std::string_view param, std::string_view startFolder)
 {
     TCommandLineParam result;
-    if (StartsWithText(param, "/F=")) {
+    if (AnsiStartsText("/F=", param)) {
         result.action = TCommandLineAction::OpenFile;
         result.fileName = ResolveAgainst(startFolder, LeftChars(param.substr(3), kMaxFileNameChars));
-    } else if (StartsWithText(param, "/UNINSTALL")) {
+    } else if (AnsiStartsText("/UNINSTALL", param)) {
         result.action = TCommandLineAction::Uninstall;
-    } else if (StartsWithText(param, "/MAXIMIZED")) {
+    } else if (AnsiStartsText("/MAXIMIZED", param)) {
         result.action = TCommandLineAction::Maximize;
-    } else if (StartsWithText(param, "/MINIMIZED") || StartsWithText(param, "/HIDDEN") ||
-               StartsWithText(param, "/DEBUG") || StartsWithText(param, "/LOGLEVEL=")) {
+    } else if (AnsiStartsText("/MINIMIZED", param) || AnsiStartsText("/HIDDEN", param) ||
+               AnsiStartsText("/DEBUG", param) || AnsiStartsText("/LOGLEVEL=", param)) {
         result.action = TCommandLineAction::Accepted;
     } else if (IsDocumentPath(param)) {
         result.action = TCommandLineAction::OpenFile;

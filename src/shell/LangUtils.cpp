@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
@@ -153,6 +154,13 @@ std::string_view WithoutScript(std::string_view code)
     return code.starts_with("cy-") || code.starts_with("lt-") ? code.substr(3) : code;
 }
 
+// The table's spelling of a locale's language code (lower case): locales use the two-letter code
+// where there is one, the table has the three-letter code of Dhivehi.
+std::string TableLanguageCode(std::string language)
+{
+    return language == "dv" ? "div" : language;
+}
+
 // A name without its qualifier in parentheses: "Serbian (Cyrillic)" gives "Serbian".
 std::string WithoutQualifier(const std::string& name)
 {
@@ -172,7 +180,7 @@ std::string LocalLanguageName()
     }
     std::string language, territory;
     SplitLocaleName(locale, language, territory);
-    language = AnsiLowerCase(language);
+    language = TableLanguageCode(AnsiLowerCase(language));
     // Locales name Norwegian as a whole ("no_NO"); the table has it as its written standards, of
     // which Bokmål is the common one.
     const bool wholeLanguage = language == "no";
@@ -248,7 +256,7 @@ std::string FileNameToLanguageCode(std::string_view fileName, int fallback)
     const std::string base = ChangeFileExt(fileName, "");
     if (AnsiSameText(base, "schinese"))
         return "zh-CHS";
-    if (AnsiSameText(std::string_view(base).substr(0, 8), "tchinese"))
+    if (AnsiStartsText("tchinese", base))
         return "zh-CHT";
     const TLanguage named = FindLanguageByName(base);
     if (!IsEmptyLanguage(named) && AnsiSameText(NameBeforeDash(named), base))
@@ -272,6 +280,55 @@ std::string FileNameToLanguageCode(std::string_view fileName, int fallback)
         RaiseNotImplemented();
     }
 }
+
+namespace {
+
+// The dialog's entry for a language file; nothing (and the reason in skipped) when the name's
+// second extension is no culture code.
+std::optional<TLanguageData> ListedLanguageFile(const std::string& entry, std::string& skipped)
+{
+    std::string base = ChangeFileExt(entry, "");
+    const std::string ext = ExtractFileExt(base);
+    const std::string code = ext.empty() ? "" : ext.substr(1);  // German.de-DE.ini
+    base = ChangeFileExt(base, "");
+    if (base.empty())
+        return std::nullopt;
+    const std::string_view first = LeftChars(base, 1);
+    base = AnsiUpperCase(first) + base.substr(first.size());
+    const std::string fileCode = code.empty() ? FileNameToLanguageCode(entry, lcfEmpty) : code;
+    TLanguageData data{base, {}, entry};
+    if (!fileCode.empty()) {
+        const TLanguage* found = FindByCode(fileCode);
+        if (!found) {
+            skipped = fileCode + " is no culture code";
+            return std::nullopt;
+        }
+        data.language = *found;
+    }
+    const std::string primary = fileCode.substr(0, fileCode.find('-'));
+    if (!code.empty() || AnsiSameText(base, fileCode) || AnsiSameText(base, primary))
+        data.displayName = data.language.Name;
+    return data;
+}
+
+// The first file of the folder that the language dialog lists under the name, with the name of
+// its language in actualName; empty when there is none.
+std::string FindListedLanguageFile(std::string_view folder, std::string_view languageName, std::string& actualName)
+{
+    for (const std::string& entry : ListFiles(folder, "*.ini")) {
+        std::string skipped;
+        const std::optional<TLanguageData> listed = ListedLanguageFile(entry, skipped);
+        if (!listed || !AnsiSameText(listed->displayName, languageName))
+            continue;
+        const std::string result = IncludeTrailingPathDelimiter(folder) + entry;
+        LogInfo("    found listed: " + result);
+        actualName = IsEmptyLanguage(listed->language) ? listed->displayName : listed->language.Name;
+        return result;
+    }
+    return "";
+}
+
+}  // namespace
 
 std::string TryLanguageFile(std::string_view folder, const TLanguage& language, std::string& actualName,
                             bool requireExisting)
@@ -321,8 +378,15 @@ std::string FindLanguageFile(std::string_view languageName, std::string_view fol
         return found;
     };
 
+    // The files the language dialog lists under the name: a culture's name ("German - Germany")
+    // lists exactly the files of that culture (German.de-DE.ini), which come before a file of a
+    // related one (de.ini); a language's name ("German") lists the file of that name, which comes
+    // after the files named by its codes.
+    const bool cultureName = same(languageName, named.Name);
     std::string result;
-    if (same(languageName, named.Name))
+    if (requireExisting && cultureName)
+        result = FindListedLanguageFile(folder, languageName, actualName);
+    if (result.empty() && cultureName)
         result = TryLanguageFile(folder, named, actualName, requireExisting);
     if (result.empty() && same(languageName, local.Name))
         result = TryLanguageFile(folder, local, actualName, requireExisting);
@@ -343,6 +407,8 @@ std::string FindLanguageFile(std::string_view languageName, std::string_view fol
         if (!result.empty())
             actualName = named.Name;
     }
+    if (result.empty() && requireExisting && !cultureName)
+        result = FindListedLanguageFile(folder, languageName, actualName);
     if (result.empty() && (same(languageName, local.Name) || same(languageName, NameBeforeDash(local))))
         result = byMask(NameBeforeDash(local) + ".ini", local.Name);
     if (result.empty())
@@ -389,7 +455,7 @@ std::string LoadConfiguredLanguage(const std::string& configured)
 
 std::string LanguageReplacedMessage(std::string_view configured, std::string_view actual)
 {
-    if (AnsiSameText(actual, configured) || AnsiSameText(actual.substr(0, configured.size()), configured)) return {};
+    if (AnsiStartsText(configured, actual)) return {};
     return LoadStrFmt(-1,
                       "Configured language name \"%s\" does not have an existing corresponding language file. Using "
                       "language \"%s\" instead.",
@@ -400,30 +466,16 @@ std::vector<TLanguageData> ListLanguageFiles(std::string_view folder)
 {
     std::vector<TLanguageData> list;
     for (const std::string& entry : ListFiles(folder, "*.ini")) {
-        std::string base = ChangeFileExt(entry, "");
-        const std::string ext = ExtractFileExt(base);
-        const std::string code = ext.empty() ? "" : ext.substr(1);  // German.de-DE.ini
-        base = ChangeFileExt(base, "");
-        if (base.empty())
+        std::string skipped;
+        std::optional<TLanguageData> data = ListedLanguageFile(entry, skipped);
+        if (!data) {
+            // A backup or a mistyped code must not keep the other languages from the list.
+            if (!skipped.empty())
+                LogFmt("  dialog skips language file %s: %s", {entry, skipped}, lvWarning);
             continue;
-        const std::string_view first = LeftChars(base, 1);
-        base = AnsiUpperCase(first) + base.substr(first.size());
-        const std::string fileCode = code.empty() ? FileNameToLanguageCode(entry, lcfEmpty) : code;
-        TLanguageData data{base, {}, entry};
-        if (!fileCode.empty()) {
-            const TLanguage* found = FindByCode(fileCode);
-            if (!found) {
-                // A backup or a mistyped code must not keep the other languages from the list.
-                LogFmt("  dialog skips language file %s: %s is no culture code", {entry, fileCode}, lvWarning);
-                continue;
-            }
-            data.language = *found;
         }
-        const std::string primary = fileCode.substr(0, fileCode.find('-'));
-        if (!code.empty() || AnsiSameText(base, fileCode) || AnsiSameText(base, primary))
-            data.displayName = data.language.Name;
-        LogInfo("  dialog found language: " + entry + " as " + data.displayName);
-        list.push_back(std::move(data));
+        LogInfo("  dialog found language: " + entry + " as " + data->displayName);
+        list.push_back(std::move(*data));
     }
     return list;
 }

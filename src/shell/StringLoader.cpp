@@ -117,6 +117,21 @@ void SetBadTextHandler(TBadTextHandler handler)
     BadTextHandler() = std::move(handler);
 }
 
+void ReportBadTextsOnce(std::function<void(const EUnescapeError&)> show)
+{
+    SetBadTextHandler([show = std::move(show), reported = false](const EUnescapeError& e) mutable {
+        if (reported)
+            return;
+        reported = true;
+        // The lookup went through the current loader: its file holds the text.
+        const EUnescapeError shown("The language file " + GetStringLoader().MemIniFile().FileName() +
+                                   " holds a text that cannot be used; its English text is shown instead.\n\n" +
+                                   e.Message());
+        LogError(lvError, "", shown);
+        show(shown);
+    });
+}
+
 std::string TStringLoader::loadResourceStr(int index, std::string_view internalValue)
 {
     if (myIsLibrary || index == -1)

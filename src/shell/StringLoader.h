@@ -78,6 +78,10 @@ private:
 using TBadTextHandler = std::function<void(const EUnescapeError&)>;
 // An empty handler restores raising.
 void SetBadTextHandler(TBadTextHandler handler);
+// Installs the handler that a program's windows use: the text stays English, and the first
+// malformed text is logged and handed to show as an error that names the language file (its
+// topic on F1); later ones are used in English silently.
+void ReportBadTextsOnce(std::function<void(const EUnescapeError&)> show);
 
 // The current loader; a pass-through one is created when there is none.
 TStringLoader& GetStringLoader();

@@ -7,6 +7,7 @@
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/text/QVMemIniFile.h"
 #include "platform/Paths.h"
+#include "platform/TextCase.h"
 #include "shell/StringLoader.h"
 
 namespace kelvara {
@@ -41,7 +42,8 @@ std::string TTips::ShowTip(int& currentTip) const
     const std::int64_t index = std::llabs(static_cast<std::int64_t>(currentTip)) % count;
     currentTip = static_cast<int>(index + 1);
     const std::string& line = lines_[static_cast<std::size_t>(index)];
-    return line.substr(1);
+    // The first character, not the first byte: a tip need not begin with its tab.
+    return line.substr(LeftChars(line, 1).size());
 }
 
 std::string TTips::GetTip(bool next, int& currentTip) const

@@ -27,11 +27,6 @@ std::size_t Digits(std::string_view text, std::size_t at)
     return n;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && AnsiSameText(text.substr(0, prefix.size()), prefix);
-}
-
 }  // namespace
 
 std::string GetNetworkUserName()
@@ -115,7 +110,7 @@ bool IsNewerRelease(TDateTime release, TDateTime buildTime)
 
 std::string ReleasePageURL(const TReleaseInfo& release, const TRegistration& registration)
 {
-    const bool webAddress = StartsWithNoCase(release.url, "http://") || StartsWithNoCase(release.url, "https://");
+    const bool webAddress = AnsiStartsText("http://", release.url) || AnsiStartsText("https://", release.url);
     return registration.trackURL(webAddress ? release.url : WebSites().DownloadPage, "updater");
 }
 

@@ -152,6 +152,32 @@ TEST_F(AdxAddInModuleTest, TheStandardCommandsGoToEveryPlaceOffered)
     EXPECT_TRUE(ribbonHelp.OnClick != nullptr);
 }
 
+// A malformed text of the language file keeps its command, in English, as in the chart program:
+// one message naming the file (no bug report), and the other texts translated.
+TEST_F(AdxAddInModuleTest, ABadTextOfTheLanguageFileLeavesItsCommandInEnglish)
+{
+    const std::string languages = theRegistration().userFolder() + "Languages/";
+    std::filesystem::create_directories(languages);
+    std::ofstream(languages + "English.ini") << "[global]\n7120=Sprache \\\n7130=\xC3\x9C" "ber...\n";
+    module.DoCreateAddin();
+    module.CreateControls({module.cbExplorer->Controls(), nullptr, nullptr, &module.ExplorerGroup(), nullptr}, rcExplorer,
+                          true);
+    module.CreateControls({nullptr, module.cbInspector->Controls(), nullptr, nullptr, nullptr}, rcNotRibbon, true);
+
+    const std::vector<std::string> commands = {"Settings...", "Help", "Kelvara on the Web", "Quorvane on the Web",
+                                               "Check Web for Kelvara Updates", "Change language", "\xC3\x9C" "ber..."};
+    EXPECT_THAT(Captions(*module.cbExplorer->Controls()->Items(1).Controls()), ::testing::ElementsAreArray(commands));
+    EXPECT_THAT(Captions(*module.ExplorerGroup().Items(1).Controls()), ::testing::ElementsAreArray(commands));
+    EXPECT_THAT(Captions(*module.cbInspector->Controls()->Items(1).Controls()), ::testing::ElementsAreArray(commands));
+    ASSERT_THAT(dialogs.shown, SizeIs(1));
+    EXPECT_EQ(dialogs.shown[0].type, mtError);
+    EXPECT_EQ(dialogs.shown[0].helpContext, 530);
+    EXPECT_THAT(dialogs.shown[0].text,
+                HasSubstr("The language file " + languages + "English.ini holds a text that cannot be used"));
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("Sprache \\"));
+    EXPECT_THAT(dialogs.shown[0].text, ::testing::Not(HasSubstr("Bugreport")));
+}
+
 TEST_F(AdxAddInModuleTest, ASecondOfferAddsNothing)
 {
     const TAdxItemPlaces places{module.cbExplorer->Controls(), nullptr, nullptr, &module.ExplorerGroup(), nullptr};

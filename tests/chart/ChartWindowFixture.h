@@ -106,10 +106,10 @@ protected:
 
     // The per-user values of an earlier run: the language (so no language dialog comes up), and
     // the user unless empty.
-    void writeUser(const std::string& name, const std::string& location)
+    void writeUser(const std::string& name, const std::string& location, const std::string& language = "English")
     {
         auto& data = GetAppRegistry(qvaCurrent, frftUser).GetOrCreate<TDefaultFormDataKVR>();
-        data.Language = "English";
+        data.Language = language;
         data.ShowTips = false;
         if (!name.empty()) {
             data.Name = name;

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "platform/Registry.h"
 #include "shell/StringLoader.h"
+#include "shell/gui/FormTranslation.h"
 #include "shell/gui/UpdateForm.h"
 
 #include <gmock/gmock.h>
@@ -374,6 +377,69 @@ TEST_F(ChartWindowTest, TheMenusCarryTheProgramsName)
     // Pointing at "Open..." in its menu shows the hint in the status bar.
     ASSERT_TRUE(form->Open1->showStatusText(form->MainMenu1));
     EXPECT_EQ(form->StatusBar->currentMessage(), "Open a Kelvara settings file");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Translation
+
+// Every translatable component of the window is translated from a language file that names them
+// all, wherever Qt keeps it: below the scroll area's viewport, in the tab widget's stack of pages,
+// in the splitter. The file is made from the window itself.
+TEST_F(ChartWindowTest, TheWholeWindowIsTranslatedFromALanguageFile)
+{
+    writeUser("Ann", "London");
+    start();
+    struct Text {
+        std::string name, property, english;
+    };
+    std::vector<Text> texts;
+    std::string file = "[TForm1]\n";
+    for (QObject* component : form->findChildren<QObject*>()) {
+        // The components of the window: named, and not one of Qt's own parts ("qt_" names). The
+        // help panel comes later and translates itself, in a section of its own.
+        const QString name = component->objectName();
+        if (name.isEmpty() || name.startsWith("qt_") || component == form->helpPanel ||
+            (form->helpPanel && form->helpPanel->isAncestorOf(qobject_cast<QWidget*>(component))))
+            continue;
+        for (const char* property : {"Caption", "Hint"}) {
+            const std::optional<std::string> english = GetTranslatableProperty(component, property);
+            // A tool button and its action share a name (the button shows the action's text).
+            const auto known = [&](const Text& t) { return t.name == name.toStdString() && t.property == property; };
+            if (!english || english->empty() || std::any_of(texts.begin(), texts.end(), known))
+                continue;
+            texts.push_back({name.toStdString(), property, *english});
+            file += name.toStdString() + "." + property + "=DE:" + EscapeText(*english) + "\n";
+        }
+    }
+    ASSERT_GT(texts.size(), 40u);
+    std::ofstream(userFolder() / "Languages/German.ini", std::ios::binary) << file;
+    form.reset();
+    FinalizeRegistrationUnit();
+    FinalizeFileRegistryUnit();
+    InitializeFileRegistryUnit();
+    writeUser("Ann", "London", "German");
+    InitializeRegistrationUnit();
+    start();
+
+    for (const Text& text : texts) {
+        SCOPED_TRACE(text.name + "." + text.property);
+        bool translated = false;
+        for (QObject* component : form->findChildren<QObject*>(QString::fromStdString(text.name))) {
+            const std::string shown = GetTranslatableProperty(component, text.property).value_or("");
+            EXPECT_THAT(shown, ::testing::StartsWith("DE:"));
+            translated = translated || shown == "DE:" + text.english;
+        }
+        EXPECT_TRUE(translated);
+    }
+    EXPECT_EQ(form->File1->title(), "DE:&File");
+    EXPECT_EQ(form->AddBut->text(), "DE:Add Row");
+    EXPECT_EQ(form->Label1->text(), "DE:Participants");
+    EXPECT_EQ(form->PageControl->tabText(0), "DE:&1. Actions");
+    // A longer caption may widen its button.
+    for (QPushButton* button : form->findChildren<QPushButton*>())
+        EXPECT_GE(button->maximumWidth(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+            << button->objectName().toStdString();
+    EXPECT_THAT(dialogs.shown, IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,5 +63,25 @@ TEST(TextCase, LeftCharsCutsWholeCharactersAndBoundsBytes)
     }
 }
 
+// A prefix is matched by character: the case forms of a character may differ in length.
+TEST(TextCase, AnsiStartsTextMatchesByCharacter)
+{
+    struct Case {
+        std::string prefix, text;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/clip", "/CLIP=yes", true},
+        {"English", "English - United States", true},
+        {"English - United States", "English", false},
+        {"", "anything", true},
+        {"STRA\xE1\xBA\x9E" "E", "stra\xC3\x9F" "e 5", true},  // capital sharp s, 3 bytes; small, 2 bytes
+        {"\xC3\x9C" "ber", "\xC3\xBC" "ber den Wolken", true},
+        {"\xC3\x9C" "ber", "Uber", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnsiStartsText(c.prefix, c.text), c.expected) << c.prefix << " / " << c.text;
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -4,11 +4,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -86,6 +90,59 @@ public:
     }
 };
 
+// Components that Qt keeps below its own parts: a scroll area's viewport, a tab widget's stack of
+// pages, a splitter; and Qt's own parts beside them (a spin box's editor, a button box's buttons).
+class TNestedForm : public QWidget {
+    Q_OBJECT
+public:
+    TNestedForm()
+    {
+        setObjectName("NestedForm");
+        auto* layout = new QVBoxLayout(this);
+        auto* scroller = new QScrollArea(this);
+        scroller->setObjectName("Scroller");
+        layout->addWidget(scroller);
+        auto* inner = new QWidget;
+        inner->setObjectName("Inner");
+        auto* innerLayout = new QVBoxLayout(inner);
+        deepButton = new QPushButton("Deep button", inner);
+        deepButton->setObjectName("DeepButton");
+        innerLayout->addWidget(deepButton);
+        auto* plain = new QWidget(inner);  // unnamed: passed through
+        plainLabel = new QLabel("Plain label", plain);
+        plainLabel->setObjectName("PlainLabel");
+        innerLayout->addWidget(plain);
+        scroller->setWidget(inner);
+
+        tabs = new QTabWidget(this);
+        tabs->setObjectName("Pages");
+        layout->addWidget(tabs);
+        auto* sheet = new QWidget;
+        sheet->setObjectName("Sheet1");
+        tabs->addTab(sheet, "&1. Actions");
+        splitter = new QSplitter(sheet);
+        splitter->setObjectName("Split");
+        splitLabel = new QLabel("Participants", splitter);
+        splitLabel->setObjectName("SplitLabel");
+        new QLabel("Second", splitter);
+
+        size = new QSpinBox(this);
+        size->setObjectName("Size");
+        size->setValue(6);
+        layout->addWidget(size);
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+        buttons->setObjectName("Buttons");
+        layout->addWidget(buttons);
+    }
+
+    QPushButton* deepButton;
+    QLabel *plainLabel, *splitLabel;
+    QTabWidget* tabs;
+    QSplitter* splitter;
+    QSpinBox* size;
+    QDialogButtonBox* buttons;
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,6 +207,49 @@ TEST_F(FormTranslationTest, WriteBackAddsNamedComponentsOnly)
     EXPECT_EQ(stored("CancelButton.Caption"), "Cancel");
     EXPECT_EQ(stored(".Caption"), "<none>");  // the unnamed label
     EXPECT_EQ(stored("NeverLabel.Caption"), "nie");  // kept as it was, never looked up
+}
+
+// Every named component is translated whatever Qt object lies between it and the form; Qt's own
+// parts are neither translated nor written back, even where a file names them.
+TEST_F(FormTranslationTest, ComponentsBelowQtPartsAreTranslatedAndQtPartsAreNot)
+{
+    {
+        TQVMemIniFile ini(file_.string());
+        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"DeepButton.Caption", "Tiefer Knopf"},
+                 {"PlainLabel.Caption", "Schlichtes Etikett"},
+                 {"Sheet1.Caption", "&1. Aktionen"},
+                 {"SplitLabel.Caption", "Teilnehmer"},
+                 {"Size.Hint", "Schriftgröße"},
+                 {"qt_spinbox_lineedit.Text", "99"},
+                 {".Caption", "Unbenannt"},
+                 {".Text", "Unbenannt"},
+             })
+            ini.WriteString("TNestedForm", key, value);
+        ini.UpdateFile();
+    }
+    TStringLoader loader(file_.string());
+    TNestedForm form;
+    LoadForm(loader, &form);
+    EXPECT_EQ(form.deepButton->text(), "Tiefer Knopf");
+    EXPECT_EQ(form.plainLabel->text(), "Schlichtes Etikett");
+    EXPECT_EQ(form.tabs->tabText(0), "&1. Aktionen");
+    EXPECT_EQ(form.splitLabel->text(), "Teilnehmer");
+    EXPECT_EQ(form.size->toolTip(), "Schriftgröße");
+    EXPECT_EQ(form.size->value(), 6);
+    EXPECT_EQ(form.buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+    EXPECT_EQ(qobject_cast<QLabel*>(form.splitter->widget(1))->text(), "Second");
+
+    // Written back from a file without translations: the named components, none of Qt's parts.
+    const fs::path empty = root() / "Languages/empty.ini";
+    TStringLoader writing(empty.string());
+    writing.writeBack = true;
+    TNestedForm english;
+    LoadForm(writing, &english);
+    std::vector<std::string> keys;
+    TQVMemIniFile(empty.string()).ReadSection("TNestedForm", keys);
+    EXPECT_THAT(keys, ::testing::UnorderedElementsAre("DeepButton.Caption", "PlainLabel.Caption", "Sheet1.Caption",
+                                                      "SplitLabel.Caption"));
 }
 
 TEST_F(FormTranslationTest, ItemListsAreCompletedFromEnglishAndWrittenBack)

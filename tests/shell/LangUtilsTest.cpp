@@ -1,5 +1,6 @@
 #include "shell/LangUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
@@ -128,6 +129,9 @@ TEST_F(LangUtilsTest, LocalLanguageFollowsTheMessageLocale)
         {nullptr, nullptr, "no_NO.UTF-8", "Norwegian", "nb-NO"},
         {nullptr, nullptr, "nb_NO.UTF-8", "Norwegian (Bokmål)", "nb-NO"},
         {nullptr, nullptr, "nn_NO.UTF-8", "Norwegian (Nynorsk)", "nn-NO"},
+        // The locales' two-letter code of Dhivehi is the table's "div".
+        {nullptr, nullptr, "dv_MV", "Dhivehi", "div-MV"},
+        {nullptr, nullptr, "dv_MV.UTF-8", "Dhivehi", "div-MV"},
     };
     for (const auto& c : cases) {
         for (const auto& [variable, value] :
@@ -193,6 +197,13 @@ TEST_F(LangUtilsTest, FindLanguageFileInFolder)
         {"en_US", {"GERMAN.INI"}, "German", "GERMAN.INI", "German - Austria"},
         {"en_US", {"Deutsch.ini"}, "Deutsch", "Deutsch.ini", "Deutsch"},
         {"en_US", {}, "Klingon", "en-AU.ini", "English - Australia"},  // does not exist
+        // What the language dialog lists: "German - Germany" is German.de-DE.ini, German.ini or not.
+        {"en_US", {"English.ini", "German.de-DE.ini"}, "German - Germany", "German.de-DE.ini", "German - Germany"},
+        {"en_US", {"German.ini", "German.de-DE.ini"}, "German - Germany", "German.de-DE.ini", "German - Germany"},
+        {"de_DE", {"German.ini", "German.de-DE.ini"}, "German - Germany", "German.de-DE.ini", "German - Germany"},
+        {"en_US", {"German.ini", "German.de-DE.ini"}, "German", "German.ini", "German - Austria"},
+        {"en_US", {"de-DE.ini", "German.de-DE.ini"}, "German - Germany", "de-DE.ini", "German - Germany"},
+        {"en_US", {"de.ini", "German.de-DE.ini"}, "German - Germany", "German.de-DE.ini", "German - Germany"},
         {"de_DE", {}, "Klingon", "de-AT.ini", "German - Austria"},
     };
     for (const auto& c : cases) {
@@ -262,6 +273,36 @@ TEST_F(LangUtilsTest, DialogListing)
                                                "German.de-DE.ini", "German.ini", "ñandú.ini"}));
     EXPECT_THAT(test::ReadFile(defaultLog()),
                 HasSubstr("dialog skips language file german.bak.ini: bak is no culture code"));
+}
+
+// Whatever the language dialog lists can be loaded: the search for an item's text finds that file,
+// or another file of that language where the search prefers names made of culture codes - of the
+// same culture when the item names one ("German - Germany"), else of the same language ("German").
+TEST_F(LangUtilsTest, EveryFileTheDialogListsIsFoundByItsText)
+{
+    writeLanguageFiles({"ñandú.ini", "English.ini", "German.ini", "en-US.ini", "German.de-DE.ini", "fr.ini", "Deutsch.ini",
+                        "Chinese.zh-TW.ini", "Spanish.ini", "Spanish.es-MX.ini", "div-MV.ini", "de.ini"});
+    for (const char* locale : {"en_US", "de_DE", "dv_MV"}) {
+        setLocale(locale);
+        const std::vector<TLanguageData> listed = ListLanguageFiles(folder());
+        ASSERT_EQ(listed.size(), 12u);
+        for (const TLanguageData& item : listed) {
+            SCOPED_TRACE(std::string(locale) + ": " + item.displayName);
+            std::string actual = item.displayName;
+            const std::string found = FindLanguageFile(item.displayName, folder(), actual, false, false);
+            const auto foundItem = std::find_if(listed.begin(), listed.end(), [&](const TLanguageData& other) {
+                return (folder_ / other.FileName).string() == found;
+            });
+            ASSERT_NE(foundItem, listed.end()) << found;
+            if (foundItem->FileName == item.FileName)
+                continue;
+            ASSERT_FALSE(IsEmptyLanguage(item.language)) << foundItem->FileName;
+            if (item.displayName == item.language.Name)
+                EXPECT_TRUE(SameLanguage(foundItem->language, item.language)) << foundItem->FileName;
+            else
+                EXPECT_TRUE(SamePrimaryLanguage(foundItem->language, item.language)) << foundItem->FileName;
+        }
+    }
 }
 
 }  // namespace

@@ -97,6 +97,17 @@ TEST_F(TipsTest, ASingleTipRepeats)
     EXPECT_EQ(current, 1);
 }
 
+// The strip leaves out the first character of a tip, whatever its length in bytes.
+TEST_F(TipsTest, TheFirstCharacterIsLeftOutNotTheFirstByte)
+{
+    root().writeFile("program/TIPS.TXT", "\tÜber den Wolken\nÜber den Wolken\n\xF0\x9F\x98\x80 Smile\n");
+    const TTips tips(folder());
+    int current = 0;
+    EXPECT_EQ(tips.ShowTip(current), "Über den Wolken");
+    EXPECT_EQ(tips.ShowTip(current), "ber den Wolken");
+    EXPECT_EQ(tips.ShowTip(current), " Smile");
+}
+
 TEST_F(TipsTest, AMissingOrUnreadableFileIsTheOnlyTipNamingTheFolderEvenWithPercentSigns)
 {
     const std::string missing = folder("100% %s %d missing");

@@ -20,6 +20,33 @@ using platform::TEncoding;
 namespace {
 
 constexpr const char* Section = "CodePages";
+// The size and time of the file whose code page was detected: a file replaced since then is
+// detected afresh. Entries without one (written by hand, or before stamps were kept) stand.
+constexpr const char* StampSection = "FileStamps";
+
+std::string FileStamp(const std::string& fileName)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fileName, ec);
+    if (ec)
+        return "";
+    const auto time = std::filesystem::last_write_time(fileName, ec);
+    if (ec)
+        return "";
+    return std::to_string(size) + " " + std::to_string(time.time_since_epoch().count());
+}
+
+// The encoding the file's byte-order mark names; nullptr without a mark, or when the file cannot
+// be read (its reader reports that).
+const TEncoding* MarkedEncoding(const std::string& fileName)
+{
+    try {
+        return std::filesystem::exists(fileName) ? EncodingOfByteOrderMark(platform::ReadRegularFile(fileName))
+                                                 : nullptr;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
 // Files that detection gets wrong; their code page is known.
 bool IsHardCodedArabic(const std::string& key)
@@ -51,9 +78,20 @@ const TEncoding* DetectCharacterEncoding(const std::string& fileName, bool force
     const std::string cfg = ExtractFilePath(fileName) + "encodings.cfg";
     const std::string key = ExtractFileName(fileName);
 
+    // A mark says how the file is written, whatever was cached or would be guessed.
+    if (const TEncoding* marked = MarkedEncoding(fileName)) {
+        log->log("DetectCharacterEncoding returning codepage %d of the byte-order mark", {marked->CodePage()}, llNone);
+        return marked;
+    }
+
+    const std::string stamp = FileStamp(fileName);
     if (!forceDetection && std::filesystem::exists(cfg)) {
-        int cached = TQVMemIniFile(cfg).ReadInteger(Section, key, -1);
-        if (cached >= 0) {
+        const TQVMemIniFile cache(cfg);
+        const int cached = cache.ReadInteger(Section, key, -1);
+        const std::string cachedStamp = cache.ReadString(StampSection, key, "");
+        if (cached >= 0 && !cachedStamp.empty() && !stamp.empty() && cachedStamp != stamp) {
+            log->log("DetectCharacterEncoding: " + key + " changed since its codepage was cached", llInfo);
+        } else if (cached >= 0) {
             log->log("DetectCharacterEncoding returning cached codepage %d", {cached}, llNone);
             return &TEncoding::GetEncoding(cached);
         }
@@ -103,6 +141,8 @@ const TEncoding* DetectCharacterEncoding(const std::string& fileName, bool force
     log->log("saving language codepage to: " + cfg, llInfo);
     TQVMemIniFile cache(cfg);
     cache.WriteString(Section, key, std::to_string(codePage));
+    if (!stamp.empty())
+        cache.WriteString(StampSection, key, stamp);
     cache.UpdateFile();
     log->log("DetectCharacterEncoding done", llInfo);
     return result;

@@ -148,17 +148,22 @@ TQVMemIniFile::TStrings ReadTextFileLines(const std::string& fileName, const TEn
     return SplitLines(DecodeTextFile(platform::ReadRegularFile(fileName), encoding, lossy));
 }
 
+const TEncoding* EncodingOfByteOrderMark(std::string_view bytes)
+{
+    for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()})
+        if (StartsWith(bytes, candidate->GetPreamble()))
+            return candidate;
+    return nullptr;
+}
+
 std::string DecodeTextFile(std::string_view data, const TEncoding*& encoding, bool& lossy)
 {
-    if (!encoding) {
+    // A mark says how the file was written; an encoding given (a cached guess, say) was made for
+    // what the file held before.
+    if (const TEncoding* marked = EncodingOfByteOrderMark(data))
+        encoding = marked;
+    else if (!encoding)
         encoding = platform::IsValidUtf8(data) ? &TEncoding::ANSI() : &TEncoding::GetEncoding(1252);
-        for (const TEncoding* candidate : {&TEncoding::UTF8(), &TEncoding::Unicode(), &TEncoding::BigEndianUnicode()}) {
-            if (StartsWith(data, candidate->GetPreamble())) {
-                encoding = candidate;
-                break;
-            }
-        }
-    }
     std::string_view preamble = encoding->GetPreamble();
     if (!preamble.empty() && StartsWith(data, preamble))
         data.remove_prefix(preamble.size());

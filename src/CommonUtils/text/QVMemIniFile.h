@@ -1,7 +1,8 @@
 // The INI reader and writer of language files. The whole file is held in memory and written back
 // only by UpdateFile. Unlike a plain INI reader it keeps what translators rely on:
-// - the encoding chosen by the byte-order mark (or given) is used again when writing back; a file
-//   without a mark is UTF-8 when it is valid UTF-8 and Windows-1252 (as such files come) otherwise;
+// - the encoding named by a UTF-8 or UTF-16 byte-order mark (which wins over one given), else the
+//   one given, is used again when writing back; a file with neither is UTF-8 when it is valid
+//   UTF-8 and Windows-1252 (as such files come) otherwise;
 // - ";" comment lines stay in their section, also before the first section (an unnamed section);
 // - a value keeps the blanks around it ("2040= (modified)" reads " (modified)");
 // - integers may be written with a "0x" prefix.
@@ -30,8 +31,9 @@ public:
     using TStrings = std::vector<std::string>;
 
     // Loads fileName (nothing when empty or missing) through the bounded reader of outside files.
-    // encoding nullptr: chosen by the byte-order mark, else as above. File errors (also a FIFO,
-    // device or folder, or a file above the size limit) propagate as EFOpenError.
+    // The encoding is the one given unless the file's byte-order mark names another, as
+    // DecodeTextFile reads. File errors (also a FIFO, device or folder, or a file above the size
+    // limit) propagate as EFOpenError.
     explicit TQVMemIniFile(const std::string& fileName, const platform::TEncoding* encoding = nullptr);
     ~TQVMemIniFile();
     TQVMemIniFile(const TQVMemIniFile&) = delete;
@@ -102,9 +104,12 @@ private:
     std::unique_ptr<Index> index_;  // first section of each name
 };
 
-// The text of a file's bytes, decoded as language files are: from encoding when given, else from
-// the encoding its byte-order mark names, else UTF-8 when valid and Windows-1252 otherwise; the
-// mark is dropped, encoding is set to the one used and lossy tells whether bytes did not decode.
+// The encoding that a UTF-8 or UTF-16 byte-order mark at the start of bytes names; nullptr without.
+const platform::TEncoding* EncodingOfByteOrderMark(std::string_view bytes);
+// The text of a file's bytes, decoded as language files are: from the encoding its UTF-8 or UTF-16
+// byte-order mark names, else from encoding when given, else UTF-8 when valid and Windows-1252
+// otherwise; the mark is dropped, encoding is set to the one used and lossy tells whether bytes
+// did not decode.
 std::string DecodeTextFile(std::string_view bytes, const platform::TEncoding*& encoding, bool& lossy);
 // The lines of a text file (at CR LF, LF or CR) read through the bounded reader of outside files
 // and decoded by DecodeTextFile. Raises EFOpenError naming the file.

@@ -51,7 +51,8 @@ QPushButton* AddButton(QWidget* parent, QLayout* layout, const char* caption, co
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    button->setFixedWidth(width);
+    // The designed width, or what a translated caption needs.
+    button->setMinimumWidth(width);
     layout->addWidget(button);
     return button;
 }

@@ -42,11 +42,10 @@ constexpr QSize kWindowMinimum(750, 500);
 constexpr QSize kPanelMinimum(800, 600);
 constexpr int kHelpPanelWidth = 190;
 
-// A named control of ours: Qt's own helpers (scroll bars, the viewport) carry "qt_" names or none.
+// A named control of ours, not one of Qt's own helpers (scroll bars, the viewport).
 bool IsNamedControl(const QObject* child)
 {
-    const QString name = child->objectName();
-    return child->isWidgetType() && !name.isEmpty() && !name.startsWith("qt_");
+    return child->isWidgetType() && !IsQtPart(child);
 }
 
 std::string ListControls(const QList<QObject*>& children, std::initializer_list<const QWidget*> except)
@@ -88,15 +87,7 @@ TdefaultForm::TdefaultForm(QWidget* parent) : TBaseForm<QMainWindow>(parent)
     THelpKey::install();
     // A malformed text of the language file never stops the window: the text stays English and
     // the first such error is shown once the window is up (the error's topic on F1).
-    SetBadTextHandler([this](const EUnescapeError& e) {
-        if (badTextReported_)
-            return;
-        badTextReported_ = true;
-        // The lookup went through the current loader: its file holds the text.
-        const EUnescapeError shown("The language file " + GetStringLoader().MemIniFile().FileName() +
-                                   " holds a text that cannot be used; its English text is shown instead.\n\n" +
-                                   e.Message());
-        LogError(lvError, "", shown);
+    ReportBadTextsOnce([this](const EUnescapeError& shown) {
         QMetaObject::invokeMethod(this, [shown] { ShowExceptionMessage(shown); }, Qt::QueuedConnection);
     });
 }

@@ -237,7 +237,6 @@ private:
     std::vector<std::string> recentFiles_;
     bool startMinimized_ = false;
     bool helpPanelStartWidth_ = false;  // placeHelpPanel waits for the splitter to be shown
-    bool badTextReported_ = false;
     // The second stage waits for the end of creation: the first start's language dialog runs a modal
     // event loop inside creation, which would otherwise start the second stage underneath it.
     bool constructed_ = false;

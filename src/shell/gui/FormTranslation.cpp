@@ -100,7 +100,25 @@ QTabWidget* TabWidgetOf(const QWidget* widget)
     return tabs && tabs->indexOf(widget) >= 0 ? tabs : nullptr;
 }
 
+// Components lie below Qt's parts (the pages of a tab widget, whatever a scroll area shows), so
+// the walk goes through those without translating them.
+void TranslateChildren(TStringLoader& loader, QObject* parent)
+{
+    for (QObject* child : parent->children()) {
+        if (IsQtPart(child))
+            TranslateChildren(loader, child);
+        else
+            TranslateComponent(loader, child);
+    }
+}
+
 }  // namespace
+
+bool IsQtPart(const QObject* object)
+{
+    const QString name = object->objectName();
+    return name.isEmpty() || name.startsWith("qt_");
+}
 
 std::string ComponentClassName(const QObject* component)
 {
@@ -200,15 +218,7 @@ void TranslateComponent(TStringLoader& loader, QObject* c)
     }
     for (const char* p : {"Caption", "Title", "Filter", "Hint", "Text"})
         TranslateProperty(loader, c, p);
-    // A tab widget's pages live in its own stacked widget, which the walk below passes over.
-    if (auto* tabs = qobject_cast<QTabWidget*>(c))
-        for (int i = 0; i < tabs->count(); ++i) TranslateComponent(loader, tabs->widget(i));
-    for (QObject* child : c->children()) {
-        // Qt's own parts of a widget (viewports, internal editors) are no components of the form.
-        if (child->objectName().startsWith("qt_"))
-            continue;
-        TranslateComponent(loader, child);
-    }
+    TranslateChildren(loader, c);
 }
 
 void LoadFormStrings(TStringLoader& loader, QWidget* form, std::string_view section)

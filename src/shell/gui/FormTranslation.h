@@ -31,6 +31,11 @@ public:
     virtual std::string PreviousName(std::string_view name) const = 0;
 };
 
+// Qt's own parts of a widget carry "qt_" names (a scroll area's viewport, a tab widget's stack of
+// pages, splitter handles) or none (scroll bars, a combo box's editor): they are no components of
+// a form and are never translated, while the components below them are.
+bool IsQtPart(const QObject* object);
+
 // The class name of a form or component without namespace ("TForm1").
 std::string ComponentClassName(const QObject* component);
 

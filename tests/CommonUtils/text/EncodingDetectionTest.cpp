@@ -124,6 +124,65 @@ TEST_F(EncodingDetectionTest, AMissingFileHasNoEncodingAndIsNotCached)
     EXPECT_EQ(splashesOpen, 0);
 }
 
+// A UTF-8 or UTF-16 mark names the encoding whatever the cache holds for the name (also the code
+// page fixed for Arabic files): a file replaced by a marked one reads right at once.
+TEST_F(EncodingDetectionTest, AByteOrderMarkWinsOverTheCacheAndTheFixedCodePage)
+{
+    const std::string text = "[global]\r\n2011=Willkommen bei %s \xE2\x80\x93 sch\xC3\xB6n!\r\n";
+    const struct {
+        const char* file;
+        const char* cached;  // nullptr: nothing cached
+        const TEncoding* marked;
+    } cases[] = {
+        {"German.ini", "1252", &TEncoding::UTF8()},
+        {"French.ini", "65001", &TEncoding::Unicode()},
+        {"Dutch.ini", "0", &TEncoding::BigEndianUnicode()},
+        {"Arabic.ini", nullptr, &TEncoding::UTF8()},
+        {"AR.ini", "1256", &TEncoding::Unicode()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path file = folder_ / c.file;
+        if (c.cached) {
+            TQVMemIniFile cfg((folder_ / "encodings.cfg").string());
+            cfg.WriteString("CodePages", c.file, c.cached);
+            cfg.UpdateFile();
+        }
+        root().writeFile(file.lexically_relative(root().path()).string(),
+                         std::string(c.marked->GetPreamble()) + c.marked->GetBytes(text));
+        const TEncoding* encoding = DetectCharacterEncoding(file.string(), false);
+        EXPECT_EQ(encoding, c.marked);
+        EXPECT_EQ(TQVMemIniFile(file.string(), encoding).ReadString("global", "2011", ""),
+                  "Willkommen bei %s \xE2\x80\x93 sch\xC3\xB6n!");
+    }
+    EXPECT_THAT(splashTexts, ::testing::IsEmpty());  // a mark needs no detection
+}
+
+// The code page detected for a file stands until the file changes; then it is detected afresh.
+TEST_F(EncodingDetectionTest, AChangedFileIsDetectedAfresh)
+{
+    const std::string file = copy("russian.ini");
+    ASSERT_EQ(DetectCharacterEncoding(file, false)->CodePage(), 1251);
+    EXPECT_EQ(DetectCharacterEncoding(file, false)->CodePage(), 1251);
+    EXPECT_EQ(splashTexts.size(), 1u);
+
+    // The same text in UTF-8 without a mark, as an editor saves it.
+    const std::string utf8 = TEncoding::GetEncoding(1251).GetString(test::ReadFile(file));
+    root().writeFile(fs::path(file).lexically_relative(root().path()).string(), utf8);
+    const TEncoding* encoding = DetectCharacterEncoding(file, false);
+    ASSERT_NE(encoding, nullptr);
+    EXPECT_EQ(encoding->CodePage(), TEncoding::CP_UTF8);
+    EXPECT_EQ(cached("russian.ini"), TEncoding::CP_UTF8);
+    EXPECT_EQ(splashTexts.size(), 2u);
+    EXPECT_EQ(TQVMemIniFile(file, encoding).ReadString("global", "2011", ""), "Добро пожаловать в %s!");
+    EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr("DetectCharacterEncoding: russian.ini changed since its codepage "
+                                                        "was cached"));
+    // Unchanged again: the cache answers.
+    EXPECT_EQ(DetectCharacterEncoding(file, false)->CodePage(), TEncoding::CP_UTF8);
+    EXPECT_EQ(splashTexts.size(), 2u);
+}
+
+// A code page written into the cache by hand (or by a version that kept no file stamps) stands.
 TEST_F(EncodingDetectionTest, ACachedCodePageWithoutConverterRaises)
 {
     std::string file = copy("english.ini");

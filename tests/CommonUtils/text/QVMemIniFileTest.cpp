@@ -125,6 +125,35 @@ TEST(QVMemIniFile, GivenEncodingSkipsItsOwnMark)
     EXPECT_EQ(ini.ReadString("a", "k", ""), "v");
 }
 
+// A mark tells how the file is written now; the encoding given was found for what it held before
+// (a cached code page), so a UTF-8 or UTF-16 mark wins, and the file is written back as it reads.
+TEST(QVMemIniFile, AByteOrderMarkWinsOverTheGivenEncoding)
+{
+    const std::string text = "[global]\r\n2011=Willkommen bei %s \xE2\x80\x93 sch\xC3\xB6n!\r\n\r\n";
+    const struct {
+        const char* name;
+        const TEncoding* given;
+        const TEncoding* marked;
+    } cases[] = {
+        {"utf8-over-1252", &TEncoding::GetEncoding(1252), &TEncoding::UTF8()},
+        {"utf16le-over-utf8", &TEncoding::UTF8(), &TEncoding::Unicode()},
+        {"utf16be-over-ansi", &TEncoding::ANSI(), &TEncoding::BigEndianUnicode()},
+        {"utf8-over-arabic", &TEncoding::GetEncoding(1256), &TEncoding::UTF8()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempRoot temp;
+        fs::path file = temp.path() / "German.ini";
+        const std::string bytes = std::string(c.marked->GetPreamble()) + c.marked->GetBytes(text);
+        WriteBytes(file, bytes);
+        TQVMemIniFile ini(file.string(), c.given);
+        EXPECT_EQ(ini.ReadString("global", "2011", ""), "Willkommen bei %s \xE2\x80\x93 sch\xC3\xB6n!");
+        EXPECT_EQ(&ini.Encoding(), c.marked);
+        ini.UpdateFile();
+        EXPECT_EQ(test::ReadFile(file), bytes);
+    }
+}
+
 // Language files without a mark come from Windows in its 8-bit code page; read as UTF-8, every
 // accented letter became U+FFFD on the first write-back.
 TEST(QVMemIniFile, AFileWithoutMarkThatIsNotUtf8IsWindows1252BothWays)
