@@ -277,12 +277,18 @@ TEST_F(KvrOutlookHostTest, StandardCommandsInTheHost)
     EXPECT_EQ(web.code, 0) << web.err;
     const ProgramRun help = Host({"click", "Help"});
     EXPECT_EQ(help.code, 0) << help.err;
+    // The list of products is installed in lower case.
+    root().writeFile("Kelvara/products.txt", "Quorvane - Products");
+    const ProgramRun products = Host({"--answer", "Other products", "click", "About..."});
+    EXPECT_EQ(products.code, 0) << products.err;
+    EXPECT_THAT(products.out, Not(HasSubstr("[message box]")));
     const std::vector<std::string> lines = test::ReadLines(opened);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_THAT(lines[0], ::testing::StartsWith("https://"));
     EXPECT_THAT(lines[0], HasSubstr("/kelvapp.html?src="));
     EXPECT_THAT(lines[0], HasSubstr("&source=AddInKelvara"));
     EXPECT_EQ(lines[1], "file://" + (Install() / "kelvapp-help/contents.html").string());
+    EXPECT_EQ(lines[2], (Install() / "products.txt").string());
 }
 
 // The add-in's units start when the host loads it and end when the host is done with it: those
