@@ -213,6 +213,14 @@ TEST_F(AddInModuleHostTest, ACommandKnowsWhereItWasClicked)
 // The windows of the standard commands come with the units every add-in on the module starts.
 TEST_F(AddInModuleHostTest, TheStandardCommandsOpenTheFrameworksWindows)
 {
+    // Kelvara recorded as installed, so that the About box finds its texts without asking.
+    root().writeFile("Kelvara/KvrOutlook64.so", "");
+    {
+        platform::TRegistry registry;
+        registry.SetRootKey(platform::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Quorvane\\Kelvara", true));
+        registry.WriteString("rootDir", (root() / "Kelvara").string());
+    }
     const ProgramRun about = Host({"click", "About..."});
     EXPECT_EQ(about.code, 0) << about.err;
     EXPECT_THAT(about.out, HasSubstr("[form] About Kelvara"));

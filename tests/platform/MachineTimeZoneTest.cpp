@@ -93,7 +93,9 @@ TEST(MachineTimeZone, EveryFormOfTZThatTheCLibraryReads)
         SCOPED_TRACE("TZ=" + c.tz);
         root.environment().set("TZ", c.tz);
         const QtMachineTimeZone zone;
-        if (!c.name.empty()) EXPECT_EQ(zone.Name(), c.name);
+        if (!c.name.empty()) {
+            EXPECT_EQ(zone.Name(), c.name);
+        }
         for (const auto& [utc, bias] : {std::pair{Winter, c.winterBias}, std::pair{Summer, c.summerBias}}) {
             EXPECT_NEAR(zone.utcToLocal(utc), utc - bias / MinsPerDay, 1e-9);
             TimeZoneInformation info;

@@ -30,14 +30,16 @@ using namespace olk;
 constexpr CLSID kKvrAddIn = MakeGuid("{D514D0C5-88EE-4835-A411-12AD2CC46FD7}");
 constexpr IID kIKvrAddIn = MakeGuid("{556214C0-152C-4D9E-9451-207FF145A9D9}");
 
-// The library installed as a link in a temporary install folder, as the mail host finds it.
+// The library installed in a temporary install folder, as the mail host finds it. A copy, not a
+// link: a library stays mapped once loaded, and the loader would hand a test the file another
+// test loaded from its own folder, which is gone by then.
 class KvrOutlookLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         test::EnsureQtApplication<QApplication>();
         fs::create_directories(root / "Kelvara/x64");
-        fs::create_hard_link(KVR_OUTLOOK_LIBRARY, library);
+        fs::copy_file(KVR_OUTLOOK_LIBRARY, library);
     }
 
     // The library loaded from there with its class factory and unload entry points.
