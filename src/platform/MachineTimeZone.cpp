@@ -80,7 +80,8 @@ std::optional<QTimeZone> ZoneOfFile(const fs::path& file)
 // The zone the C library takes for the value of TZ (tzset): unset, ":" or ":/etc/localtime" is the
 // machine's configured zone and empty is UTC; otherwise, with a leading ":" dropped, the value
 // names a zone file, by its path or by a name below TZDIR (else the system's zone folder), and
-// failing that is a rule ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9"); what is neither is UTC.
+// failing that is a rule ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9", "AAA3BBB"); what is neither is
+// UTC.
 QTimeZone ZoneOfTZ(const char* tz)
 {
     if (!tz) return QTimeZone::systemTimeZone();
@@ -95,8 +96,14 @@ QTimeZone ZoneOfTZ(const char* tz)
     const fs::path file = value.front() == '/' ? fs::path(value)
                                                 : fs::path(tzdir && *tzdir ? tzdir : "/usr/share/zoneinfo") / value;
     if (const auto zone = ZoneOfFile(file)) return *zone;
-    QTimeZone rule(QByteArray(value.data(), static_cast<qsizetype>(value.size())));
-    return rule.isValid() ? rule : QTimeZone::utc();
+    const QByteArray text(value.data(), static_cast<qsizetype>(value.size()));
+    if (QTimeZone rule(text); rule.isValid()) return rule;
+    // A rule naming daylight time without its dates ("EST5EDT" where no such file exists) keeps
+    // the dates the C library falls back on, the United States' rules.
+    if (!text.contains(',')) {
+        if (QTimeZone rule(text + ",M3.2.0,M11.1.0"); rule.isValid()) return rule;
+    }
+    return QTimeZone::utc();
 }
 
 }  // namespace

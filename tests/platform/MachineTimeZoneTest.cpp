@@ -86,6 +86,7 @@ TEST(MachineTimeZone, EveryFormOfTZThatTheCLibraryReads)
         {"Custom/Zone", "", -540, -540},
         {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", -60, -120},
         {"JST-9", "JST-9", -540, -540},
+        {"AAA3BBB", "", 180, 120},  // daylight time without its dates: the United States' dates
         {"", "", 0, 0},
         {"/no/such/zone/file", "", 0, 0},
     };
