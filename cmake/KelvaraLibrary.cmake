@@ -55,8 +55,8 @@ endfunction()
 
 # kelvara_build_stamp(TARGET)
 #
-# Records the time of every build in the program TARGET, in the section ".kelvara.buildtime" next to
-# the file version (platform/FileVersion.h reads it back). The source is written anew at each build,
+# Records the time of every build in the program or library TARGET, in the section
+# ".kelvara.buildtime" next to the file version (platform/FileVersion.h reads it back). The source is written anew at each build,
 # so only TARGET is recompiled and relinked; SOURCE_DATE_EPOCH, when set, fixes the time.
 function(kelvara_build_stamp TARGET)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${TARGET}_BuildTime.cpp)

@@ -1,6 +1,7 @@
 // The sender's date read from a message's header text, on arbitrary bytes: any input may be refused
 // with the date parser's EConvertError, none may crash or hang; a date that is found comes with an
-// offset of a sign and four digits that tells where the sender is (never "-0000").
+// offset of a sign and four digits that tells where the sender is (never "-0000"), one that exists
+// (-1200 to +1400, minutes below 60).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (offset.size() != 5 || (offset[0] != '+' && offset[0] != '-') || offset == "-0000") std::abort();
             for (std::size_t i = 1; i < 5; ++i)
                 if (offset[i] < '0' || offset[i] > '9') std::abort();
+            const int digits = std::stoi(offset.substr(1));
+            if (digits % 100 > 59 || digits > (offset[0] == '+' ? 1400 : 1200)) std::abort();
         }
     } catch (const EConvertError&) {
     }

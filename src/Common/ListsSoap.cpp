@@ -56,25 +56,8 @@ constexpr std::array<TSoapClassRegistration, 10> AnswerClasses = {{
 constexpr std::string_view OperationNameMacro = "%operationName%";
 constexpr std::string_view XSDateTimeFormat = "yyyymmdd hh:nn:ss";
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// Exactly "dddddddd dd:dd:dd".
-bool HasXSShape(std::string_view text)
-{
-    if (text.size() != XSDateTimeFormat.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char pattern = XSDateTimeFormat[i];
-        if (pattern == ' ' || pattern == ':' ? text[i] != pattern : !IsDigit(text[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+// The date's eight digits come first; a shorter text holds no date.
+constexpr std::size_t XSDateLength = 8;
 
 }  // namespace
 
@@ -111,16 +94,23 @@ std::string TSPDateTime::NativeToXS() const
 
 void TSPDateTime::XSToNative(std::string_view Data)
 {
-    const auto fail = [Data] { return EConvertError(Format("'%s' is not a valid date and time", {QuoteExcerpt(Data)})); };
-    if (!HasXSShape(Data)) {
-        throw fail();
+    // Year, month and day separated, then read as the platform reads a date and time: a date
+    // alone, a time without seconds and one-digit time parts are taken too.
+    TFormatSettings settings;
+    settings.ShortDateFormat = "yyyy/mm/dd";
+    settings.DateSeparator = '/';
+    settings.TimeSeparator = ':';
+    settings.ShortTimeFormat = "hh:nn:ss";
+    std::string text(Data);
+    TDateTime value = 0;
+    bool read = false;
+    if (text.size() >= XSDateLength) {
+        text.insert(6, 1, '/');
+        text.insert(4, 1, '/');
+        read = TryStrToDateTime(text, value, settings);
     }
-    const auto number = [Data](std::size_t at, std::size_t digits) { return StrToInt(Data.substr(at, digits)); };
-    try {
-        Value = EncodeDateTime(number(0, 4), number(4, 2), number(6, 2), number(9, 2), number(12, 2), number(15, 2), 0);
-    } catch (const EConvertError&) {
-        throw fail();
-    }
+    if (!read) throw EConvertError(Format("'%s' is not a valid date and time", {QuoteExcerpt(Data)}));
+    Value = value;
 }
 
 }  // namespace kelvara

@@ -41,8 +41,9 @@ public:
     TDateTime Value = 0;
 
     std::string NativeToXS() const;
-    // Takes exactly eight digits of year, month and day, a blank and hh:nn:ss; anything else (or an
-    // impossible date or time) raises EConvertError and leaves Value unchanged.
+    // Takes eight digits of year, month and day, then optionally a blank and a time as the platform
+    // reads one ("07:05:03", "7:5:3", "07:05"); anything else (or an impossible date or time) raises
+    // EConvertError and leaves Value unchanged.
     void XSToNative(std::string_view Data);
 };
 

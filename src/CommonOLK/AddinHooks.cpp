@@ -17,9 +17,6 @@ std::string ProductCode(TQuorvaneApplication application)
 
 void InstallAddinHooks(bool moduleIsLibrary)
 {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
     GetProductNameProc = [] { return std::string("Kelvara"); };
     if (moduleIsLibrary) GetLogFileBaseNameProc = [] { return std::string("quorvane-kva"); };
 }

@@ -11,7 +11,9 @@ namespace kelvara {
 std::string ProductCode(TQuorvaneApplication application);
 
 // The add-in's data folder is the chart program's (product "Kelvara"); a module loaded as a library
-// logs to "quorvane-kva.log". Installs the hooks once; later calls do nothing.
+// logs to "quorvane-kva.log". Called at every start of the units: the units before it put the
+// defaults back each time, and a library switched off and on again starts them anew in the same
+// process.
 void InstallAddinHooks(bool moduleIsLibrary);
 
 }  // namespace kelvara

@@ -1,6 +1,6 @@
 // The windows the add-in module's standard commands open: the About box, the update dialog and the
-// language dialog. They are the framework's own windows (shell/gui); the library that builds an
-// add-in installs them (gui/AddinWindows.h), so that the module itself links no widgets.
+// language dialog. They are the framework's own windows (shell/gui); the add-in's units install them
+// (gui/AddinUnits.h), so that the module itself links no widgets.
 #pragma once
 
 #include <functional>

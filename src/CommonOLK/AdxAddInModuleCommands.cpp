@@ -23,6 +23,7 @@
 #include "olk/Office.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
+#include "platform/Paths.h"
 #include "platform/TextCase.h"
 #include "shell/ShellExc.h"
 #include "shell/StringLoader.h"
@@ -156,7 +157,7 @@ void TAdxAddInModule::Usermanual1Click(QObject* sender)
         if (tag == 7) {
             ShellExecOrClipboard(theRegistration().QuorvaneHomePage(sender->objectName().toStdString()));
         } else if (tag == 4) {
-            ShellExecOrClipboard(getAppPathRegistry(qvaCurrent) + "Products.Txt");
+            ShellExecOrClipboard(InstallFilePath(getAppPathRegistry(qvaCurrent), "Products.Txt"));
         } else if (tag == 13) {
             // The language dialog's "More languages online..." link, as in the chart program.
             ShellExecOrClipboard(theRegistration().languagePage(sender->objectName().toStdString()));

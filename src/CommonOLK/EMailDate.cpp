@@ -29,24 +29,26 @@ constexpr std::string_view DatePattern =
 constexpr std::string_view ZonePattern =
     R"(([\+-][0-9][0-9][0-9][0-9]|(?:GMT|UT|[ECMP][SD]T|[A-IK-Z])(?![a-z])))";
 
-// Hours 00 to 14 and minutes 00 to 59: the offsets that exist. Digits beyond them ("+9959") were
-// written by a broken clock and tell no more of where the sender is than "-0000".
-constexpr std::string_view UsableOffsetDigits = "(?:0[0-9]|1[0-4])[0-5][0-9]";
+// The offsets that exist run from -1200 to +1400, minutes 00 to 59. Digits beyond them ("+9959",
+// "-1400", "+1430") were written by a broken clock and tell no more of where the sender is than
+// "-0000".
+constexpr std::string_view UsableOffsetPattern =
+    R"((?:\+(?:(?:0[0-9]|1[0-3])[0-5][0-9]|1400)|-(?:(?:0[0-9]|1[01])[0-5][0-9]|1200)))";
 
 // The zones that tell an offset: ZonePattern less "-0000", the military letters and the offsets
 // that do not exist. A server that writes those knows the instant but not where it is, so its
 // date cannot stand for the sender's.
 const std::string& KnownZonePattern()
 {
-    static const std::string pattern = std::string(R"((\+)") + std::string(UsableOffsetDigits) + "|-(?!0000)" +
-                                       std::string(UsableOffsetDigits) + R"(|(?:GMT|UT|[ECMP][SD]T)(?![a-z])))";
+    static const std::string pattern =
+        "((?!-0000)" + std::string(UsableOffsetPattern) + R"(|(?:GMT|UT|[ECMP][SD]T)(?![a-z])))";
     return pattern;
 }
 
 // The offset of digits that exist; "-0000" for others.
 std::string UsableOffset(const std::string& digits)
 {
-    static const RegularExpression usable(R"(\A[\+-])" + std::string(UsableOffsetDigits) + R"(\z)", 0);
+    static const RegularExpression usable(R"(\A)" + std::string(UsableOffsetPattern) + R"(\z)", 0);
     return usable.Search(digits) ? digits : "-0000";
 }
 

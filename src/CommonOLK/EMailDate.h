@@ -18,8 +18,9 @@ enum TLongDateTimeType {
 // may be missing, blanks may be folded line ends, names are read without regard to case). Years
 // of two digits are 1950 to 2049, of three digits counted from 1900. Returns the sender's local
 // date-time; offset receives the offset text: the digits, those of the obsolete zone names (UT and
-// GMT "+0000", EST "-0500" ... PDT "-0700"), "-0000" for a military letter or for digits beyond 14
-// hours or 59 minutes (no offset known), or "" when the date has no zone or one of an unknown name.
+// GMT "+0000", EST "-0500" ... PDT "-0700"), "-0000" for a military letter or for digits outside
+// -1200 to +1400 or beyond 59 minutes (no offset known), or "" when the date has no zone or one of
+// an unknown name.
 // Raises EConvertError: 'Unsupported long date time format: "<text>"', 'Bad year value ...',
 // 'Bad month value: ...', 'Bad day value: ...', or the platform's error for an impossible time.
 TDateTime LongDateStrToDateTime(std::string_view text, TLongDateTimeType type, std::string& offset);

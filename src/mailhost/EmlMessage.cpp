@@ -47,7 +47,7 @@ bool IsMailboxSeparator(std::string_view line)
 
 // ---- encoded words (RFC 2047): GMime decodes them, but leniently (an unknown charset, broken
 // base64 or bytes invalid in their charset come out as something). Each word of a field is
-// checked here first, so that such a field is reported instead of shown garbled.
+// checked here first, so that such a word is shown as it stands instead of garbled.
 
 std::optional<std::string> DecodeBase64(std::string_view text)
 {
@@ -121,12 +121,12 @@ bool ConvertsFrom(const std::string& charset, const std::string& bytes)
     return ok;
 }
 
-// The first encoded word of value that cannot be decoded, or none. An encoded word holds no
-// blanks, so each blank-free token is looked at once: when one "=?" of a token starts no encoded
-// word, no later "=?" of that token does either.
-std::optional<std::string> InvalidEncodedWord(std::string_view value)
+// The first encoded word of value from `from` on that cannot be decoded, as its place and length,
+// or none. An encoded word holds no blanks, so each blank-free token is looked at once: when one
+// "=?" of a token starts no encoded word, no later "=?" of that token does either.
+std::optional<std::pair<std::size_t, std::size_t>> InvalidEncodedWord(std::string_view value, std::size_t from)
 {
-    std::size_t tokenStart = 0;
+    std::size_t tokenStart = from;
     while (tokenStart < value.size()) {
         std::size_t tokenEnd = value.find_first_of(" \t\r\n", tokenStart);
         if (tokenEnd == std::string_view::npos) tokenEnd = value.size();
@@ -144,7 +144,7 @@ std::optional<std::string> InvalidEncodedWord(std::string_view value)
             if (AnsiSameText(encoding, "B")) bytes = DecodeBase64(text);
             else if (AnsiSameText(encoding, "Q")) bytes = DecodeQ(text);
             if (!bytes || charset.empty() || !ConvertsFrom(charset, *bytes)) {
-                return std::string(token.substr(start, end + 2 - start));
+                return std::pair{tokenStart + start, end + 2 - start};
             }
             start = end + 2;
         }
@@ -153,20 +153,37 @@ std::optional<std::string> InvalidEncodedWord(std::string_view value)
     return std::nullopt;
 }
 
-std::string CheckedField(const std::string& fileName, const char* name, const std::string& value)
+// The encoded words of value decoded by decode (GMime's), except those that cannot be: they stay as
+// they stand, as a mail program shows them, and the text on either side is decoded on its own,
+// the blanks beside them kept.
+template <class Decode>
+std::string DecodeWords(std::string_view value, Decode decode)
 {
-    if (const auto word = InvalidEncodedWord(value)) {
-        Fail(fileName, std::string("the ") + name + " field holds an encoded word that cannot be decoded: " + *word);
+    const auto decodePart = [&](std::string_view part) {
+        const std::size_t start = part.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) return std::string(part);
+        const std::size_t end = part.find_last_not_of(" \t\r\n") + 1;
+        return std::string(part.substr(0, start)) + decode(std::string(part.substr(start, end - start))) +
+               std::string(part.substr(end));
+    };
+    std::string text;
+    std::size_t done = 0;
+    while (const auto word = InvalidEncodedWord(value, done)) {
+        text += decodePart(value.substr(done, word->first - done));
+        text += value.substr(word->first, word->second);
+        done = word->first + word->second;
     }
-    return value;
+    return text + decodePart(value.substr(done));
 }
 
 std::string DecodeText(const std::string& value)
 {
-    char* decoded = g_mime_utils_header_decode_text(nullptr, value.c_str());
-    std::string text = decoded ? decoded : "";
-    g_free(decoded);
-    return text;
+    return DecodeWords(value, [](const std::string& part) {
+        char* decoded = g_mime_utils_header_decode_text(nullptr, part.c_str());
+        std::string text = decoded ? decoded : "";
+        g_free(decoded);
+        return text;
+    });
 }
 
 // The address text without its comments (RFC 5322 CFWS), quoted strings kept as they are.
@@ -222,10 +239,12 @@ std::string PhraseText(std::string_view phrase)
 
 std::string DecodePhrase(const std::string& phrase)
 {
-    char* decoded = g_mime_utils_header_decode_phrase(nullptr, phrase.c_str());
-    std::string text = decoded ? decoded : phrase;
-    g_free(decoded);
-    return text;
+    return DecodeWords(phrase, [](const std::string& part) {
+        char* decoded = g_mime_utils_header_decode_phrase(nullptr, part.c_str());
+        std::string text = decoded ? decoded : part;
+        g_free(decoded);
+        return text;
+    });
 }
 
 // An address without the blanks that obsolete forms allow ("jdoe@test  . example").
@@ -299,8 +318,9 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
     EmlMessage message;
     message.FileName = fileName;
 
+    // The header block ends at the first empty line, or with the file: a message of header fields
+    // alone is a message too.
     std::size_t pos = 0;
-    bool ended = false;
     bool first = true;
     while (pos < bytes.size()) {
         std::size_t eol = bytes.find('\n', pos);
@@ -309,10 +329,7 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos = next;
         if (line.find('\0') != std::string_view::npos) Fail(fileName, "its header block holds NUL bytes");
-        if (line.empty()) {
-            ended = true;
-            break;
-        }
+        if (line.empty()) break;
         if (first && IsMailboxSeparator(line)) {
             first = false;
             continue;
@@ -332,7 +349,6 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
         if (!validName) Fail(fileName, "a line of its header block is no header field (binary or not a message)");
         message.Fields.emplace_back(std::string(name), std::string(line.substr(colon + 1)));
     }
-    if (!ended) Fail(fileName, "its header block has no end (no empty line after the header fields)");
 
     for (auto& field : message.Fields) field.second = std::string(TrimBlanks(field.second));
     message.TransportHeaders = platform::AnsiTextToUtf8(message.TransportHeaders8);
@@ -340,10 +356,10 @@ EmlMessage ParseEml(const std::string& fileName, std::string_view bytes)
     // Raw 8-bit text in the name and the subject is read as the headers' text is; encoded words are
     // ASCII and stay as they are.
     if (const std::string* from = message.Field("From")) {
-        message.SenderName = SenderNameOf(CheckedField(fileName, "From", platform::AnsiTextToUtf8(*from)));
+        message.SenderName = SenderNameOf(platform::AnsiTextToUtf8(*from));
     }
     if (const std::string* subject = message.Field("Subject")) {
-        message.Subject = DecodeText(CheckedField(fileName, "Subject", platform::AnsiTextToUtf8(*subject)));
+        message.Subject = DecodeText(platform::AnsiTextToUtf8(*subject));
     }
     if (const std::string* date = message.Field("Date")) message.SubmitTime = DateOf(*date);
     if (const std::string* received = message.Field("Received")) {

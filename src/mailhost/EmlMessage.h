@@ -25,8 +25,9 @@ struct EmlMessage {
     // as UTF-8 text (read as Windows-1252 when the block is not UTF-8).
     std::string TransportHeaders8;
     std::string TransportHeaders;
-    // The From field's display name (encoded words decoded; UTF-8, raw 8-bit text that is not
-    // UTF-8 read as Windows-1252), else its address; empty when the message has no From field.
+    // The From field's display name (encoded words decoded, one that cannot be decoded kept as it
+    // stands; UTF-8, raw 8-bit text that is not UTF-8 read as Windows-1252), else its address;
+    // empty when the message has no From field.
     std::string SenderName;
     // The Subject field's text, decoded and read as the name is.
     std::string Subject;
@@ -39,10 +40,9 @@ struct EmlMessage {
     const std::string* Field(std::string_view name) const;
 };
 
-// Reads the message file fileName. Raises EEmlError naming the file when it is empty, holds NUL
-// bytes, has a line in its header block that is no header field, has no empty line ending the
-// header block, or has a From or Subject field with an encoded word that cannot be decoded; and
-// the platform's file errors when it cannot be read.
+// Reads the message file fileName; its header block ends at the first empty line or with the file.
+// Raises EEmlError naming the file when it is empty, holds NUL bytes in its header block or has a
+// line there that is no header field; and the platform's file errors when it cannot be read.
 EmlMessage ReadEmlFile(const std::string& fileName);
 // The same from the file's bytes.
 EmlMessage ParseEml(const std::string& fileName, std::string_view bytes);

@@ -72,15 +72,32 @@ void MailHost::Start()
     if (started_) return;
     started_ = true;
     LoadItems();
+    LoadAddIns(ext_cm_Startup);
+}
+
+void MailHost::LoadAddIns(ext_ConnectMode mode)
+{
     for (const RegisteredAddIn& registered : FindRegisteredAddIns()) {
         if (auto addIn = AddIn::Load(registered, errors_)) addIns_.push_back(std::move(addIn));
     }
     IUnknown* application = application_->Identity();
-    for (auto& addIn : addIns_) addIn->OnConnection(application, ext_cm_Startup);
-    if (!options_.RibbonsAfterStartup) RequestRibbons();
+    for (auto& addIn : addIns_) addIn->OnConnection(application, mode);
+    // Start-up completes only once; an add-in connected later gets its ribbons at once.
+    const bool startup = mode == ext_cm_Startup;
+    if (!startup || !options_.RibbonsAfterStartup) RequestRibbons();
     for (auto& addIn : addIns_) addIn->OnAddInsUpdate();
+    if (!startup) return;
     for (auto& addIn : addIns_) addIn->OnStartupComplete();
     if (options_.RibbonsAfterStartup) RequestRibbons();
+}
+
+void MailHost::ReloadAddIns()
+{
+    if (!started_) return;
+    for (auto& addIn : addIns_) addIn->OnDisconnection(ext_dm_UserClosed);
+    ribbons_.clear();
+    addIns_.clear();
+    LoadAddIns(ext_cm_AfterStartup);
 }
 
 void MailHost::RequestRibbons()

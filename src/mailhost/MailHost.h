@@ -34,6 +34,9 @@ public:
     void Start();
     // Raises shutdown and disconnection and releases the add-ins.
     void Shutdown();
+    // Switches the add-ins off and on again, as the mail program's add-in dialog does: each is
+    // disconnected (closed by the user) and released, then loaded anew and connected after start-up.
+    void ReloadAddIns();
 
     // The customUI markup of every add-in for ribbonId (asking them when not asked yet).
     std::string RibbonMarkup(const std::string& ribbonId);
@@ -57,6 +60,7 @@ public:
 
 private:
     void LoadItems();
+    void LoadAddIns(olk::ext_ConnectMode mode);
     void RequestRibbons();
     void RequestRibbon(const std::string& ribbonId);
     bool ClickRibbon(const std::string& key);

@@ -31,6 +31,10 @@ public:
     virtual TimeZoneId GetTimeZoneInformation(TDateTime utc, TimeZoneInformation& info) const = 0;
     // Local wall-clock time at the instant utc.
     virtual TDateTime utcToLocal(TDateTime utc) const;
+    // The zone's name ("Europe/Berlin", or the rule that stands for it) and its abbreviation at the
+    // instant utc ("CEST"), for the log.
+    virtual std::string Name() const = 0;
+    virtual std::string Abbreviation(TDateTime utc) const = 0;
 
     // The zone in force: the system's own zone unless a test installed another (nullptr restores).
     static const MachineTimeZone& current();
@@ -40,12 +44,16 @@ public:
 // A zone backed by QTimeZone: the system zone, or a named IANA zone for tests.
 class QtMachineTimeZone final : public MachineTimeZone {
 public:
-    QtMachineTimeZone();                        // the system zone
+    // The system zone as the C library reads it: every form of TZ that it takes (a zone name, a
+    // zone file's path with or without ":", a rule, empty for UTC), else the configured zone.
+    QtMachineTimeZone();
     explicit QtMachineTimeZone(const std::string& ianaId);
     ~QtMachineTimeZone() override;
 
     TimeZoneId GetTimeZoneInformation(TDateTime utc, TimeZoneInformation& info) const override;
     TDateTime utcToLocal(TDateTime utc) const override;
+    std::string Name() const override;
+    std::string Abbreviation(TDateTime utc) const override;
 
 private:
     struct Impl;

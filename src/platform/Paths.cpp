@@ -103,6 +103,11 @@ std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::st
     return current.string();
 }
 
+std::string InstallFilePath(std::string_view folder, std::string_view name)
+{
+    return FindFileIgnoringCase(folder, name).value_or(std::string(folder) + std::string(name));
+}
+
 namespace {
 
 // The characters of UTF-8 text, each as the bytes that encode it (a stray byte stands alone).

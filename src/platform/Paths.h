@@ -27,6 +27,10 @@ std::string LowerCaseFileName(std::string_view fileName);
 // case (AnsiSameText), an exact match preferred; nothing when there is none. Install files are
 // named in any case ("TIPS.TXT", "Languages"), and Linux file names are case-sensitive.
 std::optional<std::string> FindFileIgnoringCase(std::string_view folder, std::string_view relativeName);
+// An install file of folder (which ends with a delimiter), found whatever its case ("whatsnew.txt"
+// for "WhatsNew.Txt"); folder + name as written when there is none, so that opening it fails naming
+// the file asked for.
+std::string InstallFilePath(std::string_view folder, std::string_view name);
 
 // Whether name matches a Windows file mask: "*" any run of characters, "?" one character, every
 // other character itself, ignoring case. Cost at most the product of the two lengths.

@@ -1,6 +1,7 @@
 // The SharePoint lists binding's registration, its date-time text and the unit's shared structures.
 #include <set>
 #include <string>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,19 +68,36 @@ TEST(TSPDateTime, AFractionOfAMillisecondBeforeMidnightIsTheNextDay)
     EXPECT_EQ(t.NativeToXS(), "20150101 00:00:00");
 }
 
-TEST(TSPDateTime, AnythingButTheExactFormIsAConversionError)
+// The written form is not the only one read: the platform's reading of a date and time takes a
+// date alone, a time without seconds and one-digit time parts.
+TEST(TSPDateTime, ReadsWhatThePlatformsDateTimeReadingTakes)
+{
+    const std::pair<const char*, TDateTime> good[] = {
+        {"20140309 07:05:03", EncodeDateTime(2014, 3, 9, 7, 5, 3, 0)},
+        {"20140309", EncodeDate(2014, 3, 9)},
+        {"20140309 7:5:3", EncodeDateTime(2014, 3, 9, 7, 5, 3, 0)},
+        {"20140309 07:05", EncodeDateTime(2014, 3, 9, 7, 5, 0, 0)},
+        {"20140309 7:05:03 PM", EncodeDateTime(2014, 3, 9, 19, 5, 3, 0)},
+        {"20140309 07:05:03 ", EncodeDateTime(2014, 3, 9, 7, 5, 3, 0)},
+    };
+    for (const auto& [text, value] : good) {
+        TSPDateTime t;
+        EXPECT_NO_THROW(t.XSToNative(text)) << '"' << text << '"';
+        EXPECT_EQ(t.Value, value) << '"' << text << '"';
+    }
+}
+
+TEST(TSPDateTime, AnythingElseIsAConversionError)
 {
     const char* bad[] = {
         "",                     // empty
         "2014030",              // shorter than the date
-        "20140309",             // the time missing
-        "20140309 07:05",       // seconds missing
         "2014O309 07:05:03",    // a letter in the date
         "201403a9 07:05:03",
         "20140309 07:05:0x",    // a letter in the time
         "20140309T07:05:03",    // another separator
         "2014/03/09 07:05:03",  // separators in the date
-        "20140309 07:05:03 ",   // trailing text
+        "20140309 07:05:03 x",  // trailing text
         " 20140309 07:05:03",
         "20141309 07:05:03",    // month 13
         "20140230 07:05:03",    // 30 February
@@ -94,9 +112,10 @@ TEST(TSPDateTime, AnythingButTheExactFormIsAConversionError)
     }
     TSPDateTime t;
     try {
-        t.XSToNative("20140309");
+        t.XSToNative("20140309 25:00");
+        ADD_FAILURE() << "read";
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "'20140309' is not a valid date and time");
+        EXPECT_STREQ(e.what(), "'20140309 25:00' is not a valid date and time");
     }
 }
 

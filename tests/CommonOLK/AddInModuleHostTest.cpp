@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using test::ProgramRun;
 using test::WithoutUniqueIds;
@@ -207,6 +208,31 @@ TEST_F(AddInModuleHostTest, ACommandKnowsWhereItWasClicked)
     const ProgramRun bar = Host({"--version", "11.0.0.0", "click", "zone_2"});
     EXPECT_EQ(bar.code, 0) << bar.err;
     EXPECT_THAT(bar.out, HasSubstr("addin: zone info from a command bar\n"));
+}
+
+// The windows of the standard commands come with the units every add-in on the module starts.
+TEST_F(AddInModuleHostTest, TheStandardCommandsOpenTheFrameworksWindows)
+{
+    // Kelvara recorded as installed, so that the About box finds its texts without asking.
+    root().writeFile("Kelvara/KvrOutlook64.so", "");
+    {
+        platform::TRegistry registry;
+        registry.SetRootKey(platform::HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Quorvane\\Kelvara", true));
+        registry.WriteString("rootDir", (root() / "Kelvara").string());
+    }
+    const ProgramRun about = Host({"click", "About..."});
+    EXPECT_EQ(about.code, 0) << about.err;
+    EXPECT_THAT(about.out, HasSubstr("[form] About Kelvara"));
+    const ProgramRun update = Host({"click", "Check Web for Kelvara Updates"});
+    EXPECT_EQ(update.code, 0) << update.err;
+    const ProgramRun language = Host({"--answer", "Cancel", "click", "Change language"});
+    EXPECT_EQ(language.code, 0) << language.err;
+    EXPECT_THAT(language.out, HasSubstr("[answer] Cancel"));
+    for (const ProgramRun* run : {&about, &update, &language}) {
+        EXPECT_THAT(run->out, Not(HasSubstr("[message box]"))) << run->out;
+    }
+    EXPECT_THAT(AddInLog(), Not(HasSubstr("windows are not installed")));
 }
 
 }  // namespace

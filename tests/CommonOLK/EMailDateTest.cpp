@@ -71,10 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow{"Gmt", "Tue, 3 Nov 2015 10:20:30 GMT", R, "2015-11-03 10:20:30", "+0000"},
         DateRow{"Ut", "Tue, 3 Nov 2015 10:20:30 UT", O, "2015-11-03 10:20:30", "+0000"},
         DateRow{"MinusZero", "Tue, 3 Nov 2015 10:20:30 -0000", R, "2015-11-03 10:20:30", "-0000"},
-        // Offsets run from -1400 to +1400 with minutes below 60; digits beyond that tell none.
-        DateRow{"Hours14", "Tue, 3 Nov 2015 10:20:30 +1400", O, "2015-11-03 10:20:30", "+1400"},
+        // Offsets run from -1200 to +1400 with minutes below 60; digits beyond that tell none.
+        DateRow{"Plus1400", "Tue, 3 Nov 2015 10:20:30 +1400", O, "2015-11-03 10:20:30", "+1400"},
+        DateRow{"Plus1345", "Tue, 3 Nov 2015 10:20:30 +1345", R, "2015-11-03 10:20:30", "+1345"},
+        DateRow{"Minus1200", "Tue, 3 Nov 2015 10:20:30 -1200", R, "2015-11-03 10:20:30", "-1200"},
         DateRow{"Minutes59", "Tue, 3 Nov 2015 10:20:30 -1059", R, "2015-11-03 10:20:30", "-1059"},
+        DateRow{"Minus1159", "Tue, 3 Nov 2015 10:20:30 -1159", O, "2015-11-03 10:20:30", "-1159"},
         DateRow{"Hours99", "Tue, 3 Nov 2015 10:20:30 +9959", O, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Plus1430", "Tue, 3 Nov 2015 10:20:30 +1430", O, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Minus1400", "Tue, 3 Nov 2015 10:20:30 -1400", O, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Minus1300", "Tue, 3 Nov 2015 10:20:30 -1300", R, "2015-11-03 10:20:30", "-0000"},
+        DateRow{"Minus1201", "Tue, 3 Nov 2015 10:20:30 -1201", O, "2015-11-03 10:20:30", "-0000"},
         DateRow{"Hours15", "Tue, 3 Nov 2015 10:20:30 -1500", R, "2015-11-03 10:20:30", "-0000"},
         DateRow{"Minutes60", "Tue, 3 Nov 2015 10:20:30 +0560", O, "2015-11-03 10:20:30", "-0000"},
         DateRow{"UnknownZoneName", "Tue, 3 Nov 2015 10:20:30 UTX", O, "2015-11-03 10:20:30", ""},
@@ -199,6 +206,8 @@ TEST(ReceivedHeader, EveryShapeOfTheFieldCounts)
         {"Subject: x\r\nReceived  : by b;\r\n\tTue, 3 Nov 2015 10:00:00 +0100\r\n", "2015-11-03 10:00:00"},
         // An offset that does not exist is no known offset either.
         {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\nReceived: by c; 3 Nov 2015 10:00:00 +9959\r\n",
+         "2015-11-03 11:00:00"},
+        {"Received: from a by b; Tue, 3 Nov 2015 11:00:00 +0100\r\nReceived: by c; 3 Nov 2015 10:00:00 -1400\r\n",
          "2015-11-03 11:00:00"},
     };
     for (const auto& c : cases) {

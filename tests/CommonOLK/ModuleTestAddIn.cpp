@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Common/Registration.h"
-#include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/AdxAddInModule.h"
+#include "CommonOLK/gui/AddinUnits.h"
 #include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "KvrCommon/Settings.h"

@@ -351,6 +351,8 @@ public:
         info = info_;
         return state_;
     }
+    std::string Name() const override { return "stub"; }
+    std::string Abbreviation(TDateTime) const override { return "STB"; }
 
 private:
     platform::TimeZoneId state_;

@@ -135,6 +135,14 @@ TEST_F(SenderTimeZoneTest, TheDateHeaderGivesOffsetNameAndUtc)
         {"offset that does not exist falls back",
          std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 +0200\r\nDate: Tue, 3 Nov 2015 08:20:30 +9959",
          "+0200", "2015-11-03 08:20:30"},
+        {"offset west of -1200 falls back",
+         std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 +0200\r\nDate: Tue, 3 Nov 2015 08:20:30 -1400",
+         "+0200", "2015-11-03 08:20:30"},
+        {"offset east of +1400 falls back",
+         std::string(kFrom) + "Received: by b; Tue, 3 Nov 2015 10:20:30 +0200\r\nDate: Tue, 3 Nov 2015 08:20:30 +1430",
+         "+0200", "2015-11-03 08:20:30"},
+        {"the last offsets that exist", std::string(kFrom) + "Date: Tue, 3 Nov 2015 10:20:30 -1200", "-1200",
+         "2015-11-03 22:20:30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

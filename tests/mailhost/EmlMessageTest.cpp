@@ -91,6 +91,39 @@ TEST(EmlMessage, SenderNamesOfTheAddressForms)
     EXPECT_EQ(ParseEml("m.eml", "From bounce@x.test Tue Nov  3 10:20:30 2015\nFrom: A <a@x.test>\n\n").SenderName, "A");
 }
 
+// What a mail program shows is read: header fields alone, without the empty line after them, and
+// encoded words that cannot be decoded, shown as they stand beside the words that can.
+TEST(EmlMessage, OddMessagesThatAMailProgramShows)
+{
+    const struct {
+        std::string content;
+        std::string sender, subject;
+    } cases[] = {
+        {"From: Ann <a@b.test>\nSubject: no end", "Ann", "no end"},
+        {"From: Ann <a@b.test>\r\nSubject: no end\r\n", "Ann", "no end"},
+        {"From: =?utf-8?Q?=FF=FE?= <a@b.test>\n\n", "=?utf-8?Q?=FF=FE?=", ""},
+        {"From: =?utf-8?B?!!!?= <a@b.test>\n\n", "=?utf-8?B?!!!?=", ""},
+        {"From: =?x-no-such-charset?Q?abc?= <a@b.test>\n\n", "=?x-no-such-charset?Q?abc?=", ""},
+        {"From: =?utf-8?B?/w==?= <a@b.test>\n\n", "=?utf-8?B?/w==?=", ""},
+        {"From: =?utf-8?B?SsO2cmc?= <a@b.test>\n\n", "=?utf-8?B?SsO2cmc?=", ""},
+        {"From: =?utf-8?X?abc?= <a@b.test>\n\n", "=?utf-8?X?abc?=", ""},
+        {"From: =?utf-8?Q?J=C3=B6rg?= =?utf-8?Q?=FF?= =?utf-8?Q?M=C3=BCller?= <a@b.test>\n\n",
+         "J\xC3\xB6rg =?utf-8?Q?=FF?= M\xC3\xBCller", ""},
+        {"From: \"=?utf-8?Q?=FF?= Smith\" <a@b.test>\nSubject: =?utf-8?Q?bad=Z1?= and =?utf-8?Q?good_one?=",
+         "=?utf-8?Q?=FF?= Smith", "=?utf-8?Q?bad=Z1?= and good one"},
+    };
+    test::TempRoot root;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        const EmlMessage message = ReadEmlFile(root.writeFile("odd.eml", c.content).string());
+        EXPECT_EQ(message.SenderName, c.sender);
+        EXPECT_EQ(message.Subject, c.subject);
+    }
+    const EmlMessage headerOnly = ParseEml("m.eml", "From: Ann <a@b.test>\nDate: Tue, 3 Nov 2015 10:20:30 +1100");
+    EXPECT_EQ(headerOnly.TransportHeaders8, "From: Ann <a@b.test>\r\nDate: Tue, 3 Nov 2015 10:20:30 +1100\r\n");
+    EXPECT_TRUE(headerOnly.SubmitTime);
+}
+
 TEST(EmlMessage, BrokenFilesAreRefusedNamingTheFileAndTheReason)
 {
     test::TempRoot root;
@@ -98,14 +131,7 @@ TEST(EmlMessage, BrokenFilesAreRefusedNamingTheFileAndTheReason)
         {"", "the file is empty"},
         {std::string("From: a@b.test\nSubject: x\0y\n\n", 27), "NUL bytes"},
         {"\x7F" "ELF\x02\x01\x01\n\n", "no header field"},
-        {"From: a@b.test\nSubject: no end", "no end"},
         {" continued\nFrom: a@b.test\n\n", "continuation line"},
-        {"From: =?utf-8?B?!!!?= <a@b.test>\n\n", "=?utf-8?B?!!!?="},
-        {"From: =?x-no-such-charset?Q?abc?= <a@b.test>\n\n", "cannot be decoded"},
-        {"From: =?utf-8?B?/w==?= <a@b.test>\n\n", "=?utf-8?B?/w==?="},
-        {"From: =?utf-8?B?SsO2cmc?= <a@b.test>\n\n", "cannot be decoded"},
-        {"From: =?utf-8?X?abc?= <a@b.test>\n\n", "cannot be decoded"},
-        {"Subject: =?utf-8?Q?bad=Z1?=\n\n", "Subject"},
     };
     for (const auto& [content, reason] : cases) {
         SCOPED_TRACE(content);

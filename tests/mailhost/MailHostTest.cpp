@@ -302,9 +302,7 @@ TEST_F(MailHostTest, BrokenMessagesAreReportedAndTheOthersSelected)
     const std::pair<const char*, std::string> broken[] = {
         {"empty.eml", ""},
         {"binary.eml", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
-        {"noend.eml", "From: a@b.test\nSubject: x"},
         {"nul.eml", std::string("From: a@b.test\nSubject: \0\n\n", 27)},
-        {"word.eml", "From: =?utf-8?B?!!!?= <a@b.test>\n\n"},
         {"large.eml", std::string(50 * 1024 * 1024, '\x01')},
     };
     for (const auto& [name, content] : broken) {

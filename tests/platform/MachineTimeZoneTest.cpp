@@ -1,3 +1,7 @@
+#include <filesystem>
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
@@ -53,6 +57,63 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"Asia/Tokyo", Summer, TIME_ZONE_ID_UNKNOWN, -540, 0, 9},
         ZoneCase{"UTC", Winter, TIME_ZONE_ID_UNKNOWN, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ZoneCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The machine's zone follows TZ in every form the C library reads, so that it agrees with `date`.
+TEST(MachineTimeZone, EveryFormOfTZThatTheCLibraryReads)
+{
+    test::TempRoot root;
+    const std::filesystem::path zoneinfo = "/usr/share/zoneinfo";
+    if (!std::filesystem::exists(zoneinfo / "Europe/Berlin")) GTEST_SKIP() << "no zone files in " << zoneinfo;
+    // A zone file outside the zone folder (read by the rule it ends with), a link into the zone
+    // folder, and a folder of zone files named by TZDIR.
+    std::filesystem::copy_file(zoneinfo / "Europe/Berlin", root / "berlin-copy");
+    std::filesystem::create_symlink(zoneinfo / "America/New_York", root / "local-link");
+    std::filesystem::create_directories(root / "tzdir/Custom");
+    std::filesystem::copy_file(zoneinfo / "Asia/Tokyo", root / "tzdir/Custom/Zone");
+    root.environment().set("TZDIR", (root / "tzdir").string());
+
+    const struct {
+        std::string tz;
+        std::string name;  // empty: not compared
+        int winterBias, summerBias;
+    } cases[] = {
+        {":/usr/share/zoneinfo/Europe/Berlin", "Europe/Berlin", -60, -120},
+        {"/usr/share/zoneinfo/Europe/Berlin", "Europe/Berlin", -60, -120},
+        {":Europe/Berlin", "", -60, -120},
+        {"Europe/Berlin", "", -60, -120},
+        {(root / "berlin-copy").string(), "CET-1CEST,M3.5.0,M10.5.0/3", -60, -120},
+        {":" + (root / "local-link").string(), "America/New_York", 300, 240},
+        {"Custom/Zone", "", -540, -540},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", -60, -120},
+        {"JST-9", "JST-9", -540, -540},
+        {"AAA3BBB", "", 180, 120},  // daylight time without its dates: the United States' dates
+        {"", "", 0, 0},
+        {"/no/such/zone/file", "", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("TZ=" + c.tz);
+        root.environment().set("TZ", c.tz);
+        const QtMachineTimeZone zone;
+        if (!c.name.empty()) {
+            EXPECT_EQ(zone.Name(), c.name);
+        }
+        for (const auto& [utc, bias] : {std::pair{Winter, c.winterBias}, std::pair{Summer, c.summerBias}}) {
+            EXPECT_NEAR(zone.utcToLocal(utc), utc - bias / MinsPerDay, 1e-9);
+            TimeZoneInformation info;
+            const TimeZoneId state = zone.GetTimeZoneInformation(utc, info);
+            EXPECT_EQ(info.Bias + (state == TIME_ZONE_ID_DAYLIGHT ? info.DaylightBias : 0), bias);
+        }
+    }
+    EXPECT_EQ(QtMachineTimeZone("Europe/Berlin").Abbreviation(Summer), "CEST");
+    // ":" alone and the configured zone's own file are the zone configured, as without TZ.
+    root.environment().unset("TZ");
+    const QtMachineTimeZone configured;
+    for (const char* tz : {":", ":/etc/localtime", "/etc/localtime"}) {
+        root.environment().set("TZ", tz);
+        const QtMachineTimeZone zone;
+        for (const TDateTime utc : {Winter, Summer}) EXPECT_EQ(zone.utcToLocal(utc), configured.utcToLocal(utc)) << tz;
+    }
+}
 
 TEST(MachineTimeZone, UnknownZoneNameRaises)
 {

@@ -15,6 +15,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileVersion.h"
 #include "platform/ModulePath.h"
+#include "support/BuildStamp.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/UnitTrace.h"
@@ -168,14 +169,7 @@ TEST(Kelvapp, CarriesTheBuildVersion)
 
 TEST(Kelvapp, RecordsWhenItWasBuilt)
 {
-    const std::optional<TDateTime> built = platform::ReadBuildTime(KELVAPP_PROGRAM);
-    ASSERT_TRUE(built);
-    // Recorded as the build began, so shortly before the program file was written.
-    struct stat file {};
-    ASSERT_EQ(::stat(KELVAPP_PROGRAM, &file), 0);
-    const TDateTime written = UnixToDateTime(file.st_mtime);
-    EXPECT_LE(*built, written + 2.0 / 86400);
-    EXPECT_GE(*built, written - 1);
+    test::ExpectBuildTimeRecorded(KELVAPP_PROGRAM);
 
     // Test programs record none, nor does a file that is not a program.
     EXPECT_EQ(platform::ReadBuildTime(platform::ProgramPath()), std::nullopt);

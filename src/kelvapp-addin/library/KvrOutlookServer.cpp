@@ -1,18 +1,16 @@
 #include "kelvapp-addin/library/KvrOutlookServer.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QTimeZone>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
-#include "CommonOLK/AddinUnits.h"
 #include "CommonOLK/ErrorReporting.h"
-#include "CommonOLK/gui/AddinWindows.h"
+#include "CommonOLK/gui/AddinUnits.h"
 #include "CommonUtils/logging/SplashMessage.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "Components/ThreadedSplash/gui/SplashNotice.h"
@@ -21,6 +19,8 @@
 #include "kelvapp-addin/library/KelvaraAddIn.h"
 #include "kelvapp-addin/library/RegistrationSwitch.h"
 #include "olk/CallGuard.h"
+#include "platform/Clock.h"
+#include "platform/MachineTimeZone.h"
 #include "platform/ModulePath.h"
 #include "platform/OleException.h"
 
@@ -56,18 +56,19 @@ const TadxAddInClass* gFactory = nullptr;
 
 std::string LocalZoneLine()
 {
-    const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const int offset = zone.offsetFromUtc(now);
-    const int minutes = std::abs(offset) / 60;
+    const platform::MachineTimeZone& zone = platform::MachineTimeZone::current();
+    const TDateTime now = platform::UtcNow();
+    platform::TimeZoneInformation info;
+    const bool daylight = zone.GetTimeZoneInformation(now, info) == platform::TIME_ZONE_ID_DAYLIGHT;
+    const long offset = std::lround((zone.utcToLocal(now) - now) * MinsPerDay);
+    const long minutes = std::labs(offset);
     char abbreviation[16] = "GMT";
     if (offset != 0) {
-        std::snprintf(abbreviation, sizeof abbreviation, minutes % 60 ? "GMT%c%02d:%02d" : "GMT%c%02d", offset < 0 ? '-' : '+',
-                      minutes / 60, minutes % 60);
+        std::snprintf(abbreviation, sizeof abbreviation, minutes % 60 ? "GMT%c%02ld:%02ld" : "GMT%c%02ld",
+                      offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     }
     return Format("Local Time Zone: %s - %s: %s (is DST on? %s)",
-                  {zone.id().toStdString(), zone.abbreviation(now).toStdString(), std::string(abbreviation),
-                   BoolText(zone.isDaylightTime(now))});
+                  {zone.Name(), zone.Abbreviation(now), std::string(abbreviation), BoolText(daylight)});
 }
 
 void InitializeKvrOutlookImplUnit()
@@ -121,7 +122,6 @@ void AddKvrOutlookUnits(platform::UnitInitList& units)
     units.add("uRedemptionLoader", InitializeRedemptionLoaderUnit, FinalizeRedemptionLoaderUnit);
     units.add("RedemptionUtils", InitializeRedemptionUtilsUnit);
     units.add("windows", [] {
-        InstallAddinWindows();
         if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
             TMessageDialogs::setCurrent(&gDialogs);
             InstallThreadedSplashNotices();

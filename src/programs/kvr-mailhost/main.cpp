@@ -29,6 +29,7 @@ commands:
   ribbon <ribbon id>     print the add-ins' customUI markup for that ribbon
   bars                   print the command bars as a tree
   click <control>        click the command-bar button or ribbon control of that caption, label, tag or id
+  reload                 switch the add-ins off and on again, as the mail program's add-in dialog does
   run <script>           run the commands of a script file, one per line ("answer <button>" queues an
                          answer for the next message box; "#" starts a comment)
 options:
@@ -56,7 +57,7 @@ bool NeedsArgument(const std::string& verb)
 
 bool KnownVerb(const std::string& verb)
 {
-    return NeedsArgument(verb) || verb == "items" || verb == "bars";
+    return NeedsArgument(verb) || verb == "items" || verb == "bars" || verb == "reload";
 }
 
 class Program {
@@ -83,6 +84,8 @@ public:
             Out(host.CommandBarsText());
         } else if (command.verb == "click") {
             host.Click(command.argument);
+        } else if (command.verb == "reload") {
+            host.ReloadAddIns();
         }
     }
 

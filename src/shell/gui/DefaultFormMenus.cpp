@@ -188,11 +188,7 @@ void TdefaultForm::Usermanual1Click(QObject* Sender)
     TRegistration& reg = theRegistration();
     const std::string source = Sender ? Sender->objectName().toStdString() : std::string();
     const auto open = [](const std::string& target) { TShellOpen::current().ShellOpen(target); };
-    // Install files are named in any case ("whatsnew.txt" for "WhatsNew.Txt").
-    const auto programFile = [](std::string_view name) {
-        const std::string folder = GetProgramFolder();
-        return FindFileIgnoringCase(folder, name).value_or(folder + std::string(name));
-    };
+    const auto programFile = [](std::string_view name) { return InstallFilePath(GetProgramFolder(), name); };
     const auto help = [&](bool index) {
         const std::string& file = ApplicationHelpFile();
         if (AnsiUpperCase(file).find(".CHM") != std::string::npos)

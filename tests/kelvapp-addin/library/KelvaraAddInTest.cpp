@@ -63,6 +63,19 @@ protected:
         IdentityTestBase::TearDown();
     }
 
+    // The chart program recorded as installed in root/Kelvara, where the add-in lies too.
+    fs::path Install()
+    {
+        const fs::path install = root() / "Kelvara";
+        root().writeFile("Kelvara/KvrOutlook64.so", "");
+        platform::TRegistry registry;
+        registry.SetRootKey(platform::HKEY_CURRENT_USER);
+        EXPECT_TRUE(registry.OpenKey("\\SOFTWARE\\Quorvane\\Kelvara", true));
+        registry.WriteString("rootDir", install.string());
+        InitializeInstallFolderUnit();
+        return install;
+    }
+
     test::InstalledRecordingDialogs dialogs;
     TKelvaraAddIn addIn;
     fs::path opened;
@@ -158,6 +171,21 @@ TEST_F(KelvaraAddInTest, AboutButtonsOpenTheMakersPages)
     EXPECT_THAT(dialogs.shown[0].text, HasSubstr("OnAboutButton called with NULL sender"));
 }
 
+// The list of other products is installed as "products.txt": found whatever its case, as the chart
+// program finds it.
+TEST_F(KelvaraAddInTest, OtherProductsOpensTheInstalledListWhateverItsCase)
+{
+    const fs::path install = Install();
+    root().writeFile("Kelvara/products.txt", "Quorvane - Products");
+    QPushButton otherProducts;
+    otherProducts.setObjectName("otherProductsButton");
+    addIn.onAboutButton(&otherProducts, 4);
+    ClearInstallFolderCache();
+    EXPECT_EQ(otherProducts.property("Tag").toInt(), 4);
+    EXPECT_EQ(test::ReadLines(opened), std::vector<std::string>{(install / "products.txt").string()});
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
 TEST_F(KelvaraAddInTest, WebCommandsOpenTheAddInsPages)
 {
     addIn.WebClick(nullptr);
@@ -239,16 +267,8 @@ TEST_F(KelvaraAddInTest, CrashMeReportsOnceAndThenRaises)
 // one with the reason, and is never open twice.
 TEST_F(KelvaraAddInTest, AboutBoxShowsTheInstalledTextsOnce)
 {
-    const fs::path install = root() / "Kelvara";
-    root().writeFile("Kelvara/KvrOutlook64.so", "");
+    const fs::path install = Install();
     root().writeFile("Kelvara/whatsnew.txt", "Version 1.0: the first release.");
-    {
-        platform::TRegistry registry;
-        registry.SetRootKey(platform::HKEY_CURRENT_USER);
-        ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Quorvane\\Kelvara", true));
-        registry.WriteString("rootDir", install.string());
-    }
-    InitializeInstallFolderUnit();
     InstallAddinWindows();
     int boxes = 0;
     std::string notes, licence;

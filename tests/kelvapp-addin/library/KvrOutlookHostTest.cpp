@@ -277,12 +277,39 @@ TEST_F(KvrOutlookHostTest, StandardCommandsInTheHost)
     EXPECT_EQ(web.code, 0) << web.err;
     const ProgramRun help = Host({"click", "Help"});
     EXPECT_EQ(help.code, 0) << help.err;
+    // The list of products is installed in lower case.
+    root().writeFile("Kelvara/products.txt", "Quorvane - Products");
+    const ProgramRun products = Host({"--answer", "Other products", "click", "About..."});
+    EXPECT_EQ(products.code, 0) << products.err;
+    EXPECT_THAT(products.out, Not(HasSubstr("[message box]")));
     const std::vector<std::string> lines = test::ReadLines(opened);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_THAT(lines[0], ::testing::StartsWith("https://"));
     EXPECT_THAT(lines[0], HasSubstr("/kelvapp.html?src="));
     EXPECT_THAT(lines[0], HasSubstr("&source=AddInKelvara"));
     EXPECT_EQ(lines[1], "file://" + (Install() / "kelvapp-help/contents.html").string());
+    EXPECT_EQ(lines[2], (Install() / "products.txt").string());
+}
+
+// Switched off and on again in one host process, the add-in starts its units anew and logs where
+// it did before, with its commands back in the ribbon.
+TEST_F(KvrOutlookHostTest, SwitchedOffAndOnItLogsToTheSamePlace)
+{
+    Register();
+    fs::remove(AddInLogFile());
+    const ProgramRun run = Script("reload\nribbon Microsoft.Outlook.Explorer\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("label=\"Zone Information...\""));
+    std::vector<std::string> folders;
+    for (const auto& entry : fs::directory_iterator(root() / "home/.local/share/Quorvane"))
+        folders.push_back(entry.path().filename().string());
+    EXPECT_EQ(folders, std::vector<std::string>{"Kelvara"});
+    const std::string log = AddInLog();
+    std::size_t starts = 0;
+    for (auto at = log.find("KvrOutlook_IMPL - init - done"); at != std::string::npos;
+         at = log.find("KvrOutlook_IMPL - init - done", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 2u);
 }
 
 // The add-in's units start when the host loads it and end when the host is done with it: those

@@ -4,15 +4,18 @@
 
 #include <cctype>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "olk/ClassFactory.h"
 #include "olk/Office.h"
 #include "platform/DynamicLibrary.h"
+#include "support/BuildStamp.h"
 #include "support/ChildProcess.h"
 #include "support/QtApplication.h"
 #include "support/TempEnvironment.h"
@@ -27,10 +30,43 @@ using namespace olk;
 constexpr CLSID kKvrAddIn = MakeGuid("{D514D0C5-88EE-4835-A411-12AD2CC46FD7}");
 constexpr IID kIKvrAddIn = MakeGuid("{556214C0-152C-4D9E-9451-207FF145A9D9}");
 
-// Every symbol another module could bind to: global ones (an upper-case type letter).
-TEST(KvrOutlookLibraryTest, ExportsTheFourEntryPointsAndNothingElse)
-{
+// The library installed in a temporary install folder, as the mail host finds it. A copy, not a
+// link: a library stays mapped once loaded, and the loader would hand a test the file another
+// test loaded from its own folder, which is gone by then.
+class KvrOutlookLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::EnsureQtApplication<QApplication>();
+        fs::create_directories(root / "Kelvara/x64");
+        fs::copy_file(KVR_OUTLOOK_LIBRARY, library);
+    }
+
+    // The library loaded from there with its class factory and unload entry points.
+    struct Loaded {
+        std::unique_ptr<platform::DynamicLibrary> library;
+        DllGetClassObjectFunction* getClassObject = nullptr;
+        DllCanUnloadNowFunction* canUnloadNow = nullptr;
+    };
+    Loaded Load()
+    {
+        std::string error;
+        Loaded loaded{platform::DynamicLibrary::Load(library.string(), error)};
+        EXPECT_TRUE(loaded.library) << error;
+        if (!loaded.library) return loaded;
+        loaded.getClassObject = loaded.library->Export<DllGetClassObjectFunction>(kDllGetClassObject);
+        loaded.canUnloadNow = loaded.library->Export<DllCanUnloadNowFunction>(kDllCanUnloadNow);
+        EXPECT_TRUE(loaded.getClassObject && loaded.canUnloadNow);
+        return loaded;
+    }
+
     test::TempRoot root;
+    const fs::path library = root / "Kelvara/x64/KvrOutlook64.so";
+};
+
+// Every symbol another module could bind to: global ones (an upper-case type letter).
+TEST_F(KvrOutlookLibraryTest, ExportsTheFourEntryPointsAndNothingElse)
+{
     const fs::path listing = root / "nm.txt";
     test::ChildProcess nm({"nm", "-D", "--defined-only", KVR_OUTLOOK_LIBRARY}, listing.string());
     ASSERT_EQ(nm.wait(), 0);
@@ -45,21 +81,20 @@ TEST(KvrOutlookLibraryTest, ExportsTheFourEntryPointsAndNothingElse)
     EXPECT_EQ(names, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"}));
 }
 
-// One load of the library per test program: the factory for its class and no other, and the
-// library stays loaded while one of its objects or a server lock lives.
-TEST(KvrOutlookLibraryTest, ClassFactoryAndUnloading)
+// Its update check compares the releases with this time, as the chart program's does.
+TEST_F(KvrOutlookLibraryTest, RecordsWhenItWasBuilt)
 {
-    test::EnsureQtApplication<QApplication>();
-    test::TempRoot root;
-    fs::create_directories(root / "Kelvara/x64");
-    const fs::path library = root / "Kelvara/x64/KvrOutlook64.so";
-    fs::create_hard_link(KVR_OUTLOOK_LIBRARY, library);
-    std::string error;
-    const auto loaded = platform::DynamicLibrary::Load(library.string(), error);
-    ASSERT_TRUE(loaded) << error;
-    auto* getClassObject = loaded->Export<DllGetClassObjectFunction>(kDllGetClassObject);
-    auto* canUnloadNow = loaded->Export<DllCanUnloadNowFunction>(kDllCanUnloadNow);
-    ASSERT_TRUE(getClassObject && canUnloadNow);
+    test::ExpectBuildTimeRecorded(KVR_OUTLOOK_LIBRARY);
+}
+
+// The factory for its class and no other, and the library stays loaded while one of its objects or
+// a server lock lives.
+TEST_F(KvrOutlookLibraryTest, ClassFactoryAndUnloading)
+{
+    const Loaded loaded = Load();
+    ASSERT_TRUE(loaded.getClassObject && loaded.canUnloadNow);
+    auto* getClassObject = loaded.getClassObject;
+    auto* canUnloadNow = loaded.canUnloadNow;
 
     struct Case {
         CLSID clsid;
@@ -111,6 +146,35 @@ TEST(KvrOutlookLibraryTest, ClassFactoryAndUnloading)
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     ASSERT_EQ(factory->LockServer(false), S_OK);
     EXPECT_EQ(canUnloadNow(), S_OK);
+}
+
+// Switched off and on again in one host process: the library is unloaded (its code stays mapped)
+// and loaded anew, and its second start logs where the first did.
+TEST_F(KvrOutlookLibraryTest, LoadedAgainInTheSameProcessLogsToTheSamePlace)
+{
+    const fs::path data = root / "home/.local/share/Quorvane";
+    for (int load = 1; load <= 2; ++load) {
+        SCOPED_TRACE(load);
+        const Loaded loaded = Load();
+        ASSERT_TRUE(loaded.getClassObject && loaded.canUnloadNow);
+        void* raw = nullptr;
+        ASSERT_EQ(loaded.getClassObject(kKvrAddIn, IClassFactory::Iid, &raw), S_OK);
+        const auto factory = ComPtr<IClassFactory>::Adopt(static_cast<IClassFactory*>(raw));
+        raw = nullptr;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IUnknown::Iid, &raw), S_OK);
+        static_cast<IUnknown*>(raw)->Release();
+        EXPECT_EQ(loaded.canUnloadNow(), S_OK);
+
+        std::vector<std::string> folders;
+        for (const auto& entry : fs::directory_iterator(data)) folders.push_back(entry.path().filename().string());
+        EXPECT_EQ(folders, std::vector<std::string>{"Kelvara"});
+        const std::string log = test::ReadFile(data / "Kelvara/logs/quorvane-kva.log");
+        std::size_t starts = 0;
+        for (auto at = log.find("KvrOutlook_IMPL - init - done"); at != std::string::npos;
+             at = log.find("KvrOutlook_IMPL - init - done", at + 1))
+            ++starts;
+        EXPECT_EQ(starts, static_cast<std::size_t>(load));
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-#include "CommonOLK/AddinUnits.h"
+#include "CommonOLK/gui/AddinUnits.h"
 
 #include "CommonOLK/AddinHooks.h"
+#include "CommonOLK/AddinWindows.h"
 #include "CommonOLK/ErrorReporting.h"
+#include "CommonOLK/gui/AddinWindows.h"
 #include "CommonUtils/persistence/DataFileLocator.h"
 #include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/SyncHelper.h"
@@ -23,6 +25,7 @@ void AddAddinUnits(platform::UnitInitList& units)
     units.add("LangUtils", InitializeLangUtilsUnit, FinalizeLangUtilsUnit);
     units.add("LoadStrings", {}, FinalizeLoadStringsUnit);
     units.add("ErrorReporting", InitializeErrorReportingUnit);
+    units.add("AddinWindows", InstallAddinWindows, [] { SetAddinWindows({}); });
 }
 
 }  // namespace kelvara
