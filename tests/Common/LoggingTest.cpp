@@ -1,17 +1,17 @@
 #include "Common/Logging.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Common/LogManager.h"
+#include "support/FullDisk.h"
 #include "support/LoggingFixture.h"
 #include "platform/Paths.h"
 #include "platform/CommandLine.h"
@@ -372,20 +372,13 @@ TEST_F(LoggingTest, AFullDiskLeavesNoPartialCsvRow)
     log->logErrorToFile(lvError, "before");
     const auto size = fs::file_size(csvFile());
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = saved;
-    full.rlim_cur = size + 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::optional<test::ScopedFullDisk> full(std::in_place, size + 20);
     log->logErrorToFile(lvError, "an entry that does not fit " + std::string(100, 'x'));
     const auto afterOne = fs::file_size(csvFile());
-    full.rlim_cur = 16;
-    ::setrlimit(RLIMIT_FSIZE, &full);
+    ASSERT_TRUE(full->Resize(16));
     const fs::path other = root() / "other.log";
     TNullLog* unborn = CreateLog(other.string(), true);  // its header does not fit
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
+    full.reset();
     ReleaseLog(unborn);
     ReleaseLog(log);
 
