@@ -107,8 +107,8 @@ bool LoadDataFile(TSerializableObject& obj, const std::string& fileName)
         const std::string backup = MoveDamagedFileAside(fileName);
         if (!backup.empty()) {
             LogFmt("The user profile \"%s\" was kept as \"%s\"", {fileName, backup});
-            PushMessage(Format("Cannot load the user profile \"%s\": %s\nIt was kept as \"%s\", and the profile "
-                               "starts afresh.",
+            PushMessage(Format("Cannot load the user profile \"%s\": %s\nIt was kept as \"%s\", and the "
+                               "profile starts afresh.",
                                {fileName, e.what(), backup}),
                         3000);
         }

@@ -55,7 +55,8 @@ public:
             Raise("Cannot write \"" + target_ + "\"", errno);
         }
         fd_ = -1;
-        if (replaceExisting ? ::rename(path_.c_str(), target_.c_str()) != 0 : !RenameNoReplace(path_, target_)) {
+        if (replaceExisting ? ::rename(path_.c_str(), target_.c_str()) != 0
+                            : !RenameNoReplace(path_, target_)) {
             if (!replaceExisting && errno == EEXIST) return false;
             Raise("Cannot create \"" + target_ + "\"", errno);
         }

@@ -63,7 +63,8 @@ bool IsReadOnlyFile(const std::string& path)
     if (::stat(path.c_str(), &st) != 0) {
         return false;
     }
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
 }
 
 bool GetFileSystemFlags(const std::string& path, FileSystemFlags& flags, std::string& error)

@@ -186,7 +186,8 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
     const bool existed = ::stat(fileName.c_str(), &st) == 0;
     // The rename would replace a read-only file as well: it is refused as a write into it would be.
     if (existed && IsReadOnlyFile(fileName))
-        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(EACCES)}), EACCES);
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(EACCES)}),
+                            EACCES);
     QSaveFile file(QString::fromStdString(fileName));
     // The reason is the system's where there is one: Qt's own text for a failed write is "Unknown error".
     auto fail = [&] {

@@ -48,9 +48,8 @@ std::string NamedMutex::LockFileNameFor(const std::string& path)
     std::filesystem::path file = std::filesystem::weakly_canonical(absolute, ec);
     if (ec) file = absolute.lexically_normal();
     const std::string text = file.string();
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())),
-                                 QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
     return LockFileName("file-" + digest.toHex().left(32).toStdString());
 }
 

@@ -334,7 +334,8 @@ TEST_F(LoggingTest, ProcessesCreatingTheCsvLogAtOnceLoseNoEntry)
                 ::close(start[1]);
                 char byte;
                 (void)::read(start[0], &byte, 1);
-                for (int i = 0; i < PerProcess; ++i) LogError(lvError, "entry " + std::to_string(p) + "-" + std::to_string(i));
+                for (int i = 0; i < PerProcess; ++i)
+                    LogError(lvError, "entry " + std::to_string(p) + "-" + std::to_string(i));
                 ::_exit(0);
             }
             children.push_back(child);
@@ -349,13 +350,14 @@ TEST_F(LoggingTest, ProcessesCreatingTheCsvLogAtOnceLoseNoEntry)
         const auto lines = ReadLines(csvFile());
         ASSERT_EQ(lines.size(), header.size() + Processes * PerProcess) << "trial " << trial;
         EXPECT_TRUE(std::equal(header.begin(), header.end(), lines.begin())) << "trial " << trial;
-        std::vector<std::string> entries(lines.begin() + static_cast<std::ptrdiff_t>(header.size()), lines.end());
+        std::vector<std::string> entries(lines.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                                         lines.end());
         std::sort(entries.begin(), entries.end());
         for (int p = 0; p < Processes; ++p)
             for (int i = 0; i < PerProcess; ++i)
-                EXPECT_TRUE(std::binary_search(entries.begin(), entries.end(),
-                                               std::string(CsvStamp) + ",Error,entry " + std::to_string(p) + "-" +
-                                                   std::to_string(i)))
+                EXPECT_TRUE(std::binary_search(
+                    entries.begin(), entries.end(),
+                    std::string(CsvStamp) + ",Error,entry " + std::to_string(p) + "-" + std::to_string(i)))
                     << "trial " << trial << ": entry " << p << "-" << i;
     }
     for (const auto& entry : fs::directory_iterator(tempFolder()))

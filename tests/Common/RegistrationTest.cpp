@@ -284,7 +284,8 @@ TEST_F(RegistrationTest, AReadOnlyProfileIsNotReplaced)
             reg->StdSaveRegistry();
             ADD_FAILURE() << "saved over a read-only file";
         } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + file.string() + "\". Permission denied");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + file.string() + "\". Permission denied");
         }
         EXPECT_EQ(test::ReadFile(file), before);
         EXPECT_EQ(Mode(file), 0400);

@@ -267,7 +267,8 @@ TEST_F(AddinSettingsTest, EachProgramWritesBackTheOthersValues)
     EXPECT_THAT(ReadFile(path), HasSubstr("<fontsize>12</fontsize>"));
     // Both saves over the document took its lock, whose file lies with the program's lock files.
     std::vector<std::string> beside;
-    for (const auto& entry : fs::directory_iterator(root() / "docs")) beside.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(root() / "docs"))
+        beside.push_back(entry.path().filename().string());
     EXPECT_EQ(beside, std::vector<std::string>{"shared.kvr"});
     EXPECT_TRUE(fs::exists(platform::NamedMutex::LockFileNameFor(path)));
 }

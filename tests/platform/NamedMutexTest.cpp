@@ -48,7 +48,8 @@ TEST_F(NamedMutexTest, AFileIsLockedByItsPathInTheRuntimeFolder)
     EXPECT_EQ(fs::path(lockFile).parent_path(), root() / "run");
     EXPECT_TRUE(fs::path(lockFile).filename().string().starts_with("kelvara-mutex-file-"));
     // Every spelling of the same file (the chart program's and the add-in's) finds the same lock.
-    for (const fs::path& same : {root() / "docs/sub/../team.kvr", root() / "linked/team.kvr", root() / "docs//team.kvr"})
+    for (const fs::path& same :
+         {root() / "docs/sub/../team.kvr", root() / "linked/team.kvr", root() / "docs//team.kvr"})
         EXPECT_EQ(NamedMutex::LockFileNameFor(same.string()), lockFile) << same;
     EXPECT_NE(NamedMutex::LockFileNameFor((root() / "docs/other.kvr").string()), lockFile);
 }

@@ -79,7 +79,8 @@ TEST(SaveAtomically, RefusesAReadOnlyFileWithTheUsualMessage)
             save(file.string());
             ADD_FAILURE() << "saved over a read-only file";
         } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + file.string() + "\". Permission denied");
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + file.string() + "\". Permission denied");
         }
         EXPECT_EQ(test::ReadFile(file), "old");
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
