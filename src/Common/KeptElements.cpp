@@ -5,6 +5,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileLock.h"
 #include "platform/FileStream.h"
+#include "platform/NamedMutex.h"
 
 namespace kelvara {
 
@@ -48,7 +49,8 @@ void TKeptElements::Append(XmlNode parent, const Element& element)
 void SaveKeepingElements(const std::string& path, TKeptElements& kept, const std::function<void()>& save)
 {
     if (!std::filesystem::exists(path)) return save();
-    platform::FileLock lock(path + ".lock");
+    // The lock file lives with the program's other lock files, never beside the user's document.
+    platform::FileLock lock(platform::NamedMutex::LockFileNameFor(path));
     lock.Lock(platform::FileLock::Mode::Exclusive);
     // The other program may have changed its values since this document was loaded: the file's win.
     bool readable = false;

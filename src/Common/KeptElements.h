@@ -41,8 +41,8 @@ private:
 };
 
 // Takes the other program's elements from the settings document at path, as it is now, under the
-// document's lock file, and runs save while holding the lock. A file that is missing or does not
-// read as an XML settings document leaves kept as it was.
+// document's lock (NamedMutex::LockFileNameFor), and runs save while holding the lock. A file that
+// is missing or does not read as an XML settings document leaves kept as it was.
 void SaveKeepingElements(const std::string& path, TKeptElements& kept, const std::function<void()>& save);
 
 }  // namespace kelvara

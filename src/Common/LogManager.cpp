@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CommonUtils/logging/Logger.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
@@ -67,28 +68,48 @@ TLog::TLog(std::string_view log_filename, bool appendLog)
         return;
     }
     filename = std::filesystem::absolute(std::filesystem::path(log_filename)).lexically_normal().string();
-    std::error_code ec;
-    if (!appendLog || !std::filesystem::exists(filename, ec)) {
+    if (!appendLog) {
         clear();
+        return;
     }
+    try {
+        CreateIfMissing();
+    } catch (const std::exception& e) {
+        loggingStopped = true;
+        std::fprintf(stderr, "logging: cannot start error log: %s\n", e.what());
+    }
+}
+
+std::string TLog::Header()
+{
+    const std::string stamp = FormatLogTimestamp(platform::LocalNow());
+    const std::string name = GetAppDisplayNameProc();
+    std::string text = "\xEF\xBB\xBF";
+    text += CRLF;
+    text += name + " Log File" + CRLF;
+    text += CRLF;
+    text += std::string("datetime,level,message") + CRLF;
+    text += stamp + ",Info,Log file started" + CRLF;
+    text += stamp + ",Info," + CsvField(name) + CRLF;
+    return text;
 }
 
 void TLog::clear()
 {
     try {
-        const std::string stamp = FormatLogTimestamp(platform::LocalNow());
-        const std::string name = GetAppDisplayNameProc();
-        std::string text = "\xEF\xBB\xBF";
-        text += CRLF;
-        text += name + " Log File" + CRLF;
-        text += CRLF;
-        text += std::string("datetime,level,message") + CRLF;
-        text += stamp + ",Info,Log file started" + CRLF;
-        text += stamp + ",Info," + CsvField(name) + CRLF;
-        platform::RewriteFile(filename, text);
+        platform::RewriteFile(filename, Header());
     } catch (const std::exception& e) {
         loggingStopped = true;
         std::fprintf(stderr, "logging: cannot start error log: %s\n", e.what());
+    }
+}
+
+void TLog::CreateIfMissing()
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(filename, ec))) {
+        // False when another process created it meanwhile: its header stands, and this entry follows.
+        platform::CreatePrivateFileAtomically(filename, Header());
     }
 }
 
@@ -107,10 +128,7 @@ void TLog::writeEntry(TLevels level, TDateTime date, std::string_view s, const s
         }
         const std::string entry =
             FormatLogTimestamp(date) + "," + std::string(LevelName(level)) + "," + CsvField(message) + CRLF;
-        std::error_code ec;
-        if (!std::filesystem::exists(filename, ec)) {
-            clear();
-        }
+        CreateIfMissing();
         platform::AppendFile(filename, entry);
     } catch (...) {
         loggingStopped = true;

@@ -41,10 +41,13 @@ private:
     int refCount = 1;
 };
 
+// The chart program and the add-in write the same file: a missing file is created with its header
+// as a whole by exactly one process, and each entry is one appending write that a full disk cannot
+// leave half done, so no process truncates another's entries or splits them.
 class TLog : public TNullLog {
 public:
-    // log_filename is expanded against the current folder; the header is written when the file is
-    // missing or appendLog is false.
+    // log_filename is expanded against the current folder; the file is created with the header
+    // when it is missing, and started again when appendLog is false.
     TLog(std::string_view log_filename, bool appendLog);
 
     void writeEntry(TLevels level, TDateTime date, std::string_view s, const std::exception* e) override;
@@ -54,6 +57,10 @@ public:
     bool LoggingStopped() const { return loggingStopped; }
 
 private:
+    static std::string Header();
+    // Creates the file with the header unless a file of that name exists.
+    void CreateIfMissing();
+
     bool loggingStopped = false;  // set on the first write error
 };
 

@@ -7,6 +7,7 @@
 #include "Common/Logging.h"
 #include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/PushedMessageProcessor.h"
 #include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/logging/Logger.h"
 #include "platform/AtomicFile.h"
@@ -88,9 +89,10 @@ bool StartsAsXml(std::string_view bytes)
     return bytes.starts_with("<") || bytes.starts_with("\xEF\xBB\xBF<");
 }
 
-// Loads obj from its data file; false when the file is missing or cannot be loaded (logged).
-// A file that is not XML is refused before the loader sees it, whose report would copy the
-// file's bytes (the proxy password among them) into the log.
+// Loads obj from its data file; false when the file is missing or cannot be loaded. A file that is
+// not XML is refused before the loader sees it, whose report would copy the file's bytes (the proxy
+// password among them) into the log. A file that cannot be loaded is kept aside before the profile
+// starts afresh and is saved over it, and the user is told.
 bool LoadDataFile(TSerializableObject& obj, const std::string& fileName)
 {
     std::error_code ec;
@@ -102,6 +104,14 @@ bool LoadDataFile(TSerializableObject& obj, const std::string& fileName)
         obj.LoadFromFile(fileName);
     } catch (const std::exception& e) {
         LogError(lvError, "Cannot load the user profile from " + fileName, e);
+        const std::string backup = MoveDamagedFileAside(fileName);
+        if (!backup.empty()) {
+            LogFmt("The user profile \"%s\" was kept as \"%s\"", {fileName, backup});
+            PushMessage(Format("Cannot load the user profile \"%s\": %s\nIt was kept as \"%s\", and the "
+                               "profile starts afresh.",
+                               {fileName, e.what(), backup}),
+                        3000);
+        }
         return false;
     }
     return obj.LoadedFromFileRegistry();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/FileDetails.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 
@@ -46,16 +47,21 @@ public:
         }
     }
 
-    void Commit(bool replaceExisting)
+    // False only when the target exists and replaceExisting is not set.
+    bool Commit(bool replaceExisting)
     {
         if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
             fd_ = -1;
             Raise("Cannot write \"" + target_ + "\"", errno);
         }
         fd_ = -1;
-        if (replaceExisting ? ::rename(path_.c_str(), target_.c_str()) != 0 : !RenameNoReplace(path_, target_))
+        if (replaceExisting ? ::rename(path_.c_str(), target_.c_str()) != 0
+                            : !RenameNoReplace(path_, target_)) {
+            if (!replaceExisting && errno == EEXIST) return false;
             Raise("Cannot create \"" + target_ + "\"", errno);
+        }
         committed_ = true;
+        return true;
     }
 
 private:
@@ -69,11 +75,21 @@ private:
 
 void SavePrivateFileAtomically(const std::string& fileName, std::string_view bytes)
 {
+    // The rename would replace a read-only file as well: it is refused as a write into it would be.
+    if (IsReadOnlyFile(fileName))
+        throw EInOutError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(EACCES));
     const std::string folder = ExtractFileDir(fileName);
     if (!folder.empty() && !ForceDirectories(folder)) Raise("Cannot create the folder of \"" + fileName + "\"", errno);
     TemporaryBeside file(fileName);
     file.Write(bytes);
     file.Commit(true);
+}
+
+bool CreatePrivateFileAtomically(const std::string& fileName, std::string_view bytes)
+{
+    TemporaryBeside file(fileName);
+    file.Write(bytes);
+    return file.Commit(false);
 }
 
 void CopyFileKeepingTime(const std::string& source, const std::string& target, bool replaceExisting)

@@ -9,8 +9,15 @@
 namespace kelvara::platform {
 
 // Writes bytes as the new content of fileName, readable by the owner only (0600); missing folders
-// are created 0700. Raises EInOutError naming the file and the reason.
+// are created 0700. A read-only file (IsReadOnlyFile) is refused. Raises EInOutError naming the
+// file and the reason.
 void SavePrivateFileAtomically(const std::string& fileName, std::string_view bytes);
+
+// Creates fileName (0600) holding bytes, unless a file of that name exists: the name appears with
+// its whole content or not at all, so of several processes creating it at once exactly one does,
+// and no other sees it before its content is there. False when the file existed; its folder must
+// exist. Raises EInOutError naming the file and the reason.
+bool CreatePrivateFileAtomically(const std::string& fileName, std::string_view bytes);
 
 // Copies the regular file source to target with source's modification time (a later comparison of
 // the two times must see them equal). Without replaceExisting an existing target is never

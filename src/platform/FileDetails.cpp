@@ -44,7 +44,7 @@ bool GetFileAttributes(const std::string& path, std::uint32_t& attributes)
     } else if (S_ISDIR(st.st_mode)) {
         attributes |= faDirectory;
     }
-    if (::access(path.c_str(), W_OK) != 0 && errno == EACCES) {
+    if (IsReadOnlyFile(path)) {
         attributes |= faReadOnly;
     }
     const std::string name = ExtractFileName(path);
@@ -55,6 +55,16 @@ bool GetFileAttributes(const std::string& path, std::uint32_t& attributes)
         attributes = faNormal;
     }
     return true;
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           (::access(path.c_str(), W_OK) != 0 && errno == EACCES);
 }
 
 bool GetFileSystemFlags(const std::string& path, FileSystemFlags& flags, std::string& error)

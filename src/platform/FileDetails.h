@@ -25,9 +25,14 @@ enum : std::uint32_t {
 };
 
 // The attributes of path (not following a final symbolic link); false when they cannot be read.
-// Linux has no such bits: read-only is "no write permission", hidden is a leading "." and a plain
-// file without any of them is faNormal.
+// Linux has no such bits: read-only is IsReadOnlyFile, hidden is a leading "." and a plain file
+// without any of them is faNormal.
 bool GetFileAttributes(const std::string& path, std::uint32_t& attributes);
+
+// Whether path names an existing file that this user may not write, or that has none of its write
+// bits set: root passes every permission check, yet a file whose write bits were all taken away
+// was made read-only on purpose, as the read-only attribute stops an administrator on Windows.
+bool IsReadOnlyFile(const std::string& path);
 
 struct FileSystemFlags {
     bool caseSensitive = false;

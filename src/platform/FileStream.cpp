@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/FileDetails.h"
 #include "platform/Format.h"
 
 #include <QSaveFile>
@@ -183,6 +184,10 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
 {
     struct stat st {};
     const bool existed = ::stat(fileName.c_str(), &st) == 0;
+    // The rename would replace a read-only file as well: it is refused as a write into it would be.
+    if (existed && IsReadOnlyFile(fileName))
+        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(EACCES)}),
+                            EACCES);
     QSaveFile file(QString::fromStdString(fileName));
     // The reason is the system's where there is one: Qt's own text for a failed write is "Unknown error".
     auto fail = [&] {

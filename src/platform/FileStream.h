@@ -82,8 +82,8 @@ std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes =
 
 // Writes bytes as the whole new content of fileName through a temporary file in the same folder
 // that replaces the old file only when complete, so a failed write leaves the old file intact. A new
-// file is created 0600; an existing one keeps its mode. Raises EFCreateError naming the file and the
-// system's reason.
+// file is created 0600; an existing one keeps its mode, and a read-only one (IsReadOnlyFile) is
+// refused. Raises EFCreateError naming the file and the system's reason.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
 
 }  // namespace kelvara::platform

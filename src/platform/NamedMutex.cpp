@@ -1,11 +1,14 @@
 #include "platform/NamedMutex.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/Environment.h"
 #include "platform/FileLock.h"
 #include "platform/Paths.h"
 #include "platform/TempFolder.h"
+
+#include <QCryptographicHash>
 
 namespace kelvara::platform {
 
@@ -36,6 +39,18 @@ std::string NamedMutex::LockFileName(std::string_view name)
         }
     }
     return RuntimeFolder() + "kelvara-mutex-" + encoded + ".lock";
+}
+
+std::string NamedMutex::LockFileNameFor(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    std::filesystem::path file = std::filesystem::weakly_canonical(absolute, ec);
+    if (ec) file = absolute.lexically_normal();
+    const std::string text = file.string();
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text.data(), static_cast<qsizetype>(text.size())), QCryptographicHash::Sha256);
+    return LockFileName("file-" + digest.toHex().left(32).toStdString());
 }
 
 NamedMutex::NamedMutex(std::string_view name)

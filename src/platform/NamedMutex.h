@@ -26,6 +26,10 @@ public:
     // The lock file of a name: XDG_RUNTIME_DIR (else the private TEMP folder) + "/kelvara-mutex-"
     // + the name with every byte outside [A-Za-z0-9._-] written as %XX + ".lock".
     static std::string LockFileName(std::string_view name);
+    // The lock file standing for the file at path, by its absolute path with links resolved: the
+    // LockFileName of "file-" and a digest of that path. Whoever locks a file through it leaves
+    // nothing beside the file.
+    static std::string LockFileNameFor(const std::string& path);
 
 private:
     std::unique_ptr<FileLock> lock_;

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 
 namespace kelvara::platform {
@@ -85,9 +87,48 @@ bool ForceDirectories(const std::string& dir)
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int AppendWhole(int fd, std::initializer_list<std::string_view> parts)
+{
+    std::vector<iovec> pieces;
+    std::size_t total = 0;
+    for (const std::string_view part : parts) {
+        pieces.push_back({const_cast<char*>(part.data()), part.size()});
+        total += part.size();
+    }
+    ssize_t written = -1;
+    int code = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        written = ::writev(fd, pieces.data(), static_cast<int>(pieces.size()));
+        code = errno;
+        if (written >= 0 || (code != EINTR && code != EAGAIN)) {
+            break;
+        }
+    }
+    if (written >= 0 && static_cast<std::size_t>(written) == total) {
+        return 0;
+    }
+    if (written >= 0) {
+        // A full disk took part of it. An appending write leaves the offset at the end of what it
+        // wrote, so the cut begins where this write began, whatever others appended before it.
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end >= written) {
+            (void)::ftruncate(fd, end - written);
+        }
+        return ENOSPC;
+    }
+    return code;
+}
+
 void AppendFile(const std::string& path, std::string_view data)
 {
-    OpenAndWrite(path, data, O_APPEND);
+    const int fd = OpenPrivateFile(path, O_APPEND);
+    if (const int code = AppendWhole(fd, {data}); code != 0) {
+        ::close(fd);
+        RaiseIo("Cannot write file", path, code);
+    }
+    if (::close(fd) != 0) {
+        RaiseIo("Cannot close file", path, errno);
+    }
 }
 
 void RewriteFile(const std::string& path, std::string_view data)

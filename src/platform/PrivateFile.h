@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,12 @@ int OpenPrivateFile(const std::string& path, int flags);
 
 // Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards.
 bool ForceDirectories(const std::string& dir);
-// Appends data to path in one write, creating the file (0600) when missing. Raises EInOutError.
+// Appends the parts to the file open at fd (with O_APPEND) in one write, so that other processes
+// appending to the same file see them whole. What a short write (a full disk) put into the file is
+// cut off again: no part of them stays behind. Answers 0, or the errno of the failure (ENOSPC for a
+// short write); only interrupted writes are tried again.
+int AppendWhole(int fd, std::initializer_list<std::string_view> parts);
+// Appends data to path with AppendWhole, creating the file (0600) when missing. Raises EInOutError.
 void AppendFile(const std::string& path, std::string_view data);
 // Creates path anew, emptying an existing file, and writes data. Raises EInOutError.
 void RewriteFile(const std::string& path, std::string_view data);

@@ -1,11 +1,17 @@
 #include "Common/Logging.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Common/LogManager.h"
+#include "support/FullDisk.h"
 #include "support/LoggingFixture.h"
 #include "platform/Paths.h"
 #include "platform/CommandLine.h"
@@ -298,6 +304,95 @@ TEST_F(LoggingTest, AnUnwritableCsvFileIsDroppedSilently)
     fs::create_directory(csvFile());
     LogError(lvError, "still in the main log");
     EXPECT_THAT(entries().back(), HasSubstr("still in the main log"));
+}
+
+// The chart program and the add-in create the same error log: of processes that find it missing
+// at once, one writes the header and every entry of every process follows it, whole.
+TEST_F(LoggingTest, ProcessesCreatingTheCsvLogAtOnceLoseNoEntry)
+{
+    initUnit();
+    constexpr int Trials = 20;
+    constexpr int Processes = 6;
+    constexpr int PerProcess = 2;
+    const std::string program = GetAppDisplayNameProc();
+    const std::vector<std::string> header = {"\xEF\xBB\xBF",
+                                             program + " Log File",
+                                             "",
+                                             "datetime,level,message",
+                                             std::string(CsvStamp) + ",Info,Log file started",
+                                             std::string(CsvStamp) + ",Info," + program};
+    for (int trial = 0; trial < Trials; ++trial) {
+        fs::remove(csvFile());
+        // The children wait on the pipe until the parent closes it, so that they start together.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> children;
+        for (int p = 0; p < Processes; ++p) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(start[1]);
+                char byte;
+                (void)::read(start[0], &byte, 1);
+                for (int i = 0; i < PerProcess; ++i)
+                    LogError(lvError, "entry " + std::to_string(p) + "-" + std::to_string(i));
+                ::_exit(0);
+            }
+            children.push_back(child);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const auto lines = ReadLines(csvFile());
+        ASSERT_EQ(lines.size(), header.size() + Processes * PerProcess) << "trial " << trial;
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), lines.begin())) << "trial " << trial;
+        std::vector<std::string> entries(lines.begin() + static_cast<std::ptrdiff_t>(header.size()),
+                                         lines.end());
+        std::sort(entries.begin(), entries.end());
+        for (int p = 0; p < Processes; ++p)
+            for (int i = 0; i < PerProcess; ++i)
+                EXPECT_TRUE(std::binary_search(
+                    entries.begin(), entries.end(),
+                    std::string(CsvStamp) + ",Error,entry " + std::to_string(p) + "-" + std::to_string(i)))
+                    << "trial " << trial << ": entry " << p << "-" << i;
+    }
+    for (const auto& entry : fs::directory_iterator(tempFolder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".quorvane.log")) << entry.path();
+}
+
+// A full disk (the file size limit, with its signal ignored, fails a write as one does) takes
+// part of an entry: that part is cut off again, so no partial row is glued to the next entry; a
+// log that cannot be created at all leaves no file and no half header.
+TEST_F(LoggingTest, AFullDiskLeavesNoPartialCsvRow)
+{
+    initUnit();
+    TNullLog* log = CreateLog(csvFile().string(), true);
+    log->logErrorToFile(lvError, "before");
+    const auto size = fs::file_size(csvFile());
+
+    std::optional<test::ScopedFullDisk> full(std::in_place, size + 20);
+    log->logErrorToFile(lvError, "an entry that does not fit " + std::string(100, 'x'));
+    const auto afterOne = fs::file_size(csvFile());
+    ASSERT_TRUE(full->Resize(16));
+    const fs::path other = root() / "other.log";
+    TNullLog* unborn = CreateLog(other.string(), true);  // its header does not fit
+    full.reset();
+    ReleaseLog(unborn);
+    ReleaseLog(log);
+
+    EXPECT_EQ(afterOne, size) << "the partial row was taken back";
+    LogError(lvError, "after");
+    const auto lines = ReadLines(csvFile());
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], std::string(CsvStamp) + ",Error,before");
+    EXPECT_EQ(lines[7], std::string(CsvStamp) + ",Error,after");
+    EXPECT_FALSE(fs::exists(other));
+    for (const auto& entry : fs::directory_iterator(root().path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".other.log")) << entry.path();
 }
 
 TEST_F(LoggingTest, FinalisationLines)

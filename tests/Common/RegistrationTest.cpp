@@ -15,6 +15,7 @@
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
+#include "CommonUtils/PushedMessageProcessor.h"
 #include "platform/CommandLine.h"
 #include "platform/DateTime.h"
 #include "platform/Environment.h"
@@ -219,6 +220,76 @@ TEST_F(RegistrationTest, TheProxyPasswordNeverReachesTheLog)
     EXPECT_NE(log.find("Cannot load the user profile"), std::string::npos) << log;
     EXPECT_EQ(log.find("S3cret-Proxy"), std::string::npos);
     EXPECT_EQ(log.find("InternetProxyPassword"), std::string::npos);
+}
+
+// A profile that cannot be loaded is kept aside before the fresh one is saved over it, and the
+// user is told which file was kept where; a second damaged one does not replace the first copy.
+TEST_F(RegistrationTest, ADamagedProfileIsKeptAsideAndTheUserIsTold)
+{
+    auto reg = Create();
+    reg->SetFirstName("Ann");
+    reg->InternetProxy = "proxy.example.org:8080";
+    reg->DateForUpdateCheck = 42000;
+    reg->StdSaveRegistry();
+    reg.reset();
+    const std::string saved = test::ReadFile(dataFile());
+    const fs::path folder = dataFile().parent_path();
+    const struct {
+        const char* name;
+        std::string bytes;
+        fs::path backup;
+    } cases[] = {
+        {"cut in the middle", saved.substr(0, saved.size() / 2), folder / "application_Backup_0.data"},
+        {"not XML", "\x01\x02 binary", folder / "application_Backup_1.data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        root().writeFile("home/.local/share/Quorvane/Kelvara/application.data", c.bytes);
+        auto damaged = Create();
+        EXPECT_EQ(test::ReadFile(c.backup), c.bytes);
+        EXPECT_EQ(damaged->InternetProxy, "");
+        EXPECT_NE(test::ReadFile(dataFile()), c.bytes);  // the fresh profile, saved by the take-over
+        const auto pushed = PushedMessages();
+        ASSERT_FALSE(pushed.empty());
+        EXPECT_NE(pushed.back().Msg.find("Cannot load the user profile \"" + dataFile().string() + "\""),
+                  std::string::npos)
+            << pushed.back().Msg;
+        EXPECT_NE(pushed.back().Msg.find("It was kept as \"" + c.backup.string() + "\""), std::string::npos)
+            << pushed.back().Msg;
+        EXPECT_NE(logText().find("was kept as \"" + c.backup.string() + "\""), std::string::npos);
+    }
+    EXPECT_EQ(Create()->FirstName(), "Ann");  // from the shared user file, which was whole
+
+    root().writeFile("home/.local/share/Quorvane/user.data", "<TBasicRegistrationData");
+    fs::remove(dataFile());
+    Create();
+    EXPECT_EQ(test::ReadFile(userFile().parent_path() / "user_Backup_0.data"), "<TBasicRegistrationData");
+    FreePushedMessageProcessor();  // drops the queue
+}
+
+// Both profile files made read-only stay as they are: the save is refused with the reason that a
+// read-only settings document gives.
+TEST_F(RegistrationTest, AReadOnlyProfileIsNotReplaced)
+{
+    for (const fs::path& file : {dataFile(), userFile()}) {
+        SCOPED_TRACE(file.string());
+        fs::remove_all(root() / "home/.local/share/Quorvane");
+        auto reg = Create();
+        reg->SetFirstName("Ann");
+        reg->StdSaveRegistry();
+        const std::string before = test::ReadFile(file);
+        fs::permissions(file, fs::perms::owner_read);
+        reg->SetFirstName("Bob");
+        try {
+            reg->StdSaveRegistry();
+            ADD_FAILURE() << "saved over a read-only file";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + file.string() + "\". Permission denied");
+        }
+        EXPECT_EQ(test::ReadFile(file), before);
+        EXPECT_EQ(Mode(file), 0400);
+    }
 }
 
 TEST_F(RegistrationTest, InstallerTagsAreNormalised)

@@ -11,6 +11,7 @@
 #include "CommonUtils/logging/Logger.h"
 #include "KvrCommon/ChartDocumentFixture.h"
 #include "platform/Format.h"
+#include "platform/NamedMutex.h"
 #include "platform/Registry.h"
 
 namespace kelvara {
@@ -264,6 +265,12 @@ TEST_F(AddinSettingsTest, EachProgramWritesBackTheOthersValues)
     again->loadFromFile(path);
     EXPECT_TRUE(again->DebuggingOptions->CrashMeButton);
     EXPECT_THAT(ReadFile(path), HasSubstr("<fontsize>12</fontsize>"));
+    // Both saves over the document took its lock, whose file lies with the program's lock files.
+    std::vector<std::string> beside;
+    for (const auto& entry : fs::directory_iterator(root() / "docs"))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"shared.kvr"});
+    EXPECT_TRUE(fs::exists(platform::NamedMutex::LockFileNameFor(path)));
 }
 
 TEST_F(AddinSettingsTest, ARunningChartProgramDoesNotUndoALanguageChange)

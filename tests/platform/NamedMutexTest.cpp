@@ -39,6 +39,21 @@ TEST_F(NamedMutexTest, LockFilesLieInTheRuntimeFolderWithSafeNames)
     EXPECT_EQ(NamedMutex::LockFileName("Kelvapp"), (root() / "temp/kelvara-mutex-Kelvapp.lock").string());
 }
 
+TEST_F(NamedMutexTest, AFileIsLockedByItsPathInTheRuntimeFolder)
+{
+    namespace fs = std::filesystem;
+    fs::create_directories(root() / "docs/sub");
+    fs::create_directory_symlink(root() / "docs", root() / "linked");
+    const std::string lockFile = NamedMutex::LockFileNameFor((root() / "docs/team.kvr").string());
+    EXPECT_EQ(fs::path(lockFile).parent_path(), root() / "run");
+    EXPECT_TRUE(fs::path(lockFile).filename().string().starts_with("kelvara-mutex-file-"));
+    // Every spelling of the same file (the chart program's and the add-in's) finds the same lock.
+    for (const fs::path& same :
+         {root() / "docs/sub/../team.kvr", root() / "linked/team.kvr", root() / "docs//team.kvr"})
+        EXPECT_EQ(NamedMutex::LockFileNameFor(same.string()), lockFile) << same;
+    EXPECT_NE(NamedMutex::LockFileNameFor((root() / "docs/other.kvr").string()), lockFile);
+}
+
 TEST_F(NamedMutexTest, AnotherProcessHoldingTheLockFileMeansAlreadyRunning)
 {
     const std::string lockFile = NamedMutex::LockFileName("Kelvapp");

@@ -3,8 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "platform/AtomicFile.h"
 #include "platform/FileStream.h"
+#include "platform/PrivateFile.h"
 #include "support/TempEnvironment.h"
+#include "support/TestFiles.h"
 
 namespace kelvara {
 namespace {
@@ -53,6 +59,35 @@ TEST(ReadRegularFile, RefusesWhatIsNoRegularFileOrTooLarge)
         std::string message = Refusal(c.path, c.limit);
         EXPECT_NE(message.find(c.path), std::string::npos) << message;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+}
+
+// A file whose write bits were all taken away is left as it is by both atomic saves, which would
+// otherwise rename a new file over it; root, whom permissions do not stop, is refused as well.
+TEST(SaveAtomically, RefusesAReadOnlyFileWithTheUsualMessage)
+{
+    namespace fs = std::filesystem;
+    const std::function<void(const std::string&)> saves[] = {
+        [](const std::string& path) { platform::SaveFileAtomically(path, "new"); },
+        [](const std::string& path) { platform::SavePrivateFileAtomically(path, "new"); },
+    };
+    for (const auto& save : saves) {
+        test::TempRoot root;
+        const fs::path file = root.writeFile("docs/doc.kvr", "old");
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+        try {
+            save(file.string());
+            ADD_FAILURE() << "saved over a read-only file";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + file.string() + "\". Permission denied");
+        }
+        EXPECT_EQ(test::ReadFile(file), "old");
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+        save(file.string());
+        EXPECT_EQ(test::ReadFile(file), "new");
     }
 }
 

@@ -313,6 +313,30 @@ TEST_F(DefaultFormUseTest, DamagedDefaultDocumentIsKeptAside)
     EXPECT_THAT(ReadFile(defaults), HasSubstr("<settings"));
 }
 
+// A user profile made read-only is never replaced: the save of the per-user values is refused
+// with the file's name and reason at the start and at closing, and the start goes on (the
+// document named on the command line still opens).
+TEST_F(DefaultFormUseTest, AReadOnlyProfileIsRefusedAndTheStartGoesOn)
+{
+    start();
+    exitProgram();
+    const fs::path profile = rootPath() / "home/.local/share/Quorvane/Kelvara/application.data";
+    ASSERT_TRUE(fs::exists(profile));
+    const std::string before = ReadFile(profile);
+    fs::permissions(profile, fs::perms::owner_read);
+    const std::string refusal = "Cannot create file \"" + profile.string() + "\". Permission denied";
+
+    const std::string doc = writeDocument("doc.tdoc", "opened");
+    TTestMain& main = start({"/F=" + doc});
+    EXPECT_TRUE(main.Started());
+    EXPECT_THAT(shownTexts(), ElementsAre(refusal));
+    EXPECT_EQ(opened(), std::vector<std::string>{doc});
+    dialogs.shown.clear();
+    form.reset();
+    EXPECT_THAT(shownTexts(), ElementsAre(refusal));
+    EXPECT_EQ(ReadFile(profile), before);
+}
+
 TEST_F(DefaultFormUseTest, OpeningOverChangesAsksFirst)
 {
     const std::string other = writeDocument("other.tdoc", "other");

@@ -4,7 +4,6 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,12 +42,6 @@ bool LockBriefly(int fd)
         }
     }
     return false;
-}
-
-// Errors after which the same write may succeed at once; every other one is final.
-bool IsTransient(int code)
-{
-    return code == EINTR || code == EAGAIN;
 }
 
 }  // namespace
@@ -193,31 +186,12 @@ bool CyclingLogFile::Append(std::string_view entry, std::string& failure)
             retryCycleAt_ = size_ + maxSize_;
         }
     }
-    iovec parts[2] = {{const_cast<char*>(marker.data()), marker.size()},
-                      {const_cast<char*>(entry.data()), entry.size()}};
-    const std::size_t total = marker.size() + entry.size();
-    ssize_t written = -1;
-    int code = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        written = ::writev(fd_, parts, 2);
-        code = errno;
-        if (written >= 0 || !IsTransient(code)) {
-            break;
-        }
-    }
-    const bool whole = written >= 0 && static_cast<std::size_t>(written) == total;
-    if (whole) {
-        size_ += static_cast<std::int64_t>(total);
-    } else {
-        if (written > 0) {
-            // A full disk takes part of an entry: give it back, so no partial line stays behind.
-            (void)::ftruncate(fd_, size_);
-            code = ENOSPC;
-        }
+    if (const int code = platform::AppendWhole(fd_, {marker, entry}); code != 0) {
         failure = SysErrorMessage(code);
         Detach();
         return false;
     }
+    size_ += static_cast<std::int64_t>(marker.size() + entry.size());
     if (!keepOpen_) {
         Detach();
     } else if (locked_) {

@@ -257,7 +257,8 @@ void TdefaultForm::afterCreate()
         suppressed = false;
         TRegistration& reg = theRegistration();
         StatusBar->showMessage(Q(LoadStrFmt(2011, "Welcome to %s!", {reg.programName})));
-        saveRegistry();
+        // A per-user file that refuses the save (made read-only) is reported; the start goes on.
+        RunGuarded([this] { saveRegistry(); });
 
         if (!helpPanel)
             helpPanel = THelpPanelFactory::current().CreateHelpPanel(

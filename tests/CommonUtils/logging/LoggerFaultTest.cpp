@@ -1,8 +1,6 @@
 // The logger under load and faults as a user's machine meets them: many entries, two processes on
 // one file, a full disk, links, FIFOs and folders at its paths, and the file moved away under it.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -19,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonUtils/logging/SimpleLogging.h"
+#include "support/FullDisk.h"
 #include "support/LoggingFixture.h"
 
 namespace kelvara {
@@ -168,20 +168,14 @@ TEST_F(LoggerFaultTest, FullDiskLeavesNoPartialLineAndNeverWaits)
     const fs::path file = logsFolder() / "full.log";
     const auto size = fs::file_size(file);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit full = saved;
-    full.rlim_cur = size + 30;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    std::optional<test::ScopedFullDisk> full(std::in_place, size + 30);
 
     logger->logInfo("an entry that does not fit " + std::string(100, 'x'));
     const auto afterOne = fs::file_size(file);
     const std::string critical = ReadFile(criticalLog());
 
     // Every file full now: each entry fails through both files to stderr, which is muted here.
-    full.rlim_cur = 16;
-    ::setrlimit(RLIMIT_FSIZE, &full);
+    ASSERT_TRUE(full->Resize(16));
     const int savedStderr = ::dup(2);
     const int devNull = ::open("/dev/null", O_WRONLY);
     ::dup2(devNull, 2);
@@ -197,8 +191,7 @@ TEST_F(LoggerFaultTest, FullDiskLeavesNoPartialLineAndNeverWaits)
     ::dup2(savedStderr, 2);
     ::close(savedStderr);
     ::close(devNull);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, oldHandler);
+    full.reset();
 
     EXPECT_EQ(afterOne, size) << "the partial entry was taken back";
     EXPECT_THAT(ReadLines(file), ElementsAre(Entry("Info", before)));
