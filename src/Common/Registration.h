@@ -200,8 +200,9 @@ std::string ReadRegString(platform::TRegistry& reg, std::string_view name, std::
 void CloseRegKey(platform::TRegistry& reg, bool deleteIfEmpty, std::string_view keyPath);
 void FreeRegistry(std::unique_ptr<platform::TRegistry>& reg, bool deleteIfEmpty, std::string_view keyPath);
 
-// Percent-encodes text for a query value: letters, digits and "*-._" stay, every other UTF-16
-// code unit becomes "%" and its upper-case hexadecimal value (at least two digits).
+// Percent-encodes text (UTF-8) for a query value: letters, digits and "*-._" stay, every other byte
+// becomes "%" and its two upper-case hexadecimal digits, so that servers decode non-ASCII text as
+// UTF-8 ("é" gives %C3%A9).
 std::string URLEncode(std::string_view text);
 
 // Unit initialisation (registers the classes) and finalisation (frees the identity, releases the mutexes).

@@ -432,10 +432,11 @@ TEST_F(RegistrationTest, TrackingQueryAndEncoding)
     } cases[] = {
         {"AZaz09*-._", "AZaz09*-._"},
         {" /~", "%20%2F%7E"},
-        {"\xE2\x82\xAC", "%20AC"},        // the euro sign, one UTF-16 unit
-        {"\xC3\xA9", "%E9"},              // é
-        {"\xF0\x9F\x98\x80", "%D83D%DE00"},  // a surrogate pair, unit by unit
+        {"\xE2\x82\xAC", "%E2%82%AC"},          // the euro sign: its UTF-8 bytes
+        {"Jos\xC3\xA9 \xE2\x82\xAC", "Jos%C3%A9%20%E2%82%AC"},
+        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},  // beyond the 16-bit plane
         {"\x01", "%01"},
+        {"\xE9", "%E9"},  // a byte that is no UTF-8 goes as it is
     };
     for (const auto& c : cases) EXPECT_EQ(URLEncode(c.in), c.out) << c.in;
     // Printable ASCII but "~", against urllib.parse.quote(s, safe='*') of Python 3.
