@@ -1,5 +1,6 @@
 #include "Common/Registration.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -357,8 +358,9 @@ std::string GetProgramFolder()
 bool ForceDirectoriesLogged(const std::string& folder)
 {
     try {
+        errno = 0;
         if (platform::ForceDirectories(folder)) return true;
-        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}));
+        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), TSystemError{errno});
         return false;
     } catch (const std::exception& e) {
         TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), &e);

@@ -21,7 +21,8 @@ namespace platform {
 // refused too. Raises EInOutError.
 int OpenPrivateFile(const std::string& path, int flags);
 
-// Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards.
+// Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards; otherwise
+// errno holds the error of the call that failed (left as it was when a file stands in the way).
 bool ForceDirectories(const std::string& dir);
 // Appends data to path in one write, creating the file (0600) when missing. Raises EInOutError.
 void AppendFile(const std::string& path, std::string_view data);

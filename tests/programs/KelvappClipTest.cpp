@@ -19,6 +19,7 @@
 
 #include "CommonUtils/persistence/VersionedSerializableObject.h"
 #include "KelvappHome.h"
+#include "platform/NamedMutex.h"
 #include "support/ChildProcess.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
@@ -170,6 +171,39 @@ TEST_F(KelvappClipTest, AnotherProgramsItemInTheSharedFileOutlivesAStartAndAClos
         for (const fs::directory_entry& entry : fs::directory_iterator(info.parent_path()))
             EXPECT_EQ(entry.path().filename().string().find("_Backup_"), std::string::npos) << entry.path();
     }
+}
+
+// The program's own log files under the test's home, read together.
+std::string ReadLogs(const std::filesystem::path& home)
+{
+    std::string text;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.is_regular_file() && entry.path().extension() == ".log") text += test::ReadFile(entry.path());
+    return text;
+}
+
+// A "/CLIP" run holds the clipboard without a window: it is no running copy. A second start is not
+// told that one runs; it takes the clipboard over, which ends the holder.
+TEST_F(KelvappClipTest, AClipboardHolderIsNoRunningCopy)
+{
+    writeHome({{"Ref", "London", Greenwich, "DST OFF"}});
+    test::ChildProcess holder({KELVAPP_PROGRAM, "/TZ=+0530", "/NAME=Hidden", "/CLIP"}, file("out"), file("err"));
+    ASSERT_NE(awaitClipboard(">Hidden GMT+05:30</a>", &holder).find(">Hidden GMT+05:30</a>"), std::string::npos)
+        << test::ReadFile(file("err"));
+    {
+        platform::NamedMutex probe("Kelvapp");
+        EXPECT_FALSE(probe.AlreadyExisted()) << "the holder still holds the single-instance lock";
+    }
+    EXPECT_FALSE(holder.wait(0));
+
+    test::ChildProcess second({KELVAPP_PROGRAM, "/TZ=-0800", "/NAME=Second", "/CLIP"}, file("out2"), file("err2"));
+    EXPECT_NE(awaitClipboard(">Second GMT-08:00</a>", &second).find(">Second GMT-08:00</a>"), std::string::npos)
+        << test::ReadFile(file("err2"));
+    EXPECT_EQ(holder.wait(10000), 0) << "the holder ends once another program took the clipboard";
+    expectHoldsTheClipboardUntilTaken(second);
+    const std::string logs = ReadLogs(root().path() / "home");
+    EXPECT_NE(logs.find("The chart is on the clipboard"), std::string::npos);
+    EXPECT_EQ(logs.find("is already running"), std::string::npos);
 }
 
 // "Zone Information..." on a message in the mail host, then "Generate Chart": the chart program
@@ -421,12 +455,9 @@ TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)
     EXPECT_NE(test::ReadFile(file("err")).find("the chart has no participants"), std::string::npos)
         << test::ReadFile(file("err"));
     EXPECT_EQ(readClipboard(), "");
-    namespace fs = std::filesystem;
-    bool logged = false;  // and the program's log says so too
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root().path() / "home"))
-        logged |= entry.is_regular_file() && entry.path().extension() == ".log" &&
-                  test::ReadFile(entry.path()).find("Nothing was copied to the clipboard") != std::string::npos;
-    EXPECT_TRUE(logged) << "no log entry";
+    // And the program's log says so too.
+    EXPECT_NE(ReadLogs(root().path() / "home").find("Nothing was copied to the clipboard"), std::string::npos)
+        << "no log entry";
 }
 
 }  // namespace

@@ -533,6 +533,8 @@ void TForm1::finishClip()
     LogInfo("The chart is on the clipboard; waiting until another program takes it");
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
+    // Without a window this process is no running copy: the next start must not be told that one is.
+    ReleaseInstanceMutexes();
     // Ending through quit would close the window, and closing asks to save.
     clipHold_.holdUntilTaken([] { QCoreApplication::exit(0); });
 }

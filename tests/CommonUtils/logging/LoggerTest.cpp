@@ -400,15 +400,19 @@ TEST_F(LoggerTest, UnformattableMessageIsWrittenWithTheReason)
     EXPECT_THAT(lines[0], StartsWith(Entry("Info", "count %d (")));
 }
 
-TEST_F(LoggerTest, LogErrorAppendsThePendingSystemError)
+// A system error only when the caller hands over the one its failing call set; errno left by some
+// earlier call is none.
+TEST_F(LoggerTest, LogErrorCarriesOnlyTheSystemErrorHandedOver)
 {
     TLogger* logger = TLogger::GetLogger();
-    errno = ENOENT;
-    logger->logError("open failed");
-    errno = 0;
-    logger->logError("no system error");
+    logger->logError("open failed", TSystemError{ENOENT});
+    errno = EINVAL;
+    logger->logError("no system call failed");
+    logger->logError("count %d", {1});
+    logger->logError("nothing set", TSystemError{0});
     EXPECT_THAT(entries(), ElementsAre(Entry("Error", "open failed"), "2 - No such file or directory",
-                                       Entry("Error", "no system error")));
+                                       Entry("Error", "no system call failed"), Entry("Error", "count 1"),
+                                       Entry("Error", "nothing set")));
 }
 
 TEST_F(LoggerTest, StreamDumpShowsUnprintableCharactersAndKeepsThePosition)
