@@ -75,9 +75,11 @@ public:
     std::string InternetProxy;
     std::string InternetProxyUser;
     std::string InternetProxyPassword;  // stored obscured
-    // The program folder, so the data file records where the program runs from; writes are ignored.
+    // The chart program's: its program folder, so the data file records where the program runs
+    // from (writes are ignored). The add-in's, which runs from another folder: a plain stored value
+    // (what the data file holds, or an older version's "rootDir" taken over), written back as read.
     std::string RootDir() const;
-    void SetRootDir(std::string) {}
+    void SetRootDir(std::string value);
 
     const std::string& FirstName() const { return UserInfo->FirstName; }
     void SetFirstName(std::string v) { UserInfo->FirstName = std::move(v); }
@@ -158,6 +160,7 @@ private:
     void SaveUserInfoFile();
 
     std::string installer_;
+    std::string storedRootDir_;  // the add-in's RootDir
     std::string fUserFolder;
 };
 

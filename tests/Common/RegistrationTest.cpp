@@ -179,6 +179,24 @@ TEST_F(RegistrationTest, TakenOverValuesLiveOnInTheDataFile)
     EXPECT_EQ(again->InternetProxyPassword, "clear-old");
 }
 
+// An older version's "rootDir" under the program key: the add-in keeps it in the data file as it
+// keeps "Name" (it runs from a folder of its own), where the chart program records its folder.
+TEST_F(RegistrationTest, TheAddinKeepsTheOldRootDirInTheDataFile)
+{
+    GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
+    root().writeFile("registry/HKEY_CURRENT_USER.reg",
+                     std::string(kHeader) + "[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Kelvapp]\n\"rootDir\"=\"/opt/old/\"\n");
+    auto reg = Create();
+    EXPECT_EQ(reg->RootDir(), "/opt/old/");
+    platform::TRegistry check;
+    EXPECT_FALSE(check.KeyExists(kImportKey));  // taken over: the value and the emptied key are gone
+    reg.reset();
+    EXPECT_EQ(Create()->RootDir(), "/opt/old/");
+
+    GetCurrentApplicationIDProc = [] { return qvaKelvara; };
+    EXPECT_EQ(Create()->RootDir(), GetProgramFolder());
+}
+
 TEST_F(RegistrationTest, AProgramThatIsNotFileStoredOnlyReadsTheRegistry)
 {
     GetCurrentApplicationIDProc = [] { return TQuorvaneApplication(12); };
