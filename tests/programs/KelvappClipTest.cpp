@@ -97,6 +97,29 @@ protected:
         return doc;
     }
 
+    // xdotool with these arguments; whether it succeeded (its output goes to file("xdotool.out")).
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
+    }
+
+    // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
+    void keys(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            xdotool({"key", name});
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+    }
+
+    // Waits for a window whose title matches the pattern to be on screen (mapped, not only made) and
+    // gives it the keyboard, as a click would.
+    bool focusWindow(const std::string& title)
+    {
+        return awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", title, "windowfocus"}); });
+    }
+
     // Waits up to about 20 s for done().
     template <typename Done>
     static bool awaitCondition(Done done)
@@ -322,28 +345,12 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
                                       "leak:QMutableEventPoint::detach\n");
     env().set("LSAN_OPTIONS", "suppressions=" + file("lsan.supp") + ":print_suppressions=0");
     const auto lines = [&] { return test::ReadLines(opened).size(); };
-    const auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
-    };
-    // The main window on screen (mapped, not only made) gets the keyboard, as a click would give it.
-    const auto focusMainWindow = [&] {
-        return awaitCondition([&] {
-            return xdotool({"search", "--onlyvisible", "--name", "^Untitled - Kelvara$", "windowfocus"});
-        });
-    };
+    const auto focusMainWindow = [&] { return focusWindow("^Untitled - Kelvara$"); };
     // How many windows of the program are on screen (the main window, the About box, a box on it).
     std::string pid;
     const auto shownWindows = [&] {
         xdotool({"search", "--onlyvisible", "--pid", pid});
         return test::ReadLines(file("xdotool.out")).size();
-    };
-    // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
-    const auto keys = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            xdotool({"key", name});
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        }
     };
     const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
     fs::remove(user / "FormInfos.xml");
@@ -383,16 +390,39 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
     EXPECT_NE(test::ReadFile(user / "application.info").find("Ref Person"), std::string::npos);
 }
 
+// The update check's dialog is open (the check was due at the start) when the main window is closed:
+// the dialog goes with it, and the program ends and saves as closing its window does.
+TEST_F(KelvappClipTest, ClosingTheMainWindowEndsTheProgramWithItsUpdateDialog)
+{
+    namespace fs = std::filesystem;
+    test::KelvappHome home;
+    home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
+    home.updateCheckDue = true;
+    home.write();
+    const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
+    const fs::path defaults = root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr";
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+    // Activated, the window opens the update dialog.
+    ASSERT_TRUE(focusWindow("^Untitled - Kelvara$")) << test::ReadFile(file("err"));
+    ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", "^Kelvara update$"}); }))
+        << test::ReadFile(file("err"));
+    // Written anew at the end only if closing saves them.
+    fs::remove(defaults);
+    fs::remove(user / "application.info");
+    ASSERT_TRUE(focusWindow("^Untitled - Kelvara$"));
+    keys({"alt+f", "x"});
+    EXPECT_EQ(kelvapp.wait(20000), 0) << "the program stays after its window closed\n" << test::ReadFile(file("err"));
+    EXPECT_NE(test::ReadFile(defaults).find("London"), std::string::npos);
+    EXPECT_NE(test::ReadFile(user / "application.info").find("Ref Person"), std::string::npos);
+}
+
 // A start that fails (here a log level the logging does not know) is shown in a box on the desktop,
 // where nobody reads standard error; the program ends once it is closed.
 TEST_F(KelvappClipTest, AFailedStartIsShownInABox)
 {
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "-loglevel=bogus"}, file("out"), file("err"));
     const std::string pid = std::to_string(kelvapp.pid());
-    const auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
-    };
     ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "windowfocus"}); }))
         << "no window\n" << test::ReadFile(file("err"));
     EXPECT_FALSE(kelvapp.wait(500)) << "the box waits for the person";

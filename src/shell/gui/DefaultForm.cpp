@@ -517,6 +517,12 @@ void TdefaultForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    // Closing the main window ends the program: the windows it opened without an owner (the update
+    // check's dialog) go with it rather than keep the process, its lock and its unsaved per-user
+    // values alive after the window is gone.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
 }
 
 void TdefaultForm::reduceThreadCount()
