@@ -479,6 +479,7 @@ void TForm1::getEmailAttachments(std::vector<TEmailAttachment>& attachments)
         [&ext](TObject& o) { static_cast<TSettingsBase&>(o).setDefaultExt(ext); });
     auto& copy = static_cast<TSettings&>(*created);
     saveSettings(copy);
+    copy.SetLogLevel(document().LogLevel());  // the user's, which the copy keeps to itself
     const std::string file = theRegistration().userDataFolder() + "send_to_settings" + ext;
     copy.saveToFile(file);
     attachments.push_back({file, true});

@@ -207,6 +207,7 @@ void TdefaultForm::FormCreate()
     KELVARA_ASSERT(created && created->InheritsFrom(TSettingsBase::StaticClass()),
                    "PROGRAMMING ERROR: TSettings is no settings document class");
     settings.reset(static_cast<TSettingsBase*>(created.release()));
+    settings->ApplyLogLevelToProcess();
     try {
         settings->LoadUntitled();
     } catch (const std::exception& e) {
