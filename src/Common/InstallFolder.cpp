@@ -61,11 +61,13 @@ std::string FromRegistry(TQuorvaneApplication application, platform::HKEY root, 
 
 // The user's own record of an application's install folder. A file of its own: the chart program's
 // per-user file registry is written back whole by a running copy at its end, which would drop a
-// record that the add-in made meanwhile.
-std::unique_ptr<TSettingsRegistryData> UserRecord(const std::string& name)
+// record that the add-in made meanwhile. One per application identifier, since the add-in and the
+// chart program share a name (and so a folder) but not an install folder.
+std::unique_ptr<TSettingsRegistryData> UserRecord(TQuorvaneApplication application, const std::string& name)
 {
     return CreateFromFileRegistryOrAfresh<TSettingsRegistryData>(
-        GetCompanyNameProc() + PathDelim + name + PathDelim + "installfolder.info", frftUser);
+        GetCompanyNameProc() + PathDelim + name + PathDelim + "installfolder" + std::to_string(application) + ".info",
+        frftUser);
 }
 
 std::string RegistryLookup(TQuorvaneApplication application, const std::string& name)
@@ -150,7 +152,7 @@ std::string getAppPathRegistry(TQuorvaneApplication application)
     auto& machine = registry.GetOrCreate<TSettingsRegistryData>();
     std::string& cached = Cache()[application];
     if (!cached.empty()) return cached;
-    const std::unique_ptr<TSettingsRegistryData> user = UserRecord(name);
+    const std::unique_ptr<TSettingsRegistryData> user = UserRecord(application, name);
 
     std::string folder;
     if (application == CurrentApplicationID()) {

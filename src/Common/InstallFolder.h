@@ -35,11 +35,12 @@ std::string GetAppModuleNameFor(TQuorvaneApplication application, TArchitecture 
 bool IsInstallFolder(TQuorvaneApplication application, const std::string& folder);
 
 // The application's install folder with a trailing delimiter (see above). The folder found is
-// recorded for the user ("installfolder.info" of the user's file registry folder) and in the
-// machine-wide file registry, which a user who may not write it does without (logged, no error); the
-// folder is answered in any case. The last resort is the user, asked with the message dialogs' folder browser
-// (TMessageDialogs::BrowseForFolder) until the folder chosen holds the application; when the user
-// cancels (or in service mode, or without a window system), EAbort is raised.
+// recorded for the user ("installfolder" + the identifier + ".info" in the user's file-registry
+// folder) and in the machine-wide file registry, which a user who may not write it does without
+// (logged, no error); the folder is answered in any case. The last resort is the user, asked with
+// the message dialogs' folder browser (TMessageDialogs::BrowseForFolder) until the folder chosen
+// holds the application; when the user cancels (or in service mode, or without a window system),
+// EAbort is raised.
 std::string getAppPathRegistry(TQuorvaneApplication application);
 
 // Forgets the looked-up folders (tests: a new process).

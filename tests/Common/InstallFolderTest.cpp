@@ -53,7 +53,7 @@ protected:
         reg.WriteString("rootDir", value);
     }
     fs::path adminFile() { return root() / "ProgramData/Quorvane/Kelvara/application.info"; }
-    fs::path userRecord() { return root() / "home/.local/share/Quorvane/Kelvara/installfolder.info"; }
+    fs::path userRecord() { return root() / "home/.local/share/Quorvane/Kelvara/installfolder10.info"; }
 
     test::InstalledRecordingDialogs dialogs_;
 };
