@@ -175,7 +175,9 @@ TEST_F(SendOutlookEmailTest, AMailComposerThatFailsOrIsMissingIsToldWithTheDraft
         else
             env().set("PATH", root().path().string());  // no xdg-email anywhere
         EXPECT_NO_THROW(SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments()));
-        if (composer) EXPECT_TRUE(composer->called());
+        if (composer) {
+            EXPECT_TRUE(composer->called());
+        }
         const fs::path draft = Draft();
         EXPECT_TRUE(test::ParseEml(draft).parsed);
         ASSERT_EQ(dialogs.shown.size(), 1u);
