@@ -139,6 +139,7 @@ TEST_F(ErrorReportingTest, WithNoFolderToSaveInTheMessageIsStillShown)
 {
     env().set("LOCALAPPDATA", root().unwritablePath("data").string());
     env().set("XDG_CACHE_HOME", root().unwritablePath("cache").string());
+    env().set("TMPDIR", root().unwritablePath("tmp").string());
     const EConvertError error("bad");
     ReportError(&error, "saving");
     ASSERT_THAT(dialogs.shown, SizeIs(1));

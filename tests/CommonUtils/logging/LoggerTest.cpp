@@ -317,12 +317,14 @@ TEST_F(LoggerTest, LoggerWhoseFolderCannotBeMadeFallsBackToTemp)
     EXPECT_NE(TLogger::GetLogger(requested), logger);
 }
 
-// Without any temporary folder (TEMP unset, no private one can be made) no logger can be set up:
-// every request answers a logger that writes nothing, and a later request tries again.
+// Without any temporary folder (TEMP unset, no private one can be made in the cache folder nor in the
+// system's temporary folder) no logger can be set up: every request answers a logger that writes
+// nothing, and a later request tries again.
 TEST_F(LoggerTest, WithoutATemporaryFolderLoggersWriteNothingAndNothingBreaks)
 {
     env().unset("TEMP");
     env().set("XDG_CACHE_HOME", root().writeFile("not-a-folder", "").string());
+    env().set("TMPDIR", root().unwritablePath("tmp").string());
     TLogger* first = TLogger::GetLogger();
     first->logInfo("nowhere");
     TLogger* second = TLogger::GetLogger();
