@@ -125,9 +125,13 @@ TEST_F(InstallFolderTest, TheUsersOwnRecordServesAUserWithoutTheMachineWideStore
     FinalizeFileRegistryUnit();
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
 
+    // The user's record cannot be written: an error; the machine-wide one serves.
     ClearInstallFolderCache();
     FinalizeFileRegistryUnit();
     fs::remove(userRecord());
+    GetAppRegistry(qvaKelvara, frftAdmin).GetOrCreate<TSettingsRegistryData>().RootDir = other;
+    SaveAppRegistry(qvaKelvara, frftAdmin);
+    FinalizeFileRegistryUnit();
     env().set(platform::kLocalAppDataVar, root().unwritablePath("user").string());
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), other);
     EXPECT_NE(test::ReadFile(defaultLog()).find("Cannot record the install folder of Kelvara for this user"),
