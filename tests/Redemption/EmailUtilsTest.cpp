@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -170,11 +171,13 @@ TEST_F(SendOutlookEmailTest, AMailComposerThatFailsOrIsMissingIsToldWithTheDraft
         fs::remove_all(outlook::DraftsFolder());
         test::InstalledRecordingDialogs dialogs;
         std::optional<test::FakeMailComposer> composer;
+        const std::string path = std::getenv("PATH");
         if (c.installed)
             composer.emplace(root(), 4);
         else
             env().set("PATH", root().path().string());  // no xdg-email anywhere
         EXPECT_NO_THROW(SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments()));
+        env().set("PATH", path);  // the e-mail reader is a program too
         if (composer) {
             EXPECT_TRUE(composer->called());
         }
