@@ -1,12 +1,14 @@
 #include "Common/InstallFolder.h"
 
 #include <array>
+#include <memory>
 #include <filesystem>
 #include <optional>
 
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "CommonUtils/persistence/ClassRegistry.h"
+#include "CommonUtils/persistence/DataFileLocator.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/MessageDialogs.h"
@@ -55,6 +57,17 @@ std::string FromRegistry(TQuorvaneApplication application, platform::HKEY root, 
     if (value.empty()) return {};
     value = ExcludeTrailingX64Folder(value);
     return IsInstallFolder(application, value) ? value : std::string();
+}
+
+// The user's own record of an application's install folder. A file of its own: the chart program's
+// per-user file registry is written back whole by a running copy at its end, which would drop a
+// record that the add-in made meanwhile. One per application identifier, since the add-in and the
+// chart program share a name (and so a folder) but not an install folder.
+std::unique_ptr<TSettingsRegistryData> UserRecord(TQuorvaneApplication application, const std::string& name)
+{
+    return CreateFromFileRegistryOrAfresh<TSettingsRegistryData>(
+        GetCompanyNameProc() + PathDelim + name + PathDelim + "installfolder" + std::to_string(application) + ".info",
+        frftUser);
 }
 
 std::string RegistryLookup(TQuorvaneApplication application, const std::string& name)
@@ -136,26 +149,40 @@ std::string getAppPathRegistry(TQuorvaneApplication application)
     application = ActualApplicationID(application);
     const std::string name = GetAppNameFor(application);
     TFileRegistry& registry = GetAppRegistry(application, frftAdmin);
-    auto& data = registry.GetOrCreate<TSettingsRegistryData>();
+    auto& machine = registry.GetOrCreate<TSettingsRegistryData>();
     std::string& cached = Cache()[application];
     if (!cached.empty()) return cached;
+    const std::unique_ptr<TSettingsRegistryData> user = UserRecord(application, name);
 
     std::string folder;
     if (application == CurrentApplicationID()) {
         folder = ExcludeTrailingX64Folder(ExtractFilePath(GetModuleFileNameLong()));
         if (!IsInstallFolder(application, folder)) folder = RegistryLookup(application, name);
     } else {
-        folder = ExcludeTrailingX64Folder(data.LoadedFromFileRegistry() ? data.RootDir : RegistryLookup(application, name));
-        if (!IsInstallFolder(application, folder)) folder = RegistryLookup(application, name);
+        // The user's own record first: it is the one a user who may not write the machine-wide
+        // store has.
+        for (const TSettingsRegistryData* record : {user.get(), &machine}) {
+            const std::string recorded = ExcludeTrailingX64Folder(record->RootDir);
+            if (folder.empty() && !record->RootDir.empty() && IsInstallFolder(application, recorded)) folder = recorded;
+        }
+        if (folder.empty()) folder = RegistryLookup(application, name);
     }
     folder = ExcludeTrailingX64Folder(folder);
-    if (!AnsiSameText(data.RootDir, folder)) {
-        data.RootDir = folder;
+    if (!AnsiSameText(user->RootDir, folder)) {
+        user->RootDir = folder;
+        try {
+            user->SaveToFileRegistry(smXML, {});
+        } catch (const std::exception& e) {
+            LogError(lvError, "Cannot record the install folder of " + name + " for this user", e);
+        }
+    }
+    if (!AnsiSameText(machine.RootDir, folder)) {
+        machine.RootDir = folder;
         try {
             SaveAppRegistry(application, frftAdmin);
         } catch (const std::exception& e) {
-            // Users cannot write the machine-wide folder; the folder found still serves this run.
-            LogError(lvError, "Cannot record the install folder of " + name + " in the machine-wide file registry", e);
+            // A user who may not write there has the record of their own: nothing is wrong.
+            LogInfo("The install folder of " + name + " is not recorded for every user: " + e.what());
         }
     }
     cached = folder;

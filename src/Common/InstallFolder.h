@@ -1,7 +1,7 @@
 // Names, module files and install folders of the maker's applications. The install folder of an
 // application is looked up once per process: the running program's own folder, the folder recorded
-// in the machine-wide file registry, the registry values older installers wrote, the program-files
-// folders, and last the user, who is asked to browse for it.
+// for the user, then the one recorded in the machine-wide file registry, the registry values older
+// installers wrote, the program-files folders, and last the user, who is asked to browse for it.
 #pragma once
 
 #include <string>
@@ -34,11 +34,13 @@ std::string GetAppModuleNameFor(TQuorvaneApplication application, TArchitecture 
 // Whether folder holds the application's module (also in its "x64" subfolder).
 bool IsInstallFolder(TQuorvaneApplication application, const std::string& folder);
 
-// The application's install folder with a trailing delimiter (see above). A folder found elsewhere
-// than in the file registry is recorded there; a failure to save that is logged and the folder is
-// still answered. The last resort is the user, asked with the message dialogs' folder browser
-// (TMessageDialogs::BrowseForFolder) until the folder chosen holds the application; when the user
-// cancels (or in service mode, or without a window system), EAbort is raised.
+// The application's install folder with a trailing delimiter (see above). The folder found is
+// recorded for the user ("installfolder" + the identifier + ".info" in the user's file-registry
+// folder) and in the machine-wide file registry, which a user who may not write it does without
+// (logged, no error); the folder is answered in any case. The last resort is the user, asked with
+// the message dialogs' folder browser (TMessageDialogs::BrowseForFolder) until the folder chosen
+// holds the application; when the user cancels (or in service mode, or without a window system),
+// EAbort is raised.
 std::string getAppPathRegistry(TQuorvaneApplication application);
 
 // Forgets the looked-up folders (tests: a new process).

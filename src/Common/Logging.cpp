@@ -132,6 +132,21 @@ std::string ApplicationBaseName()
     return ChangeFileExt(GetAppDisplayNameProc(), "");
 }
 
+namespace {
+
+std::optional<TLogLevel>& CommandLineLevel()
+{
+    static std::optional<TLogLevel> level;
+    return level;
+}
+
+}  // namespace
+
+std::optional<TLogLevel> CommandLineLogLevel()
+{
+    return CommandLineLevel();
+}
+
 void InitializeLoggingUnit()
 {
     GetAppDisplayNameProc = DefaultApplicationName;
@@ -145,12 +160,15 @@ void InitializeLoggingUnit()
     TLogger* logger = TLogger::GetLogger({}, DefaultLogMaxSize);
     LogInfo("starting up. Checking parameters...");
 
-    if (platform::FindCmdLineSwitch("debug") && GetLogLevel() < llDebug) {
-        SetLogLevel(llDebug);
+    CommandLineLevel().reset();
+    if (platform::FindCmdLineSwitch("debug")) {
+        if (GetLogLevel() < llDebug) SetLogLevel(llDebug);
+        CommandLineLevel() = GetLogLevel();
     }
     for (const auto& p : platform::ParamList()) {
         if (p.size() > 1 && (p[0] == '-' || p[0] == '/') && AnsiLowerCase(p.substr(1, 9)) == "loglevel=") {
             SetLogLevel(StringToLogLevel(p.substr(10)));
+            CommandLineLevel() = GetLogLevel();
         }
     }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,10 @@ std::string DefaultErrorLogFileName();
 // "Quorvane"; and GetAppDisplayNameProc() without its extension.
 std::string DefaultCompanyName();
 std::string ApplicationBaseName();
+
+// The process level that the command line's "debug" or "loglevel=" switch set, if any. It holds
+// for the whole run: a settings document's level does not replace it (TSettingsBase).
+std::optional<TLogLevel> CommandLineLogLevel();
 
 // The unit's initialisation (hooks, default logger, the "debug" and "loglevel=" switches, the
 // start-up lines; an invalid "loglevel=" raises) and finalisation.

@@ -1,5 +1,6 @@
 #include "Common/Registration.h"
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/PushedMessageProcessor.h"
+#include "CommonUtils/QuorvaneApplication.h"
 #include "CommonUtils/persistence/FileRegistry.h"
 #include "CommonUtils/logging/Logger.h"
 #include "platform/AtomicFile.h"
@@ -42,6 +44,13 @@ KELVARA_DEFINE_CLASS(TRegistration, [](auto& c) {
 bool AppAlreadyRunning = false;
 
 namespace {
+
+// The framework built into the mail add-in rather than the chart program: its identity does not
+// stand for the chart program's folder.
+bool IsAddinBuild()
+{
+    return CurrentApplicationID() == qvaKelvaraAddin;
+}
 
 using platform::TRegistry;
 
@@ -228,6 +237,8 @@ void TRegistration::TakeOverProgramKey(bool fileStored)
         if (fileStored) {
             for (const char* name : {"Name", "Organization", "Company"})
                 if (reg.ValueExists(name)) AddProperty(name, svtString, ReadRegString(reg, name, "", false));
+            // The chart program's RootDir ignores it; the add-in's keeps it in the data file.
+            if (IsAddinBuild() && reg.ValueExists("rootDir")) SetRootDir(ReadRegString(reg, "rootDir", "", false));
         }
         SetInstaller(ReadRegString(reg, "Installer", "", false));
         SetEmailAddress(ReadRegString(reg, "emailAddress", "", false));
@@ -309,7 +320,7 @@ void TRegistration::StdSaveRegistry()
         if (reg.OpenKey(importKey, true)) {
             reg.WriteString("First", FirstName());
             reg.WriteString("Last", LastName());
-            reg.WriteString("rootDir", GetProgramFolder());
+            if (!IsAddinBuild()) reg.WriteString("rootDir", GetProgramFolder());
             reg.WriteInteger("updateDate", static_cast<std::int32_t>(DateForUpdateCheck));
             reg.WriteBool("isFirstDay", false);
             reg.WriteString("emailAddress", EmailAddress());
@@ -346,7 +357,12 @@ void TRegistration::SetInstaller(std::string value)
 
 std::string TRegistration::RootDir() const
 {
-    return GetProgramFolder();
+    return IsAddinBuild() ? storedRootDir_ : GetProgramFolder();
+}
+
+void TRegistration::SetRootDir(std::string value)
+{
+    if (IsAddinBuild()) storedRootDir_ = std::move(value);
 }
 
 // ---- folders
@@ -367,8 +383,9 @@ std::string GetProgramFolder()
 bool ForceDirectoriesLogged(const std::string& folder)
 {
     try {
+        errno = 0;
         if (platform::ForceDirectories(folder)) return true;
-        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}));
+        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), TSystemError{errno});
         return false;
     } catch (const std::exception& e) {
         TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), &e);

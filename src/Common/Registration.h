@@ -75,9 +75,11 @@ public:
     std::string InternetProxy;
     std::string InternetProxyUser;
     std::string InternetProxyPassword;  // stored obscured
-    // The program folder, so the data file records where the program runs from; writes are ignored.
+    // The chart program's: its program folder, so the data file records where the program runs
+    // from (writes are ignored). The add-in's, which runs from another folder: a plain stored value
+    // (what the data file holds, or an older version's "rootDir" taken over), written back as read.
     std::string RootDir() const;
-    void SetRootDir(std::string) {}
+    void SetRootDir(std::string value);
 
     const std::string& FirstName() const { return UserInfo->FirstName; }
     void SetFirstName(std::string v) { UserInfo->FirstName = std::move(v); }
@@ -158,6 +160,7 @@ private:
     void SaveUserInfoFile();
 
     std::string installer_;
+    std::string storedRootDir_;  // the add-in's RootDir
     std::string fUserFolder;
 };
 
@@ -200,8 +203,9 @@ std::string ReadRegString(platform::TRegistry& reg, std::string_view name, std::
 void CloseRegKey(platform::TRegistry& reg, bool deleteIfEmpty, std::string_view keyPath);
 void FreeRegistry(std::unique_ptr<platform::TRegistry>& reg, bool deleteIfEmpty, std::string_view keyPath);
 
-// Percent-encodes text for a query value: letters, digits and "*-._" stay, every other UTF-16
-// code unit becomes "%" and its upper-case hexadecimal value (at least two digits).
+// Percent-encodes text (UTF-8) for a query value: letters, digits and "*-._" stay, every other byte
+// becomes "%" and its two upper-case hexadecimal digits, so that servers decode non-ASCII text as
+// UTF-8 ("é" gives %C3%A9).
 std::string URLEncode(std::string_view text);
 
 // Unit initialisation (registers the classes) and finalisation (frees the identity, releases the mutexes).

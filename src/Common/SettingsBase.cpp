@@ -34,14 +34,11 @@ bool ReadRttiFlag(const XmlNode& root)
 
 }  // namespace
 
-TSettingsBase::TSettingsBase()
-{
-    ::kelvara::SetLogLevel(llInfo);
-}
+TSettingsBase::TSettingsBase() = default;
 
 void TSettingsBase::AfterConstruction()
 {
-    SetDefaultPropValue("LogLevel", static_cast<std::int32_t>(GetLogLevel()));
+    SetDefaultPropValue("LogLevel", static_cast<std::int32_t>(llInfo));
     TSerializableObject::AfterConstruction();
 }
 
@@ -50,11 +47,16 @@ TQuorvaneApplication TSettingsBase::GetApplicationID() const
     RaiseAssertionFailed("Must implement this in each TSettings class", __FILE__, __LINE__);
 }
 
-TLogLevel TSettingsBase::LogLevel() const { return GetLogLevel(); }
-
 void TSettingsBase::SetLogLevel(TLogLevel level)
 {
-    if (level != GetLogLevel()) ::kelvara::SetLogLevel(level);
+    FLogLevel = level;
+    if (appliesLogLevel_ && !CommandLineLogLevel() && level != GetLogLevel()) ::kelvara::SetLogLevel(level);
+}
+
+void TSettingsBase::ApplyLogLevelToProcess()
+{
+    appliesLogLevel_ = true;
+    SetLogLevel(FLogLevel);
 }
 
 std::string TSettingsBase::str(int index) const
@@ -109,7 +111,11 @@ bool TSettingsBase::ReadLegacyProperty(const std::string& name, TComponentReader
     return false;
 }
 
-void TSettingsBase::TakeLoaded(TSettingsBase& loaded) { FVersion = loaded.FVersion; }
+void TSettingsBase::TakeLoaded(TSettingsBase& loaded)
+{
+    FVersion = loaded.FVersion;
+    SetLogLevel(loaded.FLogLevel);
+}
 
 void TSettingsBase::LoadInto(TSettingsBase& fresh, const std::string& bytes, bool& propertiesLoaded)
 {
@@ -135,24 +141,17 @@ void TSettingsBase::LoadInto(TSettingsBase& fresh, const std::string& bytes, boo
 
 bool TSettingsBase::LoadDocumentBytes(const std::string& bytes)
 {
-    // Creating the fresh document resets the process log level; a failed load restores it.
-    const TLogLevel levelBefore = GetLogLevel();
-    try {
-        auto freshObject = ClassType().CreateInstance();
-        auto& fresh = dynamic_cast<TSettingsBase&>(*freshObject);
-        bool propertiesLoaded = true;
-        LoadInto(fresh, bytes, propertiesLoaded);
-        if (propertiesLoaded) {
-            TakeLoaded(fresh);
-        } else {
-            clearBeforeLoad();
-            FVersion = fresh.FVersion;
-        }
-        return propertiesLoaded;
-    } catch (...) {
-        SetLogLevel(levelBefore);
-        throw;
+    auto freshObject = ClassType().CreateInstance();
+    auto& fresh = dynamic_cast<TSettingsBase&>(*freshObject);
+    bool propertiesLoaded = true;
+    LoadInto(fresh, bytes, propertiesLoaded);
+    if (propertiesLoaded) {
+        TakeLoaded(fresh);
+    } else {
+        clearBeforeLoad();
+        FVersion = fresh.FVersion;
     }
+    return propertiesLoaded;
 }
 
 void TSettingsBase::LoadDocument(const std::string& bytes) { LoadDocumentBytes(bytes); }

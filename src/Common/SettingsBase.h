@@ -1,7 +1,9 @@
 // TSettingsBase: the base of every settings document, the document a program's main window opens,
 // saves and keeps as its default between runs. It reads the XML form (with or without its
 // properties) and the legacy component stream, writes XML with the root "settings", and carries the
-// process log level as its property LogLevel.
+// user's log level as its property LogLevel. The document a program works with applies that level
+// to the process (ApplyLogLevelToProcess); a copy made for a moment (the support e-mail's, a
+// fresh document read before its values are taken) changes nothing of the process's.
 //
 // Loading is all or nothing: the file is read and parsed into a fresh document first, and only a
 // complete load replaces this document's values, so a damaged file leaves the open document as it
@@ -64,9 +66,13 @@ public:
 
     std::int32_t Version() const { return FVersion; }
     void SetVersion(std::int32_t v) { FVersion = v; }
-    // Not stored in the document: the process-wide level.
-    TLogLevel LogLevel() const;
+    // The document's level (llInfo until one is loaded or set).
+    TLogLevel LogLevel() const { return FLogLevel; }
+    // Sets the document's level, and the process's when the document applies it.
     void SetLogLevel(TLogLevel level);
+    // From now on the document's level, at once and whenever it is loaded or set, is the process's,
+    // except over a level the command line set (CommandLineLogLevel), which holds for the run.
+    void ApplyLogLevelToProcess();
 
 protected:
     TSettingsBase();
@@ -93,6 +99,8 @@ private:
     void BackUpBeforeFirstSave(const std::string& path);
 
     std::int32_t FVersion = 0;
+    TLogLevel FLogLevel = llInfo;
+    bool appliesLogLevel_ = false;
     std::string FCurrentFileName;
     std::string defaultExt_;
     // A file loaded without its properties (XML without UseRTTI="True"), copied aside before it is

@@ -5,7 +5,6 @@
 #include "Common/Registration.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
-#include "platform/Encoding.h"
 #include "platform/Format.h"
 #include "platform/TextCase.h"
 
@@ -14,19 +13,16 @@ namespace kelvara {
 std::string URLEncode(std::string_view text)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
-    const std::string utf16 = platform::TEncoding::Unicode().GetBytes(text);
     std::string out;
-    for (std::size_t i = 0; i + 1 < utf16.size(); i += 2) {
-        const unsigned unit = static_cast<unsigned char>(utf16[i]) | static_cast<unsigned char>(utf16[i + 1]) << 8;
-        if ((unit >= 'A' && unit <= 'Z') || (unit >= 'a' && unit <= 'z') || (unit >= '0' && unit <= '9') ||
-            unit == '*' || unit == '-' || unit == '.' || unit == '_') {
-            out += static_cast<char>(unit);
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '*' || byte == '-' || byte == '.' || byte == '_') {
+            out += ch;
         } else {
             out += '%';
-            if (unit > 0xFFF) out += hex[unit >> 12];
-            if (unit > 0xFF) out += hex[(unit >> 8) & 0xF];
-            out += hex[(unit >> 4) & 0xF];
-            out += hex[unit & 0xF];
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
         }
     }
     return out;

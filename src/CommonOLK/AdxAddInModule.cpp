@@ -106,6 +106,7 @@ TSettingsCommonOLK& TAdxAddInModule::settings()
     if (!FSettings) {
         try {
             FSettings = CreateSettings();
+            FSettings->ApplyLogLevelToProcess();
             FSettings->loadFromFile({});
         } catch (const std::exception& e) {
             LogError(lvError, "error getting settings: ", e);

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "Common/Logging.h"
+#include "CommonUtils/MessageDialogs.h"
 #include "OutlookAutomation/MailDraft.h"
 #include "olk/CallGuard.h"
 #include "olk/ComObject.h"
 #include "olk/MapiMessage.h"
 #include "platform/FileStream.h"
+#include "platform/ShellExecute.h"
 
 namespace kelvara::outlook {
 
@@ -165,15 +167,24 @@ public:
     }
     HRESULT Save() override
     {
-        return Guarded("Save", [&] { Log("Mail draft saved as " + SaveDraft(*draft_, DraftsFolder())); });
+        return Guarded("Save", [&] {
+            savedAs_ = SaveDraft(*draft_, DraftsFolder());
+            Log("Mail draft saved as " + savedAs_);
+        });
     }
     HRESULT Display(bool) override
     {
-        // The composer runs on its own; it is never waited for beyond its start.
+        // The composer runs on its own; it is never waited for beyond its start. When it cannot be
+        // opened the user is told where the draft lies, since no mail window will show it.
         return Guarded("Display", [&] {
             const int result = OpenInMailComposer(*draft_);
-            if (result <= 32)
-                throw Exception("the mail composer xdg-email failed (" + std::to_string(result) + ")");
+            if (result > 32) return;
+            const std::string reason = platform::ShellResultReason(result);
+            ShowWarningMessage("The mail program could not be opened (" + reason + ")." +
+                               (savedAs_.empty() ? std::string()
+                                                 : "\nThe e-mail was saved as\n" + savedAs_ +
+                                                       "\nso that it can be sent from there by hand."));
+            throw Exception("the mail composer xdg-email failed: " + reason);
         });
     }
 
@@ -189,6 +200,7 @@ private:
     }
 
     TSharedDraft draft_ = std::make_shared<TMailDraft>();
+    std::string savedAs_;  // the draft's file once saved
 };
 
 class TAutomationNameSpace : public olk::ComObject<olk::INameSpace> {

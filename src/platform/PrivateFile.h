@@ -22,7 +22,8 @@ namespace platform {
 // refused too. Raises EInOutError.
 int OpenPrivateFile(const std::string& path, int flags);
 
-// Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards.
+// Creates dir and its missing parents (mode 0700). True when dir is a folder afterwards; otherwise
+// errno holds the error of the call that failed (left as it was when a file stands in the way).
 bool ForceDirectories(const std::string& dir);
 // Appends the parts to the file open at fd (with O_APPEND) in one write, so that other processes
 // appending to the same file see them whole. What a short write (a full disk) put into the file is

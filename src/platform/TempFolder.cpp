@@ -25,12 +25,20 @@ bool IsPrivateFolder(const std::string& path)
 
 namespace {
 
-std::string MakePrivate(const fs::path& folder)
+// The private folder, created when missing; empty when it cannot be created, with the reason (the
+// folder that could not be made and why) in notCreated. A folder that exists but is not ours raises.
+std::string MakePrivate(const fs::path& folder, std::string& notCreated)
 {
     // Parents we create under the home folder (~/.cache itself, often) are private too.
-    ForceDirectories(folder.parent_path().string());
+    const std::string parent = folder.parent_path().string();
+    errno = 0;
+    if (!ForceDirectories(parent)) {
+        notCreated = "Cannot create the folder " + parent + ": " + SysErrorMessage(errno != 0 ? errno : ENOTDIR);
+        return {};
+    }
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw Exception("Cannot create the temporary folder " + folder.string() + ": " + SysErrorMessage(errno));
+        notCreated = "Cannot create the temporary folder " + folder.string() + ": " + SysErrorMessage(errno);
+        return {};
     }
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
@@ -47,13 +55,22 @@ std::string MakePrivate(const fs::path& folder)
 
 std::string PrivateTempFolder()
 {
-    const std::string cache = XdgCacheHome();
-    if (!cache.empty()) {
-        return MakePrivate(fs::path(cache) / "kelvara-temp");
+    // Where the cache folder cannot be written (read-only, or a file in its place), a fresh folder of
+    // the system's temporary folder serves this run.
+    std::string notCreated;
+    if (const std::string cache = XdgCacheHome(); !cache.empty()) {
+        if (std::string folder = MakePrivate(fs::path(cache) / "kelvara-temp", notCreated); !folder.empty()) {
+            return folder;
+        }
+        notCreated += "; nor one in the system's temporary folder ";
+    } else {
+        notCreated = "Cannot create a temporary folder in the system's temporary folder ";
     }
-    std::string pattern = (fs::temp_directory_path() / "kelvara-XXXXXX").string();
+    // TMPDIR, not TMP or TEMP: those are the Windows names, which this folder is to fill.
+    const std::string system = GetEnvironmentVariable("TMPDIR").value_or(std::string());
+    std::string pattern = IncludeTrailingPathDelimiter(system.empty() ? "/tmp" : system) + "kelvara-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
-        throw Exception("Cannot create a temporary folder: " + SysErrorMessage(errno));
+        throw Exception(notCreated + ExtractFilePath(pattern) + ": " + SysErrorMessage(errno));
     }
     return pattern;
 }

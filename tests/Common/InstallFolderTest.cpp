@@ -1,4 +1,6 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "platform/KnownFolders.h"
 #include "platform/Registry.h"
 #include "platform/Paths.h"
+#include "support/ChildProcess.h"
 #include "support/LoggingFixture.h"
 #include "support/RecordingDialogs.h"
 
@@ -50,6 +53,7 @@ protected:
         reg.WriteString("rootDir", value);
     }
     fs::path adminFile() { return root() / "ProgramData/Quorvane/Kelvara/application.info"; }
+    fs::path userRecord() { return root() / "home/.local/share/Quorvane/Kelvara/installfolder10.info"; }
 
     test::InstalledRecordingDialogs dialogs_;
 };
@@ -70,6 +74,7 @@ TEST_F(InstallFolderTest, RecordedFoldersLoseOnlyAWholeX64Folder)
         ClearInstallFolderCache();
         FinalizeFileRegistryUnit();
         fs::remove(adminFile());
+        fs::remove(userRecord());
         const std::string folder = installFolder(c.install);
         setUserRootDir((root() / c.recorded).string());
         EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
@@ -97,14 +102,61 @@ TEST_F(InstallFolderTest, TheFolderIsCachedAndRecorded)
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), moved);
 }
 
-TEST_F(InstallFolderTest, AFailedRecordIsLoggedAndTheFolderStillAnswered)
+// A user who may not write the machine-wide store: the folder is recorded for them, and that is no
+// error. The user's record is read first; a record that cannot be written is an error, and the
+// folder is still answered.
+TEST_F(InstallFolderTest, TheUsersOwnRecordServesAUserWithoutTheMachineWideStore)
 {
     env().set(platform::kAllUsersProfileVar, root().unwritablePath().string());
     const std::string folder = installFolder("opt/Quorvane/Kelvara");
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
-    EXPECT_NE(test::ReadFile(defaultLog()).find("Cannot record the install folder of Kelvara"), std::string::npos);
-    fs::remove_all(folder);
+    EXPECT_NE(test::ReadFile(userRecord()).find(folder), std::string::npos);
+    const std::string log = test::ReadFile(defaultLog());
+    EXPECT_NE(log.find("The install folder of Kelvara is not recorded for every user"), std::string::npos);
+    EXPECT_EQ(log.find("Error "), std::string::npos) << log;
+
+    // A new process where the machine-wide store names another install: the user's record wins.
+    ClearInstallFolderCache();
+    FinalizeFileRegistryUnit();
+    env().set(platform::kAllUsersProfileVar, (root() / "ProgramData").string());
+    const std::string other = installFolder("other/Kelvara");
+    GetAppRegistry(qvaKelvara, frftAdmin).GetOrCreate<TSettingsRegistryData>().RootDir = other;
+    SaveAppRegistry(qvaKelvara, frftAdmin);
+    FinalizeFileRegistryUnit();
     EXPECT_EQ(getAppPathRegistry(qvaKelvara), folder);
+
+    // The user's record cannot be written: an error; the machine-wide one serves.
+    ClearInstallFolderCache();
+    FinalizeFileRegistryUnit();
+    fs::remove(userRecord());
+    GetAppRegistry(qvaKelvara, frftAdmin).GetOrCreate<TSettingsRegistryData>().RootDir = other;
+    SaveAppRegistry(qvaKelvara, frftAdmin);
+    FinalizeFileRegistryUnit();
+    env().set(platform::kLocalAppDataVar, root().unwritablePath("user").string());
+    EXPECT_EQ(getAppPathRegistry(qvaKelvara), other);
+    EXPECT_NE(test::ReadFile(defaultLog()).find("Cannot record the install folder of Kelvara for this user"),
+              std::string::npos);
+}
+
+// Two processes of a user who may not write the machine-wide store, as two sessions of the mail
+// add-in: the folder chosen in the first one's browser is the second one's without asking, and
+// neither logs an error.
+TEST_F(InstallFolderTest, AFolderChosenOnceIsRememberedByTheNextProcess)
+{
+    env().set(platform::kAllUsersProfileVar, root().unwritablePath().string());
+    const std::string folder = installFolder("chosen/Kelvara");
+    const auto session = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), INSTALL_FOLDER_PROBE);
+        const std::string out = (root() / "probe.out").string(), err = (root() / "probe.err").string();
+        test::ChildProcess probe(std::move(args), out, err);
+        EXPECT_EQ(probe.wait(), 0) << test::ReadFile(err);
+        return test::ReadLines(out);
+    };
+    EXPECT_EQ(session({folder}), (std::vector<std::string>{folder, "1"}));
+    EXPECT_EQ(session({}), (std::vector<std::string>{folder, "0"}));
+    const std::string log = test::ReadFile(defaultLog());
+    EXPECT_EQ(log.find("Error "), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(root() / "temp/quorvane.log")) << "an entry in the error log";
 }
 
 // The browser opens at the running module's folder, and again where the user left off until the

@@ -180,6 +180,24 @@ TEST_F(RegistrationTest, TakenOverValuesLiveOnInTheDataFile)
     EXPECT_EQ(again->InternetProxyPassword, "clear-old");
 }
 
+// An older version's "rootDir" under the program key: the add-in keeps it in the data file as it
+// keeps "Name" (it runs from a folder of its own), where the chart program records its folder.
+TEST_F(RegistrationTest, TheAddinKeepsTheOldRootDirInTheDataFile)
+{
+    GetCurrentApplicationIDProc = [] { return qvaKelvaraAddin; };
+    root().writeFile("registry/HKEY_CURRENT_USER.reg",
+                     std::string(kHeader) + "[HKEY_CURRENT_USER\\SOFTWARE\\Quorvane\\Kelvapp]\n\"rootDir\"=\"/opt/old/\"\n");
+    auto reg = Create();
+    EXPECT_EQ(reg->RootDir(), "/opt/old/");
+    platform::TRegistry check;
+    EXPECT_FALSE(check.KeyExists(kImportKey));  // taken over: the value and the emptied key are gone
+    reg.reset();
+    EXPECT_EQ(Create()->RootDir(), "/opt/old/");
+
+    GetCurrentApplicationIDProc = [] { return qvaKelvara; };
+    EXPECT_EQ(Create()->RootDir(), GetProgramFolder());
+}
+
 TEST_F(RegistrationTest, AProgramThatIsNotFileStoredOnlyReadsTheRegistry)
 {
     GetCurrentApplicationIDProc = [] { return TQuorvaneApplication(12); };
@@ -503,10 +521,11 @@ TEST_F(RegistrationTest, TrackingQueryAndEncoding)
     } cases[] = {
         {"AZaz09*-._", "AZaz09*-._"},
         {" /~", "%20%2F%7E"},
-        {"\xE2\x82\xAC", "%20AC"},        // the euro sign, one UTF-16 unit
-        {"\xC3\xA9", "%E9"},              // é
-        {"\xF0\x9F\x98\x80", "%D83D%DE00"},  // a surrogate pair, unit by unit
+        {"\xE2\x82\xAC", "%E2%82%AC"},          // the euro sign: its UTF-8 bytes
+        {"Jos\xC3\xA9 \xE2\x82\xAC", "Jos%C3%A9%20%E2%82%AC"},
+        {"\xF0\x9F\x98\x80", "%F0%9F%98%80"},  // beyond the 16-bit plane
         {"\x01", "%01"},
+        {"\xE9", "%E9"},  // a byte that is no UTF-8 goes as it is
     };
     for (const auto& c : cases) EXPECT_EQ(URLEncode(c.in), c.out) << c.in;
     // Printable ASCII but "~", against urllib.parse.quote(s, safe='*') of Python 3.

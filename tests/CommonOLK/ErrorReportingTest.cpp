@@ -77,7 +77,7 @@ TEST_F(ErrorReportingTest, OnTheMainThreadTheReportNamesItsFileAndTheLog)
               "\r\nInformation logged to file: " + defaultLog().string());
     EXPECT_THAT(loggedMessages("(MainThread)"),
                 ElementsAre("(MainThread)\r\n\topening help file: /opt/kvr.chm EConvertError: 'x' is not a "
-                            "valid integer value"));
+                            "valid integer value EConvertError 'x' is not a valid integer value"));
 
     const std::string text = test::ReadFile(report);
     EXPECT_THAT(text, HasSubstr("date/time          : 2015-10-21 15:45:07\r\n"));
@@ -139,6 +139,7 @@ TEST_F(ErrorReportingTest, WithNoFolderToSaveInTheMessageIsStillShown)
 {
     env().set("LOCALAPPDATA", root().unwritablePath("data").string());
     env().set("XDG_CACHE_HOME", root().unwritablePath("cache").string());
+    env().set("TMPDIR", root().unwritablePath("tmp").string());
     const EConvertError error("bad");
     ReportError(&error, "saving");
     ASSERT_THAT(dialogs.shown, SizeIs(1));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "OutlookAutomation/MailDraft.h"
 #include "Redemption/EmailUtils.h"
@@ -9,6 +11,7 @@
 #include "platform/Exception.h"
 #include "support/LoggingFixture.h"
 #include "support/MailFixtures.h"
+#include "support/RecordingDialogs.h"
 
 namespace kelvara {
 namespace {
@@ -151,13 +154,43 @@ TEST_F(SendOutlookEmailTest, SendingTheSettingsLeavesTheRecipientEmptyAndNamesTh
     EXPECT_EQ(eml.subject, "Kelvara settings file");
 }
 
-TEST_F(SendOutlookEmailTest, AFailingMailComposerIsIgnoredAndTheDraftIsKept)
+// No mail window comes up: the user is told so, with the draft that can be sent by hand; the
+// e-mail's preparation itself went well, so nothing is raised.
+TEST_F(SendOutlookEmailTest, AMailComposerThatFailsOrIsMissingIsToldWithTheDraft)
 {
-    test::FakeMailComposer composer(root(), 3);
-    EXPECT_NO_THROW(SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments()));
-    EXPECT_TRUE(composer.called());
-    EXPECT_TRUE(test::ParseEml(Draft()).parsed);
-    EXPECT_EQ(loggedMessages("The e-mail could not be displayed").size(), 1u);
+    const struct {
+        const char* name;
+        bool installed;
+        const char* reason;
+    } cases[] = {
+        {"failing", true, "the desktop's opener failed"},
+        {"missing", false, "no program is set to open it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(outlook::DraftsFolder());
+        test::InstalledRecordingDialogs dialogs;
+        std::optional<test::FakeMailComposer> composer;
+        const std::string path = std::getenv("PATH");
+        if (c.installed)
+            composer.emplace(root(), 4);
+        else
+            env().set("PATH", root().path().string());  // no xdg-email anywhere
+        EXPECT_NO_THROW(SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments()));
+        env().set("PATH", path);  // the e-mail reader is a program too
+        if (composer) {
+            EXPECT_TRUE(composer->called());
+        }
+        const fs::path draft = Draft();
+        EXPECT_TRUE(test::ParseEml(draft).parsed);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, mtWarning);
+        EXPECT_EQ(dialogs.shown[0].text, std::string("The mail program could not be opened (") + c.reason +
+                                             ").\nThe e-mail was saved as\n" + draft.string() +
+                                             "\nso that it can be sent from there by hand.");
+        EXPECT_FALSE(loggedMessages("The e-mail could not be displayed").empty());
+        temporary = root().writeFile(std::string("home/.local/share/") + kAwkwardName, "<settings>unsaved</settings>");
+    }
 }
 
 TEST_F(SendOutlookEmailTest, AMissingAutomationLibraryReachesTheCaller)

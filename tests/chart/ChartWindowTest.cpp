@@ -34,6 +34,7 @@ using Column = TParticipantModel::Column;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class ChartWindowTest : public ChartWindowTestBase {};
 
@@ -472,6 +473,61 @@ TEST_F(ChartWindowTest, AnUnchangedNamedDocumentIsAttachedAsItIsElseACopyOfTheGr
     sent->loadFromFile(copy);
     ASSERT_EQ(sent->RowCount(), 2);
     EXPECT_EQ(sent->Row(1).username, "Fellow 1");
+}
+
+// The log level lasts. A level the command line set holds through start-up and a support e-mail's
+// temporary copy, and is not saved; without the switch, the level saved with the document applies
+// and stays saved after a support e-mail.
+TEST_F(ChartWindowTest, TheLogLevelOfTheCommandLineAndOfTheDocumentLasts)
+{
+    struct CleanCommandLine {
+        ~CleanCommandLine() { platform::SetParamList({}); }
+    } clean;
+    const auto startWith = [this](std::vector<std::string> params) -> TForm1& {
+        form.reset();
+        FinalizeLoggingUnit();
+        platform::SetParamList(params);
+        InitializeLoggingUnit();
+        return restart(params);
+    };
+    const auto sendSupportEmail = [this] {
+        form->AddUser->trigger();  // a change: the e-mail attaches a temporary copy of the document
+        form->usersTree->endEdit();
+        std::vector<TEmailAttachment> files;
+        form->getEmailAttachments(files);
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? std::string() : ReadFile(files[0].fileName);
+    };
+    const auto closeWindow = [this] {
+        dialogs.answers = {mrNo};  // not saved under a name; the default document is written all the same
+        EXPECT_TRUE(form->close());
+        form.reset();
+    };
+    writeUser("Ana", "Lisbon");
+    writeDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+
+    startWith({"-loglevel=debug"});
+    EXPECT_EQ(GetLogLevel(), llDebug);
+    Log("debugging after start-up", lvDebug);
+    EXPECT_THAT(sendSupportEmail(), HasSubstr("<LogLevel>llInfo</LogLevel>"));  // the document's
+    EXPECT_EQ(GetLogLevel(), llDebug);
+    Log("debugging after a support e-mail", lvDebug);
+    closeWindow();
+    const std::string log = ReadFile(defaultLog());
+    EXPECT_THAT(log, HasSubstr("debugging after start-up"));
+    EXPECT_THAT(log, HasSubstr("debugging after a support e-mail"));
+    EXPECT_THAT(log, Not(HasSubstr("Changed log level from Debug")));
+    EXPECT_THAT(ReadFile(defaultDocument()), HasSubstr("<LogLevel>llInfo</LogLevel>"));
+
+    auto saved = newDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"}});
+    saved->SetLogLevel(llDebug);
+    saved->saveToFile(defaultDocument());
+    startWith({});
+    EXPECT_EQ(GetLogLevel(), llDebug);
+    EXPECT_THAT(sendSupportEmail(), HasSubstr("<LogLevel>llDebug</LogLevel>"));
+    EXPECT_EQ(GetLogLevel(), llDebug);
+    closeWindow();
+    EXPECT_THAT(ReadFile(defaultDocument()), HasSubstr("<LogLevel>llDebug</LogLevel>"));
 }
 
 // ---------------------------------------------------------------------------------------------

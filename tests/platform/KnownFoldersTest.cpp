@@ -112,6 +112,32 @@ TEST_F(KnownFoldersTest, PrivateTempFolderCreatesItsParentsPrivate)
     }
 }
 
+// A cache folder that cannot be written (a file in its place; a read-only one for a user): a fresh
+// private folder of the system's temporary folder. Where nothing can be made, each folder tried is
+// named with the reason.
+TEST_F(KnownFoldersTest, PrivateTempFolderFallsBackToTheSystemsTemporaryFolder)
+{
+    env().set("XDG_CACHE_HOME", root().unwritablePath("cache").string());
+    const fs::path system = root().path() / "system-tmp";
+    fs::create_directories(system);
+    env().set("TMPDIR", system.string());
+    const std::string folder = PrivateTempFolder();
+    EXPECT_EQ(fs::path(folder).parent_path(), system);
+    EXPECT_EQ(fs::path(folder).filename().string().rfind("kelvara-", 0), 0u) << folder;
+    EXPECT_TRUE(IsPrivateFolder(folder));
+    EXPECT_NE(PrivateTempFolder(), folder);  // each run its own
+
+    env().set("TMPDIR", root().unwritablePath("tmp").string());
+    try {
+        PrivateTempFolder();
+        ADD_FAILURE() << "no folder could be made";
+    } catch (const Exception& e) {
+        const std::string blocker = (root().path() / "blocker").string();
+        EXPECT_EQ(e.Message(), "Cannot create the folder " + blocker + "/cache: Not a directory; nor one in the "
+                               "system's temporary folder " + blocker + "/tmp/: Not a directory");
+    }
+}
+
 TEST_F(KnownFoldersTest, TempPathPrefersTmpThenTemp)
 {
     env().set(kTmpVar, "/t1");

@@ -19,6 +19,7 @@
 
 #include "CommonUtils/persistence/VersionedSerializableObject.h"
 #include "KelvappHome.h"
+#include "platform/NamedMutex.h"
 #include "support/ChildProcess.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
@@ -96,6 +97,29 @@ protected:
         return doc;
     }
 
+    // xdotool with these arguments; whether it succeeded (its output goes to file("xdotool.out")).
+    bool xdotool(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "xdotool");
+        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
+    }
+
+    // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
+    void keys(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names) {
+            xdotool({"key", name});
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        }
+    }
+
+    // Waits for a window whose title matches the pattern to be on screen (mapped, not only made) and
+    // gives it the keyboard, as a click would.
+    bool focusWindow(const std::string& title)
+    {
+        return awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", title, "windowfocus"}); });
+    }
+
     // Waits up to about 20 s for done().
     template <typename Done>
     static bool awaitCondition(Done done)
@@ -170,6 +194,39 @@ TEST_F(KelvappClipTest, AnotherProgramsItemInTheSharedFileOutlivesAStartAndAClos
         for (const fs::directory_entry& entry : fs::directory_iterator(info.parent_path()))
             EXPECT_EQ(entry.path().filename().string().find("_Backup_"), std::string::npos) << entry.path();
     }
+}
+
+// The program's own log files under the test's home, read together.
+std::string ReadLogs(const std::filesystem::path& home)
+{
+    std::string text;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(home))
+        if (entry.is_regular_file() && entry.path().extension() == ".log") text += test::ReadFile(entry.path());
+    return text;
+}
+
+// A "/CLIP" run holds the clipboard without a window: it is no running copy. A second start is not
+// told that one runs; it takes the clipboard over, which ends the holder.
+TEST_F(KelvappClipTest, AClipboardHolderIsNoRunningCopy)
+{
+    writeHome({{"Ref", "London", Greenwich, "DST OFF"}});
+    test::ChildProcess holder({KELVAPP_PROGRAM, "/TZ=+0530", "/NAME=Hidden", "/CLIP"}, file("out"), file("err"));
+    ASSERT_NE(awaitClipboard(">Hidden GMT+05:30</a>", &holder).find(">Hidden GMT+05:30</a>"), std::string::npos)
+        << test::ReadFile(file("err"));
+    {
+        platform::NamedMutex probe("Kelvapp");
+        EXPECT_FALSE(probe.AlreadyExisted()) << "the holder still holds the single-instance lock";
+    }
+    EXPECT_FALSE(holder.wait(0));
+
+    test::ChildProcess second({KELVAPP_PROGRAM, "/TZ=-0800", "/NAME=Second", "/CLIP"}, file("out2"), file("err2"));
+    EXPECT_NE(awaitClipboard(">Second GMT-08:00</a>", &second).find(">Second GMT-08:00</a>"), std::string::npos)
+        << test::ReadFile(file("err2"));
+    EXPECT_EQ(holder.wait(10000), 0) << "the holder ends once another program took the clipboard";
+    expectHoldsTheClipboardUntilTaken(second);
+    const std::string logs = ReadLogs(root().path() / "home");
+    EXPECT_NE(logs.find("The chart is on the clipboard"), std::string::npos);
+    EXPECT_EQ(logs.find("is already running"), std::string::npos);
 }
 
 // "Zone Information..." on a message in the mail host, then "Generate Chart": the chart program
@@ -288,28 +345,12 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
                                       "leak:QMutableEventPoint::detach\n");
     env().set("LSAN_OPTIONS", "suppressions=" + file("lsan.supp") + ":print_suppressions=0");
     const auto lines = [&] { return test::ReadLines(opened).size(); };
-    const auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
-    };
-    // The main window on screen (mapped, not only made) gets the keyboard, as a click would give it.
-    const auto focusMainWindow = [&] {
-        return awaitCondition([&] {
-            return xdotool({"search", "--onlyvisible", "--name", "^Untitled - Kelvara$", "windowfocus"});
-        });
-    };
+    const auto focusMainWindow = [&] { return focusWindow("^Untitled - Kelvara$"); };
     // How many windows of the program are on screen (the main window, the About box, a box on it).
     std::string pid;
     const auto shownWindows = [&] {
         xdotool({"search", "--onlyvisible", "--pid", pid});
         return test::ReadLines(file("xdotool.out")).size();
-    };
-    // Keys one at a time, as a person types them: a menu opened by the first is up for the next.
-    const auto keys = [&](std::initializer_list<const char*> names) {
-        for (const char* name : names) {
-            xdotool({"key", name});
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        }
     };
     const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
     fs::remove(user / "FormInfos.xml");
@@ -349,16 +390,39 @@ TEST_F(KelvappClipTest, AFailingCommandIsShownAndTheProgramGoesOn)
     EXPECT_NE(test::ReadFile(user / "application.info").find("Ref Person"), std::string::npos);
 }
 
+// The update check's dialog is open (the check was due at the start) when the main window is closed:
+// the dialog goes with it, and the program ends and saves as closing its window does.
+TEST_F(KelvappClipTest, ClosingTheMainWindowEndsTheProgramWithItsUpdateDialog)
+{
+    namespace fs = std::filesystem;
+    test::KelvappHome home;
+    home.rows = {{"Ref", "London", Greenwich, "DST OFF"}};
+    home.updateCheckDue = true;
+    home.write();
+    const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
+    const fs::path defaults = root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr";
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+    // Activated, the window opens the update dialog.
+    ASSERT_TRUE(focusWindow("^Untitled - Kelvara$")) << test::ReadFile(file("err"));
+    ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--name", "^Kelvara update$"}); }))
+        << test::ReadFile(file("err"));
+    // Written anew at the end only if closing saves them.
+    fs::remove(defaults);
+    fs::remove(user / "application.info");
+    ASSERT_TRUE(focusWindow("^Untitled - Kelvara$"));
+    keys({"alt+f", "x"});
+    EXPECT_EQ(kelvapp.wait(20000), 0) << "the program stays after its window closed\n" << test::ReadFile(file("err"));
+    EXPECT_NE(test::ReadFile(defaults).find("London"), std::string::npos);
+    EXPECT_NE(test::ReadFile(user / "application.info").find("Ref Person"), std::string::npos);
+}
+
 // A start that fails (here a log level the logging does not know) is shown in a box on the desktop,
 // where nobody reads standard error; the program ends once it is closed.
 TEST_F(KelvappClipTest, AFailedStartIsShownInABox)
 {
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "-loglevel=bogus"}, file("out"), file("err"));
     const std::string pid = std::to_string(kelvapp.pid());
-    const auto xdotool = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return test::ChildProcess(std::move(args), file("xdotool.out"), file("xdotool.err")).wait(10000) == 0;
-    };
     ASSERT_TRUE(awaitCondition([&] { return xdotool({"search", "--onlyvisible", "--pid", pid, "windowfocus"}); }))
         << "no window\n" << test::ReadFile(file("err"));
     EXPECT_FALSE(kelvapp.wait(500)) << "the box waits for the person";
@@ -421,12 +485,9 @@ TEST_F(KelvappClipTest, WithoutParticipantsNothingIsCopiedAndTheProgramFails)
     EXPECT_NE(test::ReadFile(file("err")).find("the chart has no participants"), std::string::npos)
         << test::ReadFile(file("err"));
     EXPECT_EQ(readClipboard(), "");
-    namespace fs = std::filesystem;
-    bool logged = false;  // and the program's log says so too
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root().path() / "home"))
-        logged |= entry.is_regular_file() && entry.path().extension() == ".log" &&
-                  test::ReadFile(entry.path()).find("Nothing was copied to the clipboard") != std::string::npos;
-    EXPECT_TRUE(logged) << "no log entry";
+    // And the program's log says so too.
+    EXPECT_NE(ReadLogs(root().path() / "home").find("Nothing was copied to the clipboard"), std::string::npos)
+        << "no log entry";
 }
 
 }  // namespace

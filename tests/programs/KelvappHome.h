@@ -39,6 +39,7 @@ struct KelvappHome {
     bool showTips = false;
     // Anything else the file registry holds (other programs of the maker keep their items there too).
     std::function<void(TFileRegistry&)> registryItems;
+    bool updateCheckDue = false;  // the web update check opens when the window is first activated
 
     void write() const
     {
@@ -50,6 +51,7 @@ struct KelvappHome {
                                                  WebSites().ProductHomePage, WebSites().QuorvaneHomePage,
                                                  "kelvapp.chm"));
         TRegistration& reg = theRegistration();
+        if (updateCheckDue) reg.DateForUpdateCheck = 1;  // long past
         reg.StdSaveRegistry();
         std::filesystem::create_directories(reg.UserLanguageFolder());
         std::ofstream(reg.UserLanguageFolder() + "English.ini", std::ios::binary) << "[global]\n";

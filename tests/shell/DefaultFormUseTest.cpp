@@ -559,7 +559,7 @@ TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
     SetModalRunner([&](QDialog& dialog) {
         auto* levels = qobject_cast<TfrmLogLevel*>(&dialog);
         EXPECT_NE(levels, nullptr);
-        EXPECT_EQ(levels->GetLogLevel(), before);  // started at the document's level
+        EXPECT_EQ(levels->GetLogLevel(), before);  // started at the level in force, the document's
         levels->SetLogLevel(chosen);
         return int(accept ? QDialog::Accepted : QDialog::Rejected);
     });
@@ -568,6 +568,7 @@ TEST_F(DefaultFormUseTest, LogLevelUpdateCheckAndBackgroundJobs)
     accept = true;
     main.Setapplicaitonloglevel1->trigger();
     EXPECT_EQ(main.getSettings()->LogLevel(), chosen);
+    EXPECT_EQ(GetLogLevel(), chosen);
 
     main.Checkwebforupdates1->trigger();
     EXPECT_EQ(check.started, 1);

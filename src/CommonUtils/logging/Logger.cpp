@@ -668,16 +668,17 @@ void TLogger::log(const std::exception& e, TLogLevel level, TCallSite where) noe
 
 void TLogger::logError(std::string_view s, const std::exception* e, TCallSite where) noexcept
 {
-    const int code = errno;
-    if (!IsEnabled(llError)) {
-        return;
-    }
-    if (code == 0) {
+    log(s, llError, e, where);
+}
+
+void TLogger::logError(std::string_view s, TSystemError error, const std::exception* e, TCallSite where) noexcept
+{
+    if (error.code == 0 || !IsEnabled(llError)) {
         log(s, llError, e, where);
         return;
     }
     try {
-        logWithDetails(s, std::to_string(code) + " - " + SysErrorMessage(code), llError, e, where);
+        logWithDetails(s, std::to_string(error.code) + " - " + SysErrorMessage(error.code), llError, e, where);
     } catch (...) {
     }
 }
@@ -685,13 +686,7 @@ void TLogger::logError(std::string_view s, const std::exception* e, TCallSite wh
 void TLogger::logError(std::string_view format, std::initializer_list<FormatArg> args, const std::exception* e,
                        TCallSite where) noexcept
 {
-    const int code = errno;
-    if (!IsEnabled(llError)) {
-        return;
-    }
-    const std::string text = SafeFormat(format, args);
-    errno = code;
-    logError(text, e, where);
+    log(format, args, llError, e, where);
 }
 
 #define KELVARA_LOGGER_LEVEL_WRAPPERS(Name, Level)                                                       \

@@ -32,6 +32,11 @@ namespace kelvara {
 
 inline constexpr std::int32_t DefaultLogMaxSize = 1048576;
 
+// The error code (an errno value) that a failed system call set, read right after that call.
+struct TSystemError {
+    int code = 0;
+};
+
 // Where a log call was made, taken by default at every entry point and handed on by the wrappers:
 // a count of stack frames names the wrong place once the compiler has inlined a wrapper. The
 // compilers' built-ins (rather than std::source_location, which the fuzzing build's compiler lacks
@@ -103,8 +108,12 @@ public:
     void logWithDetails(std::string_view s, std::string_view details, TLogLevel level,
                         const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;
 
-    // At llError; a pending system error of the calling thread is appended as code and message.
+    // At llError. An error line carries a system error only when the caller hands over the one its
+    // failing call set (errno is no evidence: any earlier call, failed or not, may have left it).
     void logError(std::string_view s, const std::exception* e = nullptr,
+                  TCallSite where = TCallSite::current()) noexcept;
+    // With the system error: CR LF + its code + " - " + its message (nothing more for code 0).
+    void logError(std::string_view s, TSystemError error, const std::exception* e = nullptr,
                   TCallSite where = TCallSite::current()) noexcept;
     void logError(std::string_view format, std::initializer_list<FormatArg> args,
                   const std::exception* e = nullptr, TCallSite where = TCallSite::current()) noexcept;

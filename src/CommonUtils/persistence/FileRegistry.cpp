@@ -78,16 +78,7 @@ std::unique_ptr<TFileRegistry>& Slot(TQuorvaneApplication application, TFileRegi
 std::unique_ptr<TFileRegistry> CreateAppRegistry(TFileRegistryFolderType folderType)
 {
     const std::string name = GetCompanyNameProc() + PathDelim + GetProductNameProc() + PathDelim + "application.info";
-    try {
-        return CreateFromFileRegistry<TFileRegistry>(name, folderType);
-    } catch (const EPersistenceError& e) {
-        // A damaged file would otherwise fail every start the same way.
-        const std::string path = GetRegistryFileName(name, folderType);
-        TLogger::GetLogger()->logError(
-            Format("Error loading file registry %s. Assuming corrupt and moving it aside.", {path}), &e);
-        MoveDamagedFileAside(path);
-        return CreateFromFileRegistry<TFileRegistry>(name, folderType);
-    }
+    return CreateFromFileRegistryOrAfresh<TFileRegistry>(name, folderType);
 }
 
 }  // namespace
@@ -166,6 +157,13 @@ void TSerializableObject::SaveToFileRegistry(std::string_view fileName, TFileReg
                                              TSerializationMode mode, TSerializationFlags flags)
 {
     SaveToFileRegistry(GetRegistryFileName(fileName, folderType), mode, flags);
+}
+
+void SetDamagedFileAside(const std::string& fileName, const std::exception& e)
+{
+    TLogger::GetLogger()->logError(
+        Format("Error loading file registry %s. Assuming corrupt and moving it aside.", {fileName}), &e);
+    MoveDamagedFileAside(fileName);
 }
 
 std::string MoveDamagedFileAside(const std::string& fileName)

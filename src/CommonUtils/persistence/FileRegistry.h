@@ -51,6 +51,22 @@ std::unique_ptr<T> CreateFromFileRegistry(std::string_view AFileName, platform::
     return CreateFromFileRegistry<T>(at.FileName, at.FolderType);
 }
 
+// Logs that the file-registry file cannot be loaded (e) and moves it aside (MoveDamagedFileAside).
+void SetDamagedFileAside(const std::string& fileName, const std::exception& e);
+
+// CreateFromFileRegistry, but a file that cannot be loaded is set aside, so that T starts empty
+// instead of failing the same way at every start.
+template <class T>
+std::unique_ptr<T> CreateFromFileRegistryOrAfresh(std::string_view AFileName, TFileRegistryFolderType AFolderType)
+{
+    try {
+        return CreateFromFileRegistry<T>(AFileName, AFolderType);
+    } catch (const EPersistenceError& e) {
+        SetDamagedFileAside(GetRegistryFileName(AFileName, AFolderType), e);
+        return CreateFromFileRegistry<T>(AFileName, AFolderType);
+    }
+}
+
 // An anonymous object of cls standing for the class AActualClassName, which reads its file-registry
 // file after construction when the file exists.
 std::unique_ptr<TSerializableObject> CreateAnonymousFromFileRegistry(

@@ -480,6 +480,7 @@ void TForm1::getEmailAttachments(std::vector<TEmailAttachment>& attachments)
         [&ext](TObject& o) { static_cast<TSettingsBase&>(o).setDefaultExt(ext); });
     auto& copy = static_cast<TSettings&>(*created);
     saveSettings(copy);
+    copy.SetLogLevel(document().LogLevel());  // the user's, which the copy keeps to itself
     const std::string file = theRegistration().userDataFolder() + "send_to_settings" + ext;
     copy.saveToFile(file);
     attachments.push_back({file, true});
@@ -534,6 +535,8 @@ void TForm1::finishClip()
     LogInfo("The chart is on the clipboard; waiting until another program takes it");
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
+    // Without a window this process is no running copy: the next start must not be told that one is.
+    ReleaseInstanceMutexes();
     // Ending through quit would close the window, and closing asks to save.
     clipHold_.holdUntilTaken([] { QCoreApplication::exit(0); });
 }

@@ -198,6 +198,7 @@ void TdefaultForm::FormCreate()
     KELVARA_ASSERT(created && created->InheritsFrom(TSettingsBase::StaticClass()),
                    "PROGRAMMING ERROR: TSettings is no settings document class");
     settings.reset(static_cast<TSettingsBase*>(created.release()));
+    settings->ApplyLogLevelToProcess();
     try {
         settings->LoadUntitled();
     } catch (const std::exception& e) {
@@ -509,6 +510,12 @@ void TdefaultForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    // Closing the main window ends the program: the windows it opened without an owner (the update
+    // check's dialog) go with it rather than keep the process, its lock and its unsaved per-user
+    // values alive after the window is gone.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != this && window->isVisible())
+            window->close();
 }
 
 void TdefaultForm::reduceThreadCount()

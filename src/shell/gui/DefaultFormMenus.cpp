@@ -249,7 +249,14 @@ void TdefaultForm::Changelanguage1Click()
 
 void TdefaultForm::Setapplicaitonloglevel1Click()
 {
-    settings->SetLogLevel(ShowLogLevelDialog(settings->LogLevel()));
+    // The dialog starts at the level in force (the command line's, when it set one). A level the user
+    // chooses holds at once, over the command line's too, and is kept with the document.
+    const TLogLevel current = GetLogLevel();
+    const TLogLevel chosen = ShowLogLevelDialog(current);
+    if (chosen == current)
+        return;
+    kelvara::SetLogLevel(chosen);
+    settings->SetLogLevel(chosen);
 }
 
 void TdefaultForm::ShowTipoftheDay1Click(QObject* Sender)

@@ -317,12 +317,14 @@ TEST_F(LoggerTest, LoggerWhoseFolderCannotBeMadeFallsBackToTemp)
     EXPECT_NE(TLogger::GetLogger(requested), logger);
 }
 
-// Without any temporary folder (TEMP unset, no private one can be made) no logger can be set up:
-// every request answers a logger that writes nothing, and a later request tries again.
+// Without any temporary folder (TEMP unset, no private one can be made in the cache folder nor in the
+// system's temporary folder) no logger can be set up: every request answers a logger that writes
+// nothing, and a later request tries again.
 TEST_F(LoggerTest, WithoutATemporaryFolderLoggersWriteNothingAndNothingBreaks)
 {
     env().unset("TEMP");
     env().set("XDG_CACHE_HOME", root().writeFile("not-a-folder", "").string());
+    env().set("TMPDIR", root().unwritablePath("tmp").string());
     TLogger* first = TLogger::GetLogger();
     first->logInfo("nowhere");
     TLogger* second = TLogger::GetLogger();
@@ -400,15 +402,19 @@ TEST_F(LoggerTest, UnformattableMessageIsWrittenWithTheReason)
     EXPECT_THAT(lines[0], StartsWith(Entry("Info", "count %d (")));
 }
 
-TEST_F(LoggerTest, LogErrorAppendsThePendingSystemError)
+// A system error only when the caller hands over the one its failing call set; errno left by some
+// earlier call is none.
+TEST_F(LoggerTest, LogErrorCarriesOnlyTheSystemErrorHandedOver)
 {
     TLogger* logger = TLogger::GetLogger();
-    errno = ENOENT;
-    logger->logError("open failed");
-    errno = 0;
-    logger->logError("no system error");
+    logger->logError("open failed", TSystemError{ENOENT});
+    errno = EINVAL;
+    logger->logError("no system call failed");
+    logger->logError("count %d", {1});
+    logger->logError("nothing set", TSystemError{0});
     EXPECT_THAT(entries(), ElementsAre(Entry("Error", "open failed"), "2 - No such file or directory",
-                                       Entry("Error", "no system error")));
+                                       Entry("Error", "no system call failed"), Entry("Error", "count 1"),
+                                       Entry("Error", "nothing set")));
 }
 
 TEST_F(LoggerTest, StreamDumpShowsUnprintableCharactersAndKeepsThePosition)
