@@ -130,6 +130,11 @@ void TSettingsBase::LoadInto(TSettingsBase& fresh, const std::string& bytes, boo
     XmlDocument doc;
     // A document edited and saved in an 8-bit editor is not UTF-8 any more: read as Windows-1252.
     doc.Load(platform::AnsiTextToUtf8(bytes));
+    // Other XML given the extension (a web page, a file registry) would load as an empty document,
+    // which a save then writes over it.
+    if (!doc.Root().NameIs("settings"))
+        throw ESettingsError(Format("The file is not a settings document: its root element is \"%s\", not \"settings\".",
+                                    {doc.Root().Name()}));
     fresh.clearBeforeLoad();
     if (ReadRttiFlag(doc.Root())) {
         fresh.LoadFromXML(doc.Root());
@@ -188,14 +193,19 @@ void TSettingsBase::loadFromFile(const std::string& name)
         const std::string bytes = platform::ReadRegularFile(path);
         if (bytes.empty()) throw ESettingsError("The file is empty.");
         loadedWithoutProperties_ = LoadDocumentBytes(bytes) ? std::string() : path;
-    } catch (const EReadError& e) {
-        LogError(lvError, Format("Cannot load settings from \"%s\" (at byte %d)", {path, e.Offset()}), e);
-        throw ESettingsError(Format("Cannot load settings from \"%s\": %s", {path, e.what()}));
     } catch (const std::exception& e) {
-        LogError(lvError, Format("Cannot load settings from \"%s\"", {path}), e);
-        throw ESettingsError(Format("Cannot load settings from \"%s\": %s", {path, e.what()}));
+        throw CannotLoad(path, e);
     }
     FCurrentFileName = path;
+}
+
+ESettingsError TSettingsBase::CannotLoad(const std::string& path, const std::exception& reason)
+{
+    if (const auto* read = dynamic_cast<const EReadError*>(&reason))
+        LogError(lvError, Format("Cannot load settings from \"%s\" (at byte %d)", {path, read->Offset()}), reason);
+    else
+        LogError(lvError, Format("Cannot load settings from \"%s\"", {path}), reason);
+    return ESettingsError(Format("Cannot load settings from \"%s\": %s", {path, reason.what()}));
 }
 
 void TSettingsBase::BackUpBeforeFirstSave(const std::string& path)

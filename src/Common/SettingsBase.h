@@ -39,7 +39,8 @@ public:
     virtual void loadFromRegistry() {}
     // Reads the version of an XML document that carries no properties.
     virtual void loadXMLHeader(XmlNode root);
-    // Raises ESettingsError naming the file; the document is unchanged then.
+    // Raises ESettingsError naming the file; the document is unchanged then. Only a document whose
+    // root is "settings" loads: other XML given the extension is refused, not read as an empty one.
     virtual void loadFromFile(const std::string& name);
     virtual void saveToFile(const std::string& name);
     // Run before the properties of an XML document are loaded.
@@ -56,6 +57,9 @@ public:
 
     // loadFromFile of the default document, then untitled.
     void LoadUntitled();
+    // The error of a document at path that cannot be loaded for reason, logged with what the reason
+    // knows of the position; its text names the file and the reason.
+    static ESettingsError CannotLoad(const std::string& path, const std::exception& reason);
     const std::string& current_filename() const { return FCurrentFileName; }
     const std::string& defaultExt() const { return defaultExt_; }
     void setDefaultExt(std::string ext) { defaultExt_ = std::move(ext); }

@@ -231,6 +231,11 @@ TEST_F(ChartDocumentTest, BadFilesLeaveTheDocumentAndTheFileUnchanged)
         {"XML row without object", "<settings UseRTTI=\"True\"><tzrows><item/></tzrows></settings>", "no participant"},
         {"XML bad value", "<settings UseRTTI=\"True\"><fontsize>big</fontsize></settings>", "fontsize"},
         {"XML deep nesting", deepXml, "XML parse error"},
+        // Another program's XML given the extension, with or without the attribute that marks properties.
+        {"a web page", "<html><body><p>Hello</p></body></html>",
+         "The file is not a settings document: its root element is \"html\", not \"settings\"."},
+        {"a file registry", "<?xml version=\"1.0\"?><TFileRegistry UseRTTI=\"True\"><Data/></TFileRegistry>",
+         "its root element is \"TFileRegistry\""},
     };
     const std::string good = copyOf("legacy_v5.kvr");
     for (const auto& c : cases) {

@@ -36,7 +36,70 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-class ChartWindowTest : public ChartWindowTestBase {};
+class ChartWindowTest : public ChartWindowTestBase {
+protected:
+    std::string write(const std::string& file, const std::string& bytes)
+    {
+        const std::string path = (root().path() / file).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    // A chart of five participants as the window saves it, with the first value of element
+    // replaced by text (a hand edit, another program, a bad disk).
+    std::string fiveRowsWith(const std::string& element, const std::string& text)
+    {
+        const std::string path = (root().path() / "five.kvr").string();
+        writeDocument({{"Ana", "Lisbon", Greenwich, "UK"},
+                       {"Ben", "Leeds", Greenwich, "UK"},
+                       {"Cai", "Mumbai", Calcutta, "DST OFF"},
+                       {"Dee", "Austin", Greenwich, "DST OFF"},
+                       {"Eve", "Porto", Greenwich, "UK"}},
+                      path);
+        std::string xml = ReadFile(path);
+        const std::string open = "<" + element + ">";
+        const std::size_t from = xml.find(open) + open.size();
+        return xml.replace(from, xml.find('<', from) - from, text);
+    }
+
+    struct BadDocument {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    };
+    // Documents that cannot be shown whole, and what their message says is wrong.
+    std::vector<BadDocument> badDocuments()
+    {
+        return {
+            {"end beyond the calendar", fiveRowsWith("endDay", "3000000"),
+             "Row 1 (\"Ana\"): the end of the business day, 3000000, is not a time of day."},
+            {"end far beyond it", fiveRowsWith("endDay", "1e308"), "the end of the business day, 1E+308,"},
+            {"start not a number", fiveRowsWith("startDay", "NaN"), "Row 1 (\"Ana\"): the start of the business day"},
+            {"a web page", "<html><head><title>Team</title></head><body><p>Call at nine</p></body></html>",
+             "not a settings document: its root element is \"html\""},
+            {"a file registry",
+             "<?xml version=\"1.0\"?>\n<TFileRegistry><Data><item classname=\"TDefaultFormDataKVR\"/></Data>"
+             "</TFileRegistry>\n",
+             "its root element is \"TFileRegistry\""},
+        };
+    }
+
+    // The window shows what it showed, under the same title, unmarked, and the one message names
+    // the file and what is wrong with it.
+    void expectRefused(const std::string& path, const BadDocument& bad, const std::vector<std::string>& rows,
+                       const std::string& title)
+    {
+        EXPECT_EQ(names(), rows);
+        EXPECT_EQ(form->windowTitle().toStdString(), title);
+        EXPECT_FALSE(form->hasChanged());
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, mtError);
+        EXPECT_THAT(dialogs.shown[0].text, HasSubstr("\"" + path + "\""));
+        EXPECT_THAT(dialogs.shown[0].text, HasSubstr(bad.reason));
+        EXPECT_EQ(ReadFile(path), bad.bytes);
+        dialogs.shown.clear();
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 // User information
@@ -315,6 +378,80 @@ TEST_F(ChartWindowTest, TextTypedIntoAnOpenEditorIsSavedAndAskedFor)
     for (const Shown& shown : dialogs.shown)
         EXPECT_EQ(shown.text, "Save current settings?");
     EXPECT_THAT(names(), ElementsAre("Xia"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents are loaded whole or not at all
+
+// From the command line, through File > Open over another document, and from Recent files: a
+// document the window cannot show changes nothing, and closing leaves the file as it was.
+TEST_F(ChartWindowTest, ADocumentThatCannotBeShownWholeChangesNothingHoweverItIsOpened)
+{
+    writeUser("Ana", "Lisbon");
+    const std::string open = (root().path() / "open.kvr").string();
+    for (const BadDocument& bad : badDocuments()) {
+        SCOPED_TRACE(bad.name);
+        writeDocument({{"Me", "Home", Greenwich, "UK"}});
+        writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}, {"Tom", "Leeds", Greenwich, "UK"}}, open);
+        const std::string path = write("bad.kvr", bad.bytes);
+        restart({"/F=" + path});
+        expectRefused(path, bad, {"Me"}, "Untitled - Kelvara");
+
+        form->openFile(open);
+        dialogs.files = {path};
+        form->Open1->trigger();
+        expectRefused(path, bad, {"Sam", "Tom"}, "open.kvr - Kelvara");
+        // Saving writes the document that is open, where it came from.
+        form->AddUser->trigger();
+        form->usersTree->endEdit();
+        form->Save1->trigger();
+        auto saved = New<TSettings>();
+        saved->loadFromFile(open);
+        EXPECT_EQ(saved->RowCount(), 3);
+
+        // A recent file damaged since it was last opened: it leaves the list, saying why.
+        writeDocument({{"Old", "Oslo", Greenwich, "DST OFF"}}, path);
+        form->openFile(path);
+        form->openFile(open);
+        write("bad.kvr", bad.bytes);
+        ASSERT_EQ(form->Recentfiles1->actions()[1]->statusTip().toStdString(), path);
+        form->Recentfiles1->actions()[1]->trigger();
+        expectRefused(path, bad, {"Sam", "Tom", "Fellow 2"}, "open.kvr - Kelvara");
+        ASSERT_EQ(form->Recentfiles1->actions().size(), 1);
+        EXPECT_EQ(form->Recentfiles1->actions()[0]->statusTip().toStdString(), open);
+
+        EXPECT_TRUE(form->close());
+        EXPECT_TRUE(dialogs.shown.empty());
+        EXPECT_EQ(ReadFile(path), bad.bytes);
+        auto defaults = New<TSettings>();
+        defaults->loadFromFile(defaultDocument());
+        ASSERT_EQ(defaults->RowCount(), 3);
+        EXPECT_EQ(defaults->Row(0).username, "Sam");
+    }
+}
+
+// A default document that cannot be shown is kept aside, as one that cannot be read is, and the
+// window starts with its own first row.
+TEST_F(ChartWindowTest, ADefaultDocumentThatCannotBeShownIsKeptAsideAtStart)
+{
+    writeUser("Ana", "Lisbon");
+    const std::string bytes = fiveRowsWith("endDay", "1e308");
+    write("home/Documents/Quorvane/Kelvara/settings.kvr", bytes);
+    const std::string backup = (userFolder() / "settings_Backup_0.kvr").string();
+    start();
+    EXPECT_THAT(names(), ElementsAre("Ana"));
+    EXPECT_FALSE(form->hasChanged());
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("Cannot load settings from \"" + defaultDocument() + "\": Row 1"));
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("\"" + defaultDocument() + "\" was kept as \"" + backup + "\""));
+    EXPECT_EQ(ReadFile(backup), bytes);
+
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(ReadFile(backup), bytes);
+    dialogs.shown.clear();
+    restart();
+    EXPECT_THAT(names(), ElementsAre("Ana"));
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -307,7 +307,9 @@ TEST_F(DefaultFormUseTest, DamagedDefaultDocumentIsKeptAside)
     TTestMain& main = start();
     EXPECT_TRUE(main.Started());  // the window opens with a fresh document
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_THAT(dialogs.shown[0].text, HasSubstr(defaults.string()));
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("Cannot load settings from \"" + defaults.string() + "\""));
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("\"" + defaults.string() + "\" was kept as \"" +
+                                                 (userFolder() / "settings_Backup_0.tdoc").string() + "\""));
     EXPECT_EQ(ReadFile(userFolder() / "settings_Backup_0.tdoc"), "<settings><broken");
     EXPECT_TRUE(main.close());  // and closing writes a new default document beside the damaged one
     EXPECT_THAT(ReadFile(defaults), HasSubstr("<settings"));
@@ -446,6 +448,55 @@ TEST_F(DefaultFormUseTest, ARecentFileShowsTheAmpersandOfItsName)
     main.CreateRibbonUI();
     ASSERT_NE(main.Ribbon(), nullptr);
     EXPECT_THAT(main.Ribbon()->recentItems, ElementsAre(QString::fromStdString(rd), QString::fromStdString(plain)));
+}
+
+// A document that does not load, or that the window cannot show, leaves the open one as it was:
+// its values, file, title, the process log level and the recent files; the error names the file.
+TEST_F(DefaultFormUseTest, ARefusedDocumentLeavesTheOpenOne)
+{
+    const std::string a = writeDocument("a.tdoc", "a");
+    const std::string unshowable = writeDocument("unshowable.tdoc", "unshowable");
+    std::string text = ReadFile(unshowable);
+    const std::size_t level = text.find(">llInfo<");
+    ASSERT_NE(level, std::string::npos);
+    writeFile(unshowable, text.replace(level, 8, ">llFullDebug<"));
+    const std::string page = (docs / "page.tdoc").string();
+    writeFile(page, "<html><body><p>Hello</p></body></html>");
+    TTestMain& main = start({"/F=" + a});
+    const TLogLevel levelBefore = GetLogLevel();
+    const struct {
+        const std::string& file;
+        const char* reason;
+    } cases[] = {
+        {unshowable, "The note cannot be shown."},
+        {page, "The file is not a settings document: its root element is \"html\", not \"settings\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string bytes = ReadFile(c.file);
+        dialogs.shown.clear();
+        RunGuarded([&] { main.openFile(c.file); });
+        EXPECT_EQ(main.noteEdit->text(), "a");
+        EXPECT_EQ(main.document().note, "a");
+        EXPECT_EQ(main.document().current_filename(), a);
+        EXPECT_EQ(main.windowTitle().toStdString(), "a.tdoc - Kelvara");
+        EXPECT_EQ(GetLogLevel(), levelBefore);
+        EXPECT_THAT(recentMenu(), ElementsAre(a));
+        EXPECT_THAT(shownTexts(), ElementsAre("Cannot load settings from \"" + c.file + "\": " + c.reason));
+        EXPECT_EQ(ReadFile(c.file), bytes);
+    }
+
+    // From Recent files: it leaves the list, and says why (a file that is gone leaves it silently).
+    main.openFile(writeDocument("page.tdoc", "page"));
+    main.openFile(a);
+    writeFile(page, "<html><body><p>Hello</p></body></html>");
+    dialogs.shown.clear();
+    main.Recentfiles1->actions()[1]->trigger();
+    EXPECT_EQ(main.noteEdit->text(), "a");
+    EXPECT_THAT(recentMenu(), ElementsAre(a));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].type, mtError);
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("\"" + page + "\": The file is not a settings document"));
 }
 
 TEST_F(DefaultFormUseTest, Title)

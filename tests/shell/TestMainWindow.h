@@ -1,6 +1,6 @@
 // A minimal main window for tests: a document class registered as "TSettings" with one value, and
 // a TdefaultForm subclass that records the calls of its virtual operations and edits that value in
-// a line edit on its first page.
+// a line edit on its first page (the note "unshowable" it cannot show).
 #pragma once
 
 #include <QDropEvent>
@@ -109,6 +109,8 @@ public:
     void loadSettings() override
     {
         calls.push_back("loadSettings" + std::string(suppressed ? " (suppressed)" : ""));
+        if (document().note == "unshowable")
+            throw Exception("The note cannot be shown.");
         noteEdit->setText(QString::fromStdString(document().note));
         TdefaultForm::loadSettings();
     }

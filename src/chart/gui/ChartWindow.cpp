@@ -75,6 +75,33 @@ double GridTime(const QString& text)
     return value - std::floor(value);
 }
 
+// A participant of a document as the grid shows it.
+struct TGridRow {
+    QString name, location, zone, start, end, rule;
+};
+
+// The grid's text of a business-day time of a document: only its time of day counts, and a value
+// without one (not a number, or beyond the calendar) cannot be shown.
+QString GridTimeText(const TTZRow& r, int row, double value, const char* which)
+{
+    try {
+        return Q(FormatDateTime("hh:mm AM/PM", value, GridTimeSettings()));
+    } catch (const EConvertError&) {
+        throw ESettingsError(Format("Row %d (\"%s\"): the %s of the business day, %g, is not a time of day.",
+                                    {row + 1, r.username, which, value}));
+    }
+}
+
+TGridRow ToGridRow(const TTZRow& r, int row)
+{
+    return {Q(r.username),
+            Q(r.location),
+            Q(r.timezone),
+            GridTimeText(r, row, r.startDay, "start"),
+            GridTimeText(r, row, r.endDay, "end"),
+            Q(r.dstRule)};
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -390,6 +417,12 @@ TSettings& TForm1::document() const
 void TForm1::loadSettings()
 {
     const TSettings& doc = document();
+    // Every row is converted before anything changes: a document the grid cannot show is refused
+    // whole, and the window keeps what it showed.
+    std::vector<TGridRow> rows;
+    rows.reserve(std::size_t(doc.RowCount()));
+    for (int row = 0; row < doc.RowCount(); ++row)
+        rows.push_back(ToGridRow(doc.Row(row), row));
     zoneRules.timeAdjustment = 0;
     usersTree->endEdit();
     participants.editingTimeRow = -1;
@@ -399,13 +432,13 @@ void TForm1::loadSettings()
     if (!neverSaved) {
         participants.setRows(doc.RowCount());
         for (int row = 0; row < doc.RowCount(); ++row) {
-            const TTZRow& r = doc.Row(row);
-            participants.setText(row, Column::colName, Q(r.username));
-            participants.setText(row, Column::colLocation, Q(r.location));
-            participants.setText(row, Column::colTimeZone, Q(r.timezone));
-            participants.setText(row, Column::colStart, Q(FormatDateTime("hh:mm AM/PM", r.startDay, GridTimeSettings())));
-            participants.setText(row, Column::colEnd, Q(FormatDateTime("hh:mm AM/PM", r.endDay, GridTimeSettings())));
-            participants.setRule(row, Q(r.dstRule));
+            const TGridRow& r = rows[std::size_t(row)];
+            participants.setText(row, Column::colName, r.name);
+            participants.setText(row, Column::colLocation, r.location);
+            participants.setText(row, Column::colTimeZone, r.zone);
+            participants.setText(row, Column::colStart, r.start);
+            participants.setText(row, Column::colEnd, r.end);
+            participants.setRule(row, r.rule);
             participants.updateClock(row);
         }
         Includelegend->setChecked(doc.includeLegend);

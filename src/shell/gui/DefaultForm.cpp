@@ -191,22 +191,14 @@ void TdefaultForm::FormCreate()
 
     loadRegistry();
     copyInstallFiles(reg.IsFirstDay ? cifmFirstRun : cifmUpgradeKeepExisting);
-    const std::string ext = defaultExt();
-    KELVARA_ASSERT(ext.starts_with('.'), "PROGRAMMING ERROR: the open dialog's default extension must begin with \".\"");
-    std::unique_ptr<TObject> created = FSettingsClass->CreateInstance(
-        [&ext](TObject& o) { static_cast<TSettingsBase&>(o).setDefaultExt(AnsiLowerCase(ext)); });
-    KELVARA_ASSERT(created && created->InheritsFrom(TSettingsBase::StaticClass()),
-                   "PROGRAMMING ERROR: TSettings is no settings document class");
-    settings.reset(static_cast<TSettingsBase*>(created.release()));
+    KELVARA_ASSERT(defaultExt().starts_with('.'),
+                   "PROGRAMMING ERROR: the open dialog's default extension must begin with \".\"");
+    settings = newDocument();
     settings->ApplyLogLevelToProcess();
     try {
         settings->LoadUntitled();
     } catch (const std::exception& e) {
-        // A damaged default document is kept aside, not written over at closing.
-        const std::string file = settings->GetCurrentFileName("");
-        LogError(lvError, "loading the default document", e);
-        const std::string backup = MoveDamagedFileAside(file);
-        ShowWarningMessage(std::string(e.what()) + (backup.empty() ? "" : "\n" + backup));
+        keepDefaultDocumentAside(e);
     }
     FormInfo1->Load();
     if (startMinimized_)
@@ -217,6 +209,34 @@ void TdefaultForm::FormCreate()
     SetApplicationHelpFile(GetProgramFolder() + reg.helpFile);
     Application().OnHint = [this] { DisplayHint(); };
     QMetaObject::invokeMethod(this, [this] { runSecondStage(); }, Qt::QueuedConnection);
+}
+
+std::unique_ptr<TSettingsBase> TdefaultForm::newDocument() const
+{
+    const std::string ext = AnsiLowerCase(defaultExt());
+    std::unique_ptr<TObject> created =
+        FSettingsClass->CreateInstance([&ext](TObject& o) { static_cast<TSettingsBase&>(o).setDefaultExt(ext); });
+    KELVARA_ASSERT(created && created->InheritsFrom(TSettingsBase::StaticClass()),
+                   "PROGRAMMING ERROR: TSettings is no settings document class");
+    return std::unique_ptr<TSettingsBase>(static_cast<TSettingsBase*>(created.release()));
+}
+
+void TdefaultForm::keepDefaultDocumentAside(const std::exception& why)
+{
+    const std::string file = settings->GetCurrentFileName("");
+    LogError(lvError, "loading the default document", why);
+    std::string message = why.what();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        const std::string backup = MoveDamagedFileAside(file);
+        message += backup.empty()
+                       ? Format("\n\n\"%s\" could not be kept aside.", {file})
+                       : Format("\n\n\"%s\" was kept as \"%s\"; the program goes on with a new default document.",
+                                {file, backup});
+    }
+    settings = newDocument();
+    settings->ApplyLogLevelToProcess();
+    ShowWarningMessage(message);
 }
 
 void TdefaultForm::AfterConstruction()
@@ -250,7 +270,14 @@ void TdefaultForm::afterCreate()
     try {
         suppressed = true;
         try {
-            loadSettings();
+            try {
+                loadSettings();
+            } catch (const std::exception& e) {
+                // A default document that loaded but that the window cannot show is as damaged as
+                // one that does not load.
+                keepDefaultDocumentAside(TSettingsBase::CannotLoad(settings->GetCurrentFileName(""), e));
+                loadSettings();
+            }
         } catch (...) {
             suppressed = false;
             throw;

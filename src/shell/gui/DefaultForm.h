@@ -70,8 +70,10 @@ public:
     // 12 chat support, 13 languages page, 14 tell a friend); the sender's objectName is the
     // tracking source of the pages opened with tracking.
     virtual void Usermanual1Click(QObject* Sender);
-    // Opens a document: asks to save changes first; a cancelled or failed save stops the open. A
-    // document that fails to load raises to the caller.
+    // Opens a document: asks to save changes first; a cancelled or failed save stops the open. The
+    // file is loaded into a new document, which replaces the open one only once loadSettings has
+    // taken it: a document that cannot be loaded or shown raises to the caller, naming the file,
+    // and the open document, its title and the window stay as they were.
     virtual void openFile(const std::string& filename);
     virtual void setTitle();
     virtual const TClassInfo& defaultFormDataClass() const;
@@ -84,6 +86,7 @@ public:
     // Creates and installs the global identity object (setTheRegistration).
     virtual void createRegistration() = 0;
     // Copies the document into the window; an override does so and then calls the inherited one.
+    // A document the window cannot show raises before the window changes.
     virtual void loadSettings();
     // Copies the window's state into the document.
     virtual void saveSettings(TSettingsBase& settings) = 0;
@@ -124,7 +127,8 @@ public:
     void Sendto1Click();
     void sendEmail(bool toSupport);
     void AddToRecent(const std::string& AFileName);
-    // Opens a recent file; one that fails to open leaves the list without a message.
+    // Opens a recent file; one that fails to open leaves the list, silently when the file is gone,
+    // else raising why it could not be opened.
     void recentFilesClick(const std::string& RecentName);
     // The recent files, one per line, most recent first; kept in step with the per-user object.
     std::string fRecentFiles();
@@ -232,6 +236,11 @@ private:
     bool saveBeforeLeaving();
     void rebuildRecentMenu();
     void takeOverRegistryValues(TDefaultFormData& data);
+    // A new, empty document of the program's class and extension.
+    std::unique_ptr<TSettingsBase> newDocument() const;
+    // The default document could not be loaded (why): it is renamed aside, so that closing does not
+    // write over it, the window goes on with a new document, and the user is told where it went.
+    void keepDefaultDocumentAside(const std::exception& why);
 
     std::string startFolder_;
     std::vector<std::string> recentFiles_;

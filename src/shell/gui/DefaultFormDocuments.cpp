@@ -4,6 +4,8 @@
 
 #include <QMenuBar>
 
+#include <filesystem>
+
 #include "Common/Logging.h"
 #include "Common/SettingsBase.h"
 #include "CommonUtils/CommonUtils.h"
@@ -54,9 +56,23 @@ void TdefaultForm::openFile(const std::string& filename)
         if (answer == mrYes && !saveBeforeLeaving())
             return;
     }
-    settings->loadFromFile(filename);
+    // The file is read into a fresh document, which takes over the process log level only once the
+    // window has shown it: a refused file keeps the open document and its level.
+    std::unique_ptr<TSettingsBase> previous = std::exchange(settings, newDocument());
+    try {
+        settings->loadFromFile(filename);
+        try {
+            loadSettings();
+        } catch (const std::exception& e) {
+            throw TSettingsBase::CannotLoad(settings->current_filename(), e);
+        }
+    } catch (...) {
+        settings = std::move(previous);
+        setTitle();
+        throw;
+    }
+    settings->ApplyLogLevelToProcess();
     setTitle();
-    loadSettings();
     AddToRecent(filename);
 }
 
@@ -127,14 +143,27 @@ void TdefaultForm::recentFilesClick(const std::string& RecentName)
         LogError(lvInfo, "opening recent file " + RecentName, e);
         std::erase(recentFiles_, RecentName);
         rebuildRecentMenu();
+        // A file that is gone just leaves the list; one that is there says why it did not open.
+        std::error_code ec;
+        if (std::filesystem::exists(RecentName, ec))
+            throw;
     }
 }
 
 void TdefaultForm::RibbonRecentItemClick(const QString& fileName)
 {
-    recentFilesClick(fileName.toStdString());
-    if (HasRibbon() && std::find(recentFiles_.begin(), recentFiles_.end(), fileName.toStdString()) == recentFiles_.end())
-        RibbonBar->recentItems.removeAll(fileName);
+    const auto leaveRibbon = [&] {
+        if (HasRibbon() &&
+            std::find(recentFiles_.begin(), recentFiles_.end(), fileName.toStdString()) == recentFiles_.end())
+            RibbonBar->recentItems.removeAll(fileName);
+    };
+    try {
+        recentFilesClick(fileName.toStdString());
+    } catch (...) {
+        leaveRibbon();
+        throw;
+    }
+    leaveRibbon();
 }
 
 void TdefaultForm::rebuildRecentMenu()
