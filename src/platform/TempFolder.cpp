@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 
 #include "platform/Environment.h"
 #include "platform/Exception.h"
@@ -68,10 +69,20 @@ std::string PrivateTempFolder()
     }
     // TMPDIR, not TMP or TEMP: those are the Windows names, which this folder is to fill.
     const std::string system = GetEnvironmentVariable("TMPDIR").value_or(std::string());
-    std::string pattern = IncludeTrailingPathDelimiter(system.empty() ? "/tmp" : system) + "kelvara-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        throw Exception(notCreated + ExtractFilePath(pattern) + ": " + SysErrorMessage(errno));
+    const std::string base = IncludeTrailingPathDelimiter(system.empty() ? "/tmp" : system);
+    // One such folder a run, shared by every caller, so that a run leaves one folder behind, not
+    // one a call. Never destroyed: it may be asked for while the process exits.
+    static std::mutex* const fallbackLock = new std::mutex;
+    static std::string* const fallback = new std::string;
+    const std::lock_guard<std::mutex> lock(*fallbackLock);
+    if (ExtractFilePath(*fallback) == base && IsPrivateFolder(*fallback)) {
+        return *fallback;
     }
+    std::string pattern = base + "kelvara-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        throw Exception(notCreated + base + ": " + SysErrorMessage(errno));
+    }
+    *fallback = pattern;
     return pattern;
 }
 

@@ -125,7 +125,9 @@ TEST_F(KnownFoldersTest, PrivateTempFolderFallsBackToTheSystemsTemporaryFolder)
     EXPECT_EQ(fs::path(folder).parent_path(), system);
     EXPECT_EQ(fs::path(folder).filename().string().rfind("kelvara-", 0), 0u) << folder;
     EXPECT_TRUE(IsPrivateFolder(folder));
-    EXPECT_NE(PrivateTempFolder(), folder);  // each run its own
+    EXPECT_EQ(PrivateTempFolder(), folder);  // one folder a run, whoever asks
+    fs::remove(folder);
+    EXPECT_NE(PrivateTempFolder(), folder);  // made afresh when it went away
 
     env().set("TMPDIR", root().unwritablePath("tmp").string());
     try {
