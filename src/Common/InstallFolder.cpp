@@ -163,7 +163,10 @@ std::string getAppPathRegistry(TQuorvaneApplication application)
         // store has.
         for (const TSettingsRegistryData* record : {user.get(), &machine}) {
             const std::string recorded = ExcludeTrailingX64Folder(record->RootDir);
-            if (folder.empty() && !record->RootDir.empty() && IsInstallFolder(application, recorded)) folder = recorded;
+            if (!record->RootDir.empty() && IsInstallFolder(application, recorded)) {
+                folder = recorded;
+                break;
+            }
         }
         if (folder.empty()) folder = RegistryLookup(application, name);
     }

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <QTimeZone>
 
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 
@@ -82,19 +82,19 @@ std::optional<QTimeZone> ZoneOfFile(const fs::path& file)
 // names a zone file, by its path or by a name below TZDIR (else the system's zone folder), and
 // failing that is a rule ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9", "AAA3BBB"); what is neither is
 // UTC.
-QTimeZone ZoneOfTZ(const char* tz)
+QTimeZone ZoneOfTZ(const std::optional<std::string>& tz)
 {
     if (!tz) return QTimeZone::systemTimeZone();
-    std::string_view value(tz);
+    std::string_view value(*tz);
     if (value.empty()) return QTimeZone::utc();
     if (value.front() == ':') value.remove_prefix(1);
     if (value.empty() || value == "/etc/localtime") {
         if (const auto zone = ZoneOfFile("/etc/localtime")) return *zone;
         return QTimeZone::systemTimeZone();
     }
-    const char* tzdir = std::getenv("TZDIR");
-    const fs::path file = value.front() == '/' ? fs::path(value)
-                                                : fs::path(tzdir && *tzdir ? tzdir : "/usr/share/zoneinfo") / value;
+    const std::string tzdir = GetEnvironmentVariable("TZDIR").value_or(std::string());
+    const fs::path file =
+        value.front() == '/' ? fs::path(value) : fs::path(tzdir.empty() ? "/usr/share/zoneinfo" : tzdir) / value;
     if (const auto zone = ZoneOfFile(file)) return *zone;
     const QByteArray text(value.data(), static_cast<qsizetype>(value.size()));
     if (QTimeZone rule(text); rule.isValid()) return rule;
@@ -134,7 +134,7 @@ struct QtMachineTimeZone::Impl {
     QTimeZone zone;
 };
 
-QtMachineTimeZone::QtMachineTimeZone() : impl_(std::make_unique<Impl>(Impl{ZoneOfTZ(std::getenv("TZ"))})) {}
+QtMachineTimeZone::QtMachineTimeZone() : impl_(std::make_unique<Impl>(Impl{ZoneOfTZ(GetEnvironmentVariable("TZ"))})) {}
 
 QtMachineTimeZone::QtMachineTimeZone(const std::string& ianaId)
     : impl_(std::make_unique<Impl>(Impl{QTimeZone(QByteArray::fromStdString(ianaId))}))
