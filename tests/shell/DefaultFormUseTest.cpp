@@ -16,6 +16,8 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <gmock/gmock.h>
