@@ -9,6 +9,7 @@
 #include "CommonUtils/persistence/ComponentReader.h"
 #include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/persistence/XmlDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Encoding.h"
 #include "platform/FileStream.h"
 #include "platform/Format.h"
@@ -87,7 +88,8 @@ std::string TSettingsBase::GetCurrentFileName(const std::string& name)
         if (!std::filesystem::exists(result, ec)) {
             if (const auto starter = FindFileIgnoringCase(GetProgramFolder(), fileName)) {
                 try {
-                    platform::SaveFileAtomically(result, platform::ReadRegularFile(*starter));
+                    platform::SaveFileAtomically(result, platform::ReadRegularFile(*starter),
+                                                 platform::TNewFileAccess::UserDocument);
                 } catch (const std::exception& e) {
                     LogError(lvError, "Cannot copy the starter document " + *starter, e);
                 }
@@ -213,7 +215,8 @@ void TSettingsBase::BackUpBeforeFirstSave(const std::string& path)
     if (loadedWithoutProperties_.empty() || loadedWithoutProperties_ != path) return;
     if (std::filesystem::exists(path)) {
         const std::string backup = path + ".bak";
-        platform::SaveFileAtomically(backup, platform::ReadRegularFile(path));
+        // A copy with the document's own mode: a private document stays private in its copy.
+        platform::CopyFileKeepingTime(path, backup, true);
         LogFmt("Kept \"%s\", loaded without its properties, as \"%s\"", {path, backup});
     }
     loadedWithoutProperties_.clear();
@@ -227,7 +230,9 @@ void TSettingsBase::saveToFile(const std::string& name)
     if (!folder.empty() && !platform::ForceDirectories(folder)) LogError(lvError, "Cannot force directories for: " + folder);
     try {
         BackUpBeforeFirstSave(path);
-        platform::SaveFileAtomically(path, text);
+        // A document the user names is made as the user's other files are (umask); one saved over keeps
+        // its mode.
+        platform::SaveFileAtomically(path, text, platform::TNewFileAccess::UserDocument);
     } catch (const std::exception& e) {
         LogError(lvError, "Cannot save settings to: " + path, e);
         TLogger::GetLogger()->logFileDetails(path, llError);

@@ -34,11 +34,34 @@ void LogFormInfoError(const std::string& text, const std::exception* e = nullptr
     TLogger::GetLogger()->log(text, llError, e);
 }
 
-TFormInfoData* FindEntry(const TFormInfos& infos, const std::string& key)
+// The form's entry: the first of its name that holds placement data. Other entries of that name
+// are removed: one of another class (a foreign object in a hand-made or damaged file) or a second
+// copy. Skipping them and adding an entry of its own would add one on every start, and the added
+// one would never be found again, so the placement would never be remembered.
+TFormInfoData* FindEntry(TFormInfos& infos, const std::string& key)
 {
-    for (int i = 0; i < infos.Forms->Count(); ++i)
-        if (infos.Forms->Strings(i) == key) return dynamic_cast<TFormInfoData*>(infos.Forms->Objects(i));
-    return nullptr;
+    TStringList& forms = *infos.Forms;
+    TFormInfoData* found = nullptr;
+    for (int i = 0; i < forms.Count();) {
+        if (!AnsiSameText(forms.Strings(i), key)) {
+            ++i;
+            continue;
+        }
+        auto* data = dynamic_cast<TFormInfoData*>(forms.Objects(i));
+        if (data && !found) {
+            found = data;
+            ++i;
+            continue;
+        }
+        const TObject* other = forms.Objects(i);
+        TLogger::GetLogger()->log(Format("Removed the entry \"%s\" of the form placements: it holds %s",
+                                         {forms.Strings(i), data ? std::string("a second placement")
+                                                          : other ? "a " + other->ClassName() + ", not a placement"
+                                                                  : std::string("nothing")}),
+                                  llWarn);
+        forms.Delete(i);
+    }
+    return found;
 }
 
 TFormInfoData& AddEntry(TFormInfos& infos, const std::string& key)
@@ -94,6 +117,12 @@ std::unique_ptr<TFormInfos> TFormInfo::OpenFormInfos()
 {
     const std::string relative = Company + "/" + AppName + "/" + FormInfosName;
     const std::string path = FileName();
+    auto open = [&] {
+        auto infos = CreateFromFileRegistry<TFormInfos>(relative, frftUser);
+        // A file whose list of forms is stored as nil holds no placement: damaged like any other.
+        if (!infos->Forms) throw EPersistenceError(Format("The file %s holds no list of forms", {path}));
+        return infos;
+    };
     try {
         const std::string old = ChangeFileExt(path, ".dat");
         std::error_code ec;
@@ -101,14 +130,14 @@ std::unique_ptr<TFormInfos> TFormInfo::OpenFormInfos()
             if (!fs::exists(path, ec)) fs::copy_file(old, path);
             fs::remove(old);
         }
-        return CreateFromFileRegistry<TFormInfos>(relative, frftUser);
+        return open();
     } catch (const std::exception& e) {
         LogFormInfoError(Format("Error loading forminfo from file registry %s. Assuming corrupt and deleting.", {path}), &e);
         MoveDamagedFileAside(path);
         std::error_code ec;
         if (fs::exists(path, ec) && !fs::remove(path, ec))
             LogFormInfoError(Format("Cannot delete file registry %s: ", {path}) + ec.message());
-        return CreateFromFileRegistry<TFormInfos>(relative, frftUser);
+        return open();
     }
 }
 

@@ -180,7 +180,7 @@ std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes)
     return result;
 }
 
-void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
+void SaveFileAtomically(const std::string& fileName, std::string_view bytes, TNewFileAccess access)
 {
     struct stat st {};
     const bool existed = ::stat(fileName.c_str(), &st) == 0;
@@ -201,8 +201,10 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes)
     // the cut file over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         fail();
-    // A new file is the user's alone; an existing one keeps the mode it has.
-    if (!existed && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // QSaveFile gives an existing file's mode to its replacement, and creates a new one as any program
+    // does (0666 less the umask): a private file is narrowed to its user.
+    if (!existed && access == TNewFileAccess::Private &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail();
     errno = 0;
     if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))

@@ -80,10 +80,16 @@ void SetMaxInputFileSize(std::int64_t bytes);
 // the reason in words.
 std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes = MaxInputFileSize());
 
+// Who may read a file that a save creates: the user alone (0600: the program's own per-user files),
+// or whoever may read the user's other files (the umask decides, as for a file that any other
+// program makes: a document the user names).
+enum class TNewFileAccess { Private, UserDocument };
+
 // Writes bytes as the whole new content of fileName through a temporary file in the same folder
 // that replaces the old file only when complete, so a failed write leaves the old file intact. A new
-// file is created 0600; an existing one keeps its mode, and a read-only one (IsReadOnlyFile) is
-// refused. Raises EFCreateError naming the file and the system's reason.
-void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
+// file gets the access given; an existing one keeps its mode, and a read-only one (IsReadOnlyFile)
+// is refused. Raises EFCreateError naming the file and the system's reason.
+void SaveFileAtomically(const std::string& fileName, std::string_view bytes,
+                        TNewFileAccess access = TNewFileAccess::Private);
 
 }  // namespace kelvara::platform

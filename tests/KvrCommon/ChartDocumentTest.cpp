@@ -170,6 +170,8 @@ TEST_F(ChartDocumentTest, XmlWithoutPropertiesGivesItsVersionAndIsKeptBeforeItIs
         const std::string original = std::string(root) + body.substr(std::string("<settings>").size());
         const std::string path = fileWith("header.kvr", original);
         std::filesystem::remove(path + ".bak");
+        const auto mode = static_cast<std::filesystem::perms>(0640);  // the copy keeps it
+        std::filesystem::permissions(path, mode);
         auto d = New<TSettings>();
         d->AddRow(TTZRow::CreateF("Before", "", "", 0, 0, ""));
         d->loadFromFile(path);
@@ -180,6 +182,8 @@ TEST_F(ChartDocumentTest, XmlWithoutPropertiesGivesItsVersionAndIsKeptBeforeItIs
         // The rows of that file are not in this document, so the file is kept before it is replaced.
         d->saveToFile(path);
         EXPECT_EQ(ReadFile(path + ".bak"), original);
+        EXPECT_EQ(std::filesystem::status(path + ".bak").permissions(), mode);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
         EXPECT_THAT(ReadFile(path), HasSubstr("UseRTTI=\"True\""));
         // Once only: the next save replaces the document, not the copy.
         d->saveToFile(path);

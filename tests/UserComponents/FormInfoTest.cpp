@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <tuple>
 
 #include "CommonUtils/PushedMessageProcessor.h"
 #include "CommonUtils/persistence/XmlDocument.h"
@@ -232,19 +234,98 @@ TEST_F(FormInfoTest, OldDatFileIsTakenOver)
     EXPECT_FALSE(fs::exists(fs::path(file()).replace_extension(".dat")));
 }
 
+// A file that cannot be read, or whose content is not a list of placements, is moved aside under
+// the next free backup name, and the form opens as designed.
 TEST_F(FormInfoTest, DamagedFileIsMovedAsideAndTheFormOpensAsDesigned)
 {
-    root().writeFile("home/.local/share/Quorvane/Kelvapp/FormInfos_Backup_0.xml", "earlier");
-    const std::string damaged = "<object><ClassName>TFormInfos</Class";
-    root().writeFile("home/.local/share/Quorvane/Kelvapp/FormInfos.xml", damaged);
-    const std::size_t before = pushed();
-    TestForm form;
-    TFormInfo(info(form)).Load();
-    EXPECT_EQ(ReadFile(root() / "home/.local/share/Quorvane/Kelvapp/FormInfos_Backup_1.xml"), damaged);
-    EXPECT_EQ(form.bounds, (TFormBounds{100, 80, 640, 480}));
-    EXPECT_EQ(pushed(), before);  // recovered: no message
-    XmlDocument xml;
-    EXPECT_NO_THROW(xml.Load(ReadFile(file())));
+    const auto saved = [&](const std::function<void(TFormInfos&)>& change) {
+        auto infos = New<TFormInfos>();
+        change(*infos);
+        return infos->ToString(smXML);
+    };
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"cut short", "<object><ClassName>TFormInfos</Class"},
+        {"no list of forms", saved([](TFormInfos& infos) { infos.Forms.reset(); })},
+        // The ordinary layout under a header that says "Compact" would load as no placements.
+        {"flagged compact", [&] {
+             std::string text = saved([](TFormInfos& infos) { infos.Forms->Add("form1", New<TFormInfoData>()); });
+             return text.replace(text.find("flags=\"\""), 8, "flags=\"Compact\"");
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file().parent_path());
+        root().writeFile("home/.local/share/Quorvane/Kelvapp/FormInfos_Backup_0.xml", "earlier");
+        root().writeFile("home/.local/share/Quorvane/Kelvapp/FormInfos.xml", c.content);
+        const std::size_t before = pushed();
+        TestForm form;
+        TFormInfo(info(form)).Load();
+        EXPECT_EQ(ReadFile(root() / "home/.local/share/Quorvane/Kelvapp/FormInfos_Backup_1.xml"), c.content);
+        EXPECT_EQ(form.bounds, (TFormBounds{100, 80, 640, 480}));
+        EXPECT_EQ(form.state, wsNormal);
+        EXPECT_EQ(pushed(), before);  // recovered: no message
+        auto infos = New<TFormInfos>();
+        EXPECT_NO_THROW(infos->LoadFromFile(file().string()));
+        EXPECT_EQ(infos->Forms->Count(), 1);
+    }
+}
+
+// An entry of the form's name that holds an object of another class (one the program knows) is
+// replaced: before, every start added an entry beside it that was never found again, so the file
+// grew and the placement was never remembered. A file grown that way keeps one entry per form. The
+// other forms' entries stay as they are.
+TEST_F(FormInfoTest, EntryOfAnotherClassIsReplacedAndTheFileDoesNotGrow)
+{
+    InitializeRegistrationUnit();  // TBasicRegistrationData, the class the foreign entry holds
+    const auto placement = [](TFormBounds b) {
+        auto data = New<TFormInfoData>();
+        data->WindowsState = true;
+        std::tie(data->Left, data->Top, data->Width, data->Height) = std::tie(b.Left, b.Top, b.Width, b.Height);
+        return data;
+    };
+    const TFormBounds designed{100, 80, 640, 480}, earlier{30, 40, 600, 400};
+    const struct {
+        const char* name;
+        bool grown;
+        TFormBounds firstStart;
+    } cases[] = {{"foreign entry", false, designed}, {"grown by earlier starts", true, earlier}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto infos = New<TFormInfos>();
+            infos->Forms->Add("form1", New<TBasicRegistrationData>());
+            infos->Forms->Add("langform", placement({5, 6, 500, 300}));
+            if (c.grown)
+                for (int i = 0; i < 3; ++i) infos->Forms->Add("form1", placement({earlier.Left + i, 40, 600, 400}));
+            infos->SaveToFile(file().string(), smXML);
+        }
+        std::uintmax_t size = 0;
+        for (int start = 0; start < 4; ++start) {
+            SCOPED_TRACE(start);
+            TestForm form;
+            TFormInfo fi = info(form);
+            fi.Load();
+            EXPECT_EQ(form.state, wsNormal);
+            const TFormBounds remembered{40 + start - 1, 50, 700, 500};
+            EXPECT_EQ(form.bounds, start == 0 ? c.firstStart : remembered);
+            saveAs(form, wsNormal, {40 + start, 50, 700, 500}, fi);  // moved, then closed
+            if (start > 0) EXPECT_EQ(fs::file_size(file()), size);
+            size = fs::file_size(file());
+        }
+        auto infos = New<TFormInfos>();
+        infos->LoadFromFile(file().string());
+        ASSERT_EQ(infos->Forms->Count(), 2);
+        EXPECT_EQ(infos->Forms->Strings(0), "langform");
+        EXPECT_EQ(dynamic_cast<TFormInfoData&>(*infos->Forms->Objects(0)).Width, 500);
+        EXPECT_EQ(infos->Forms->Strings(1), "form1");
+        EXPECT_EQ(dynamic_cast<TFormInfoData&>(*infos->Forms->Objects(1)).Left, 43);
+        EXPECT_THAT(ReadFile(defaultLog()), ::testing::HasSubstr("Removed the entry \"form1\" of the form placements: it "
+                                                              "holds a TBasicRegistrationData, not a placement"));
+        fs::remove(file());
+    }
 }
 
 TEST_F(FormInfoTest, FailedSaveIsLoggedAndShownLater)

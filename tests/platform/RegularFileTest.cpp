@@ -91,5 +91,41 @@ TEST(SaveAtomically, RefusesAReadOnlyFileWithTheUsualMessage)
     }
 }
 
+// A save that creates a file gives it the access asked for: the program's own files are private,
+// a document is made as the user's other files are (the umask decides); a file saved over keeps
+// the mode it has either way.
+TEST(SaveAtomically, NewFilesGetTheirAccessAndSavedOverOnesKeepTheirMode)
+{
+    namespace fs = std::filesystem;
+    using platform::TNewFileAccess;
+    const struct {
+        mode_t umask;
+        TNewFileAccess access;
+        fs::perms created;
+    } cases[] = {
+        {022, TNewFileAccess::UserDocument, static_cast<fs::perms>(0644)},
+        {077, TNewFileAccess::UserDocument, static_cast<fs::perms>(0600)},
+        {027, TNewFileAccess::UserDocument, static_cast<fs::perms>(0640)},
+        {022, TNewFileAccess::Private, static_cast<fs::perms>(0600)},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.umask << (c.access == TNewFileAccess::Private ? " private" : ""));
+        test::TempRoot root;
+        fs::create_directories(root.path() / "docs");
+        ::umask(c.umask);
+        const std::string file = (root.path() / "docs/new.kvr").string();
+        platform::SaveFileAtomically(file, "new", c.access);
+        EXPECT_EQ(fs::status(file).permissions(), c.created);
+        for (const auto kept : {static_cast<fs::perms>(0640), static_cast<fs::perms>(0604)}) {
+            fs::permissions(file, kept);
+            platform::SaveFileAtomically(file, "again", c.access);
+            EXPECT_EQ(test::ReadFile(file), "again");
+            EXPECT_EQ(fs::status(file).permissions(), kept);
+        }
+    }
+    ::umask(saved);
+}
+
 }  // namespace
 }  // namespace kelvara

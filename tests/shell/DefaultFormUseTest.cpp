@@ -16,6 +16,8 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <gmock/gmock.h>
@@ -298,6 +300,41 @@ TEST_F(DefaultFormUseTest, Closing)
                   "Unable to save defaults to \n" + defaults.string() + "\nCheck that you have write access");
         EXPECT_THAT(ReadFile(defaultLog()), HasSubstr("saving defaults"));
     }
+}
+
+// Save as makes a document as the user's other files are made (the umask decides who may read it);
+// a document saved over, by Save or by Save as, keeps the mode it has.
+TEST_F(DefaultFormUseTest, SaveAsMakesTheDocumentAsTheUsersOtherFiles)
+{
+    const auto mode = [](const fs::path& file) { return static_cast<unsigned>(fs::status(file).permissions()); };
+    const mode_t saved = ::umask(022);
+    TTestMain& main = start();
+    const struct {
+        mode_t umask;
+        unsigned created;
+    } cases[] = {{022, 0644}, {077, 0600}, {027, 0640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.umask);
+        ::umask(c.umask);
+        const fs::path named = docs / ("umask" + std::to_string(c.umask) + ".tdoc");
+        main.noteEdit->setText("saved as");
+        main.changeOccured();
+        dialogs.files = {named.string()};
+        main.Saveas1->trigger();
+        EXPECT_THAT(ReadFile(named), HasSubstr("saved as"));
+        EXPECT_EQ(mode(named), c.created);
+
+        fs::permissions(named, static_cast<fs::perms>(0604));
+        main.noteEdit->setText("saved again");
+        main.changeOccured();
+        main.Save1->trigger();
+        EXPECT_THAT(ReadFile(named), HasSubstr("saved again"));
+        EXPECT_EQ(mode(named), 0604u);
+        dialogs.files = {named.string()};
+        main.Saveas1->trigger();
+        EXPECT_EQ(mode(named), 0604u);
+    }
+    ::umask(saved);
 }
 
 TEST_F(DefaultFormUseTest, DamagedDefaultDocumentIsKeptAside)

@@ -54,6 +54,15 @@ long LineOf(std::string_view bytes, std::size_t offset)
     return std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n') + 1;
 }
 
+// Whether the object element holds the ordinary layout's bookkeeping: its class name, its property
+// count and the numbered properties, which a compact element never starts with.
+bool InOrdinaryLayout(XmlNode element)
+{
+    const XmlNode className = element.FirstChild();
+    const XmlNode propCount = className.NextSibling();
+    return className.NameIs("ClassName") && propCount.NameIs("PropCount") && propCount.NextSibling().NameIs("Properties");
+}
+
 }  // namespace
 
 void Serializer::WriteXml(TSerializableObject& o, MemoryStream& out, TSerializationFlags flags, std::int32_t version)
@@ -163,6 +172,12 @@ std::unique_ptr<TSerializableObject> Serializer::ReadXml(MemoryStream& in, const
     }
     KELVARA_ASSERT(comments.size() >= 2 && comments[1].find(PersistenceCommentUrl()) != std::string::npos,
            "No maker's web address in the document");
+    // The compact reader would take the bookkeeping elements for unknown properties and load the
+    // object without any of its values, which the next save would then write over the file.
+    if (info.Compact() && InOrdinaryLayout(root))
+        throw EPersistenceError(Format("The document's header says it is compact (flags \"%s\"), but it is in the "
+                                       "ordinary layout",
+                                       {pairs[2].second}));
 
     std::unique_ptr<TSerializableObject> created =
         info.Compact() ? ReadCompact(root, target, info) : ReadOrdinary(root, target, info);

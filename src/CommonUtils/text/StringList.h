@@ -29,6 +29,12 @@ public:
         items_.push_back({std::move(text), std::move(object)});
         return Count() - 1;
     }
+    // Removes the entry at index with its object.
+    void Delete(int index)
+    {
+        (void)items_.at(static_cast<std::size_t>(index));  // an index out of range raises, as elsewhere
+        items_.erase(items_.begin() + index);
+    }
     void Clear() { items_.clear(); }
 
 private:

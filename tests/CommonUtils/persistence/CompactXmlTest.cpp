@@ -471,6 +471,29 @@ TEST_F(CompactXmlTest, DamagedValidationTree)
     }
 }
 
+// A document in the ordinary layout whose header says it is compact: the compact reader would take
+// its bookkeeping for unknown properties and load none of its values, which a save would then
+// write over the file. It is refused naming the file, which stays as it is.
+TEST_F(CompactXmlTest, AnOrdinaryDocumentFlaggedCompactIsRefused)
+{
+    TempRoot root;
+    for (const int version : {2, 3}) {
+        SCOPED_TRACE(version);
+        auto f = Filled();
+        const std::string document = Replaced(Save(*f, {}, version), "flags=\"\"", "flags=\"Compact\"");
+        const auto path = root.writeFile("ordinary.xml", document);
+        auto target = New<TFixture>();
+        target->Int = 7;
+        EXPECT_EQ(Message([&] { target->LoadFromFile(path.string()); }),
+                  "The document's header says it is compact (flags \"Compact\"), but it is in the ordinary layout in file " +
+                      path.string());
+        EXPECT_EQ(target->Int, 7);
+        EXPECT_EQ(ReadFile(path), document);
+        MemoryStream s(document);
+        EXPECT_THROW(TSerializableObject::LoadFromStream(s), EPersistenceError);
+    }
+}
+
 // An independent parser sees the twin tree in the shape of the data tree, and the documents are
 // well-formed XML (those without string lists: their numbered items are no XML 1.0 names).
 TEST_F(CompactXmlTest, OtherParsersAgree)
