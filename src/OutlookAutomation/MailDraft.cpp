@@ -108,7 +108,8 @@ std::string SaveDraft(const TMailDraft& draft, const std::string& folder)
         const int error = errno;
         std::error_code ec;
         const std::filesystem::path name = ExcludeTrailingPathDelimiter(dir);
-        const bool fileInTheWay = std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
+        const bool fileInTheWay =
+            std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
         throw EInOutError(Format("Cannot create the drafts folder \"%s\": %s",
                                  {dir, fileInTheWay ? std::string("a file of that name is in its place")
                                                     : SysErrorMessage(error ? error : ENOTDIR)}));

@@ -87,7 +87,8 @@ void SendOutlookEmail(const std::string& toAddress, const std::string& appName, 
     OleCheck(mailItem->Save(), "MailItem.Save");
     if (const olk::HRESULT hr = mailItem->Display(false); olk::FAILED(hr)) {
         const std::string reason = olk::GetErrorInfo();
-        Log("The e-mail could not be displayed: 0x" + olk::HResultHex(hr) + (reason.empty() ? "" : ": " + reason),
+        Log("The e-mail could not be displayed: 0x" + olk::HResultHex(hr) +
+                (reason.empty() ? "" : ": " + reason),
             lvWarning);
     }
 

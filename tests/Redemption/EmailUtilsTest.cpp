@@ -217,7 +217,8 @@ TEST_F(SendOutlookEmailTest, AFailureIsToldInWords)
              fs::create_directories(fs::path(drafts).parent_path().parent_path());
              std::ofstream(fs::path(drafts).parent_path()) << "not a folder";
          },
-         "MailItem.Save", "Cannot create the drafts folder \"" + drafts + "\": a file of that name is in its place"},
+         "MailItem.Save",
+         "Cannot create the drafts folder \"" + drafts + "\": a file of that name is in its place"},
         {"no e-mail writer", [&] { outlook::SetEmlWriterPath(writer); }, "MailItem.Save",
          "Could not load \"" + writer + "\": "},
         {"the document's file deleted", [&] { fs::remove(document); }, "MailItem.Attachments.Add",
@@ -243,7 +244,8 @@ TEST_F(SendOutlookEmailTest, AFailureIsToldInWords)
         fs::remove(fs::path(drafts).parent_path());
         outlook::SetEmlWriterPath(KELVARA_EML_WRITER);
         document = root().writeFile("home/Documents/team.kvr", "<settings>team</settings>");
-        temporary = root().writeFile(std::string("home/.local/share/") + kAwkwardName, "<settings>unsaved</settings>");
+        temporary =
+            root().writeFile(std::string("home/.local/share/") + kAwkwardName, "<settings>unsaved</settings>");
     }
 }
 
