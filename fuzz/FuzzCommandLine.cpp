@@ -1,6 +1,6 @@
 // The command line on arbitrary arguments: the input holds the arguments separated by NUL bytes;
 // after a line "--" the rest is what every "/Z=" response file holds. Every parameter must be
-// classified without a crash, and a document name must stay within 255 characters.
+// classified without a crash, and a document name must stay within 255 characters and not be empty.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reader = [&](const std::string&) { return std::string(response); };
     for (const std::string& param : ExpandCommandLine(args, startFolder, reader)) {
         const TCommandLineParam p = ClassifyCommandLineParam(param, startFolder);
-        // 255 characters of at most 4 bytes each, behind the start folder and its delimiter.
-        if (p.fileName.size() > startFolder.size() + 1 + 255 * 4)
+        // 255 characters of at most 4 bytes each, behind the start folder and its delimiter; never
+        // no name at all (that would open the default document as a named one).
+        if (p.fileName.size() > startFolder.size() + 1 + 255 * 4 ||
+            (p.action == TCommandLineAction::OpenFile && p.fileName.empty()))
             std::abort();
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "OutlookAutomation/MailDraft.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -101,7 +103,17 @@ std::string SaveDraft(const TMailDraft& draft, const std::string& folder)
 {
     const std::string eml = DraftToEml(draft);
     const std::string dir = IncludeTrailingPathDelimiter(folder);
-    if (!platform::ForceDirectories(dir)) throw EInOutError("Cannot create the drafts folder " + dir);
+    errno = 0;
+    if (!platform::ForceDirectories(dir)) {
+        const int error = errno;
+        std::error_code ec;
+        const std::filesystem::path name = ExcludeTrailingPathDelimiter(dir);
+        const bool fileInTheWay =
+            std::filesystem::exists(name, ec) && !std::filesystem::is_directory(name, ec);
+        throw EInOutError(Format("Cannot create the drafts folder \"%s\": %s",
+                                 {dir, fileInTheWay ? std::string("a file of that name is in its place")
+                                                    : SysErrorMessage(error ? error : ENOTDIR)}));
+    }
     // The unique name is reserved by a new empty file, which the complete draft then replaces.
     const std::string path = platform::CreateUniqueTempFile(dir, "draft-", ".eml");
     platform::SavePrivateFileAtomically(path, eml);

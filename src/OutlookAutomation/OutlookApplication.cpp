@@ -7,6 +7,7 @@
 #include "OutlookAutomation/MailDraft.h"
 #include "olk/CallGuard.h"
 #include "olk/ComObject.h"
+#include "olk/ErrorInfo.h"
 #include "olk/MapiMessage.h"
 #include "platform/FileStream.h"
 #include "platform/ShellExecute.h"
@@ -17,13 +18,18 @@ namespace {
 
 using olk::HRESULT;
 
-// Runs an automation call guarded: a failure is logged with its reason and answered as a code.
+// Runs an automation call guarded: a failure is logged with its reason and answered as a code, the
+// reason left for the caller (olk::GetErrorInfo); any other outcome leaves none.
 template <class Call>
 HRESULT Guarded(const char* member, Call&& call) noexcept
 {
     std::string error;
     const HRESULT hr = olk::CallGuarded(std::forward<Call>(call), &error);
     if (!error.empty()) Log(std::string("Mail automation: ") + member + ": " + error, lvError);
+    try {
+        olk::SetErrorInfo(std::move(error));
+    } catch (...) {
+    }
     return hr;
 }
 

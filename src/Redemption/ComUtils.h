@@ -5,7 +5,8 @@
 
 namespace kelvara {
 
-// Raises EOleSysError "<member> failed: 0x<code>" when the call's result is a failure.
+// Raises EOleSysError when the call's result is a failure: with the callee's description of the
+// failure (olk::GetErrorInfo; the call and its code are logged), else "<member> failed: 0x<code>".
 void OleCheck(olk::HRESULT hr, const char* member);
 
 // Creates a MAPI utilities object, runs its clean-up and releases it. Raises the loader's errors

@@ -5,6 +5,7 @@
 #include "Redemption/ComUtils.h"
 #include "Redemption/RedemptionUtils.h"
 #include "Redemption/TemporaryAttachments.h"
+#include "olk/ErrorInfo.h"
 #include "platform/Exception.h"
 #include "platform/Format.h"
 #include "platform/OleException.h"
@@ -85,7 +86,10 @@ void SendOutlookEmail(const std::string& toAddress, const std::string& appName, 
 
     OleCheck(mailItem->Save(), "MailItem.Save");
     if (const olk::HRESULT hr = mailItem->Display(false); olk::FAILED(hr)) {
-        Log("The e-mail could not be displayed: 0x" + olk::HResultHex(hr), lvWarning);
+        const std::string reason = olk::GetErrorInfo();
+        Log("The e-mail could not be displayed: 0x" + olk::HResultHex(hr) +
+                (reason.empty() ? "" : ": " + reason),
+            lvWarning);
     }
 
     nameSpace.reset();

@@ -87,9 +87,9 @@ std::string FormatDateTime(std::string_view format, TDateTime value,
 
 // The platform's readings of date and time texts under a settings record; false for anything else,
 // value unchanged. Blanks before each number and separator are skipped. A date is three numbers in
-// the order of ShortDateFormat (two-digit years in 1950..2049); a time is hours and minutes,
-// optional seconds and milliseconds and an optional AM/PM marker; a date-time is a date, a date
-// and a time, or a time.
+// the order of ShortDateFormat (a year of one or two digits in 1950..2049, one of more digits as
+// written: "0001" is the year 1); a time is hours and minutes, optional seconds and milliseconds
+// and an optional AM/PM marker; a date-time is a date, a date and a time, or a time.
 bool TryStrToDate(std::string_view text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
 bool TryStrToTime(std::string_view text, TDateTime& value, const TFormatSettings& settings = FormatSettings());
 bool TryStrToDateTime(std::string_view text, TDateTime& value, const TFormatSettings& settings = FormatSettings());

@@ -35,8 +35,8 @@ public:
         return true;
     }
 
-    // At most four digits.
-    bool Number(int& value)
+    // At most four digits; digits, when given, is how many were written ("0001" has four).
+    bool Number(int& value, int* digits = nullptr)
     {
         SkipBlanks();
         const std::size_t start = pos_;
@@ -45,23 +45,28 @@ public:
         if (pos_ == start)
             return false;
         std::from_chars(text_.data() + start, text_.data() + pos_, value);
+        if (digits)
+            *digits = static_cast<int>(pos_ - start);
         return true;
     }
 
-    // Up to maxCount numbers joined by sep; -1 when a separator is not followed by a number.
-    int Numbers(char sep, int (&n)[3], int maxCount)
+    // Up to maxCount numbers joined by sep, with the digits written of each; -1 when a separator
+    // is not followed by a number.
+    int Numbers(char sep, int (&n)[3], int (&digits)[3], int maxCount)
     {
         int count = 0;
-        if (!Number(n[count++]))
+        if (!Number(n[count], &digits[count]))
             return 0;
+        ++count;
         while (count < maxCount) {
             const std::size_t before = pos_;
             if (!Char(sep)) {
                 pos_ = before;
                 break;
             }
-            if (!Number(n[count++]))
+            if (!Number(n[count], &digits[count]))
                 return -1;
+            ++count;
         }
         return count;
     }
@@ -86,11 +91,12 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Three numbers in the order of the short date format; two-digit years fall in 1950..2049.
+// Three numbers in the order of the short date format; a year of one or two digits falls in
+// 1950..2049, one written with more digits is that year ("0001" is the year 1, "0000" none).
 bool ScanDate(DateTimeScanner& scanner, TDateTime& value, const TFormatSettings& settings)
 {
-    int n[3] = {};
-    if (scanner.Numbers(settings.DateSeparator, n, 3) != 3)
+    int n[3] = {}, digits[3] = {};
+    if (scanner.Numbers(settings.DateSeparator, n, digits, 3) != 3)
         return false;
     // The letters d, m, y in the order of the format, read without allocating: this runs for
     // every date parsed, and only the ASCII letters matter.
@@ -104,10 +110,13 @@ bool ScanDate(DateTimeScanner& scanner, TDateTime& value, const TFormatSettings&
     }
     if (found != 3)
         std::copy_n("dmy", 3, order);
-    int year = 0, month = 0, day = 0;
-    for (int i = 0; i < 3; ++i)
+    int year = 0, month = 0, day = 0, yearDigits = 0;
+    for (int i = 0; i < 3; ++i) {
         (order[i] == 'd' ? day : order[i] == 'm' ? month : year) = n[i];
-    if (year < 100)
+        if (order[i] == 'y')
+            yearDigits = digits[i];
+    }
+    if (yearDigits <= 2)
         year += year < 50 ? 2000 : 1900;
     return TryEncodeDate(year, month, day, value);
 }
@@ -116,8 +125,8 @@ bool ScanDate(DateTimeScanner& scanner, TDateTime& value, const TFormatSettings&
 // must be all that is left.
 bool ScanTime(DateTimeScanner& scanner, TDateTime& value, const TFormatSettings& settings)
 {
-    int n[3] = {};
-    const int count = scanner.Numbers(settings.TimeSeparator, n, 3);
+    int n[3] = {}, digits[3] = {};
+    const int count = scanner.Numbers(settings.TimeSeparator, n, digits, 3);
     if (count < 2)
         return false;
     int ms = 0;

@@ -86,8 +86,15 @@ TCommandLineParam ClassifyCommandLineParam(std::string_view param, std::string_v
 {
     TCommandLineParam result;
     if (AnsiStartsText("/F=", param)) {
-        result.action = TCommandLineAction::OpenFile;
-        result.fileName = ResolveAgainst(startFolder, LeftChars(param.substr(3), kMaxFileNameChars));
+        const std::string_view name = LeftChars(param.substr(3), kMaxFileNameChars);
+        if (name.empty()) {
+            // No document: opening "" would load the default document as if it were a named one.
+            result.action = TCommandLineAction::Invalid;
+            result.message = LoadStrFmt(2020, "Invalid command line parameter %s", {param});
+        } else {
+            result.action = TCommandLineAction::OpenFile;
+            result.fileName = ResolveAgainst(startFolder, name);
+        }
     } else if (AnsiStartsText("/UNINSTALL", param)) {
         result.action = TCommandLineAction::Uninstall;
     } else if (AnsiStartsText("/MAXIMIZED", param)) {

@@ -48,7 +48,7 @@ enum class TCommandLineAction {
     Uninstall,  // "/UNINSTALL...": end the application
     Maximize,   // "/MAXIMIZED..."
     Accepted,   // "/MINIMIZED", "/HIDDEN", "/DEBUG", "/LOGLEVEL=": nothing (handled elsewhere)
-    Invalid,    // any other "/" parameter that is no document path: warn with message
+    Invalid,    // "/F=" without a name, any other "/" parameter that is no document path: warn with message
     Other,      // empty or "-": the shell ignores it, a derived window may take it
 };
 

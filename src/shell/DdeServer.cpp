@@ -33,8 +33,12 @@ std::optional<std::string> ParseFileOpenMacro(std::string_view macro)
 {
     if (!macro.starts_with(kFileOpenPrefix))
         return std::nullopt;
-    const std::string_view name = LeftChars(macro.substr(kFileOpenPrefix.size()), kMaxDocumentNameChars);
-    return std::string(name.substr(0, name.find('"')));
+    std::string_view name = LeftChars(macro.substr(kFileOpenPrefix.size()), kMaxDocumentNameChars);
+    name = name.substr(0, name.find('"'));
+    // No document: opening "" would load the default document as if it were a named one.
+    if (name.empty())
+        return std::nullopt;
+    return std::string(name);
 }
 
 void ExecuteDdeMacro(std::string_view macro, const std::function<void(const std::string&)>& openFile)

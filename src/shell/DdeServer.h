@@ -20,7 +20,8 @@ class QLocalSocket;
 namespace kelvara {
 
 // The document name of a macro that begins with exactly '[FileOpen("': the text after it, at most
-// 255 characters, up to the next double quote. Nothing for a macro of any other form.
+// 255 characters, up to the next double quote. Nothing for a macro of any other form, or one that
+// names no document ('[FileOpen("")]').
 std::optional<std::string> ParseFileOpenMacro(std::string_view macro);
 
 // Runs one macro: opens its document, or shows text 2190 "Invalid DDE message %s".

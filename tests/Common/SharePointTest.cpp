@@ -68,6 +68,35 @@ TEST(TSPDateTime, AFractionOfAMillisecondBeforeMidnightIsTheNextDay)
     EXPECT_EQ(t.NativeToXS(), "20150101 00:00:00");
 }
 
+// The year is always written with four digits, and read back as written: the first years of the
+// calendar are no two-digit years of this century or the last.
+TEST(TSPDateTime, AFourDigitYearIsThatYear)
+{
+    const struct {
+        const char* text;
+        int year, month, day, hour, minute, second;
+    } cases[] = {
+        {"00010101 00:00:00", 1, 1, 1, 0, 0, 0},  // the "no date" value
+        {"00010101", 1, 1, 1, 0, 0, 0},
+        {"00491231 23:59:59", 49, 12, 31, 23, 59, 59},
+        {"00500101 12:00:00", 50, 1, 1, 12, 0, 0},
+        {"00990615 06:30:00", 99, 6, 15, 6, 30, 0},
+        {"01000101 00:00:01", 100, 1, 1, 0, 0, 1},
+        {"19500101 00:00:00", 1950, 1, 1, 0, 0, 0},
+        {"20491231 23:59:59", 2049, 12, 31, 23, 59, 59},
+    };
+    for (const auto& c : cases) {
+        const TDateTime value = EncodeDateTime(c.year, c.month, c.day, c.hour, c.minute, c.second, 0);
+        TSPDateTime read;
+        EXPECT_NO_THROW(read.XSToNative(c.text)) << c.text;
+        EXPECT_EQ(read.Value, value) << c.text;
+        // And each such value makes the round trip.
+        TSPDateTime written{value};
+        read.XSToNative(written.NativeToXS());
+        EXPECT_EQ(read.Value, value) << written.NativeToXS();
+    }
+}
+
 // The written form is not the only one read: the platform's reading of a date and time takes a
 // date alone, a time without seconds and one-digit time parts.
 TEST(TSPDateTime, ReadsWhatThePlatformsDateTimeReadingTakes)
@@ -104,6 +133,8 @@ TEST(TSPDateTime, AnythingElseIsAConversionError)
         "20140309 24:00:00",    // hour 24
         "20140309 07:60:03",
         "+2014030 07:05:03",
+        "00000101 00:00:00",    // there is no year 0
+        "00000101",
     };
     for (const char* text : bad) {
         TSPDateTime t{42};

@@ -1,14 +1,19 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 
 #include "OutlookAutomation/MailDraft.h"
 #include "Redemption/EmailUtils.h"
 #include "Redemption/RedemptionLoader.h"
 #include "Redemption/TemporaryAttachments.h"
+#include "olk/HResult.h"
 #include "platform/Exception.h"
+#include "platform/OleException.h"
 #include "support/LoggingFixture.h"
 #include "support/MailFixtures.h"
 #include "support/RecordingDialogs.h"
@@ -17,6 +22,7 @@ namespace kelvara {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
 
 constexpr const char* kSupportBody =
     "Please take a moment to describe what you're trying to do with Kelvara.\r\nWe'll get back to you "
@@ -190,6 +196,56 @@ TEST_F(SendOutlookEmailTest, AMailComposerThatFailsOrIsMissingIsToldWithTheDraft
                                              "\nso that it can be sent from there by hand.");
         EXPECT_FALSE(loggedMessages("The e-mail could not be displayed").empty());
         temporary = root().writeFile(std::string("home/.local/share/") + kAwkwardName, "<settings>unsaved</settings>");
+    }
+}
+
+// What keeps the e-mail from being made reaches the user in words, the file and the reason, not as
+// the bare code of the call that failed; the call and its code go to the log. Nothing reaches the
+// mail program.
+TEST_F(SendOutlookEmailTest, AFailureIsToldInWords)
+{
+    const std::string drafts = outlook::DraftsFolder();
+    const std::string writer = (root() / "nowhere" / "EmlWriter.so").string();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        const char* call;     // logged with its code
+        std::string message;  // what the user reads, from its start
+    } cases[] = {
+        {"a file named Drafts in the data folder",
+         [&] {
+             fs::create_directories(fs::path(drafts).parent_path().parent_path());
+             std::ofstream(fs::path(drafts).parent_path()) << "not a folder";
+         },
+         "MailItem.Save",
+         "Cannot create the drafts folder \"" + drafts + "\": a file of that name is in its place"},
+        {"no e-mail writer", [&] { outlook::SetEmlWriterPath(writer); }, "MailItem.Save",
+         "Could not load \"" + writer + "\": "},
+        {"the document's file deleted", [&] { fs::remove(document); }, "MailItem.Attachments.Add",
+         "Cannot open file \"" + document.string() + "\". No such file or directory"},
+    };
+    test::FakeMailComposer composer(root());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        try {
+            SendOutlookEmail("support@quorvane.com", "Kelvara", "3.7.0.0", true, Attachments());
+            ADD_FAILURE() << "no error";
+        } catch (const EOleSysError& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind(c.message, 0), 0u) << text;
+            EXPECT_EQ(text.find("0x"), std::string::npos) << text;
+            EXPECT_EQ(e.ErrorCode(), olk::E_FAIL);
+            EXPECT_THAT(loggedMessages(std::string(c.call) + " failed: 0x80004005: "),
+                        Contains(std::string(c.call) + " failed: 0x80004005: " + text));
+        }
+        EXPECT_FALSE(composer.called());
+        // Back as it was for the next case.
+        fs::remove(fs::path(drafts).parent_path());
+        outlook::SetEmlWriterPath(KELVARA_EML_WRITER);
+        document = root().writeFile("home/Documents/team.kvr", "<settings>team</settings>");
+        temporary =
+            root().writeFile(std::string("home/.local/share/") + kAwkwardName, "<settings>unsaved</settings>");
     }
 }
 

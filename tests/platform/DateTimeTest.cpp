@@ -192,6 +192,11 @@ TEST(StrToDateTime, ReadsTimesDatesAndBoth)
         {"03/11/2015", no, nov3, nov3},
         {"3/11/15", no, nov3, nov3},
         {"3/11/99", no, EncodeDate(1999, 11, 3), EncodeDate(1999, 11, 3)},
+        // A year of more than two digits is the year written.
+        {"3/11/0099", no, EncodeDate(99, 11, 3), EncodeDate(99, 11, 3)},
+        {"01/01/0001", no, EncodeDate(1, 1, 1), EncodeDate(1, 1, 1)},
+        {"3/11/015", no, EncodeDate(15, 11, 3), EncodeDate(15, 11, 3)},
+        {"01/01/0000", no, no, no},
         {"03/11/2015 10:20:30", no, no, nov3 + t102030},
         {"31/02/2015", no, no, no},
         {"03/11", no, no, no},

@@ -16,6 +16,7 @@
 #include "platform/FileVersion.h"
 #include "platform/ModulePath.h"
 #include "support/BuildStamp.h"
+#include "support/ChildProcess.h"
 #include "support/TempEnvironment.h"
 #include "support/TestFiles.h"
 #include "support/UnitTrace.h"
@@ -49,6 +50,37 @@ TEST_F(KelvappTest, StartsUpAndEndsWithoutAnyWindowsNameSet)
     EXPECT_EQ(out, "");
     // Its private TEMP was made under the (temporary) home.
     EXPECT_TRUE(std::filesystem::is_directory(root().path() / "home/.cache/kelvara-temp"));
+}
+
+// A "/CLIP" run that cannot copy says why on standard error and ends with status 1, whatever the
+// order of its parameters: a document missing or damaged before "/CLIP" is read fails it as one
+// after it does. (Nobody could close the window of such a run, every question of which is
+// cancelled: a run that stays is killed when the wait ends.)
+TEST_F(KelvappTest, AClipRunThatCannotCopyEndsWithTheReason)
+{
+    const std::string missing = (root().path() / "missing.kvr").string();
+    const std::string damaged = root().writeFile("damaged.kvr", "<settings><tzrows><item").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string file;  // named in the reason
+    } cases[] = {
+        {{"/F=" + missing, "/CLIP"}, missing},
+        {{"/F=" + damaged, "/CLIP"}, damaged},
+        {{"/CLIP", "/F=" + missing}, missing},
+        {{"/TZ=+0530", "/f=" + damaged, "/NAME=Priya", "/clip"}, damaged},
+        {{missing, "/CLIP"}, missing},  // a document given by its path
+    };
+    const std::string errors = (root().path() / "err").string();
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{KELVAPP_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        test::ChildProcess kelvapp(argv, (root().path() / "out").string(), errors);
+        EXPECT_EQ(kelvapp.wait(60000), 1) << test::ReadFile(errors);
+        const std::string err = test::ReadFile(errors);
+        EXPECT_NE(err.find("kelvapp: Nothing was copied to the clipboard: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.file), std::string::npos) << err;
+    }
 }
 
 TEST_F(KelvappTest, InstallFilesLieInTheProgramFolder)

@@ -56,6 +56,9 @@ TEST_F(CommandLineParamsTest, Table)
     } rows[] = {
         {{"/f=doc.kvr"}, false, false, false, {s + "doc.kvr"}},
         {{"/F=/data/Doc.KVR"}, false, false, false, {"open /data/Doc.KVR"}},
+        // Without a name nothing is opened, also not the default document under a name.
+        {{"/F="}, false, false, false, {"warn Invalid command line parameter /F="}},
+        {{"/f=", "/F=a.kvr"}, false, false, false, {"warn Invalid command line parameter /f=", s + "a.kvr"}},
         {{"/maximizedX"}, false, false, false, {"maximize"}},
         {{"/Q"}, false, false, false, {"warn Invalid command line parameter /Q"}},
         // A bare name, as a shell passes a document of the current folder: in the start folder.

@@ -33,7 +33,9 @@ TEST(DdeMacro, Parse)
         {R"([FileOpen("/home/u/Chart.kvr")])", "/home/u/Chart.kvr"},
         {R"([FileOpen("/a/b"c")])", "/a/b"},
         {R"([FileOpen("/a/b)", "/a/b"},  // no closing quote: to the end
-        {R"([FileOpen("")])", ""},
+        {R"([FileOpen("")])", std::nullopt},  // no name: no document, not the default one
+        {R"([FileOpen(""/a")])", std::nullopt},
+        {R"([FileOpen(")", std::nullopt},
         {"[FileOpen(\"" + long300 + "\")]", std::string(255, 'x')},
         {"[FileOpen(\"" + std::string(300, '\xC3') + "\")]", std::string(255, '\xC3')},  // stray bytes count one each
         {R"([fileopen("/a")])", std::nullopt},

@@ -837,6 +837,33 @@ TEST_F(DefaultFormUseTest, DocumentsSentFromOutside)
     EXPECT_THAT(opened(), ElementsAre(doc, long300.substr(0, 255), doc));
 }
 
+// "/F=" and '[FileOpen("")]' name no document: each is told as invalid, and the window keeps its
+// untitled default document; no nameless entry reaches the recent files, now or after a restart.
+TEST_F(DefaultFormUseTest, AnEmptyDocumentNameOpensNothing)
+{
+    TTestMain& main = start({"/F="});
+    EXPECT_TRUE(main.Started());
+    EXPECT_THAT(shownTexts(), ElementsAre("Invalid command line parameter /F="));
+    EXPECT_THAT(opened(), IsEmpty());
+    EXPECT_EQ(main.windowTitle(), "Untitled - Kelvara");
+
+    dialogs.shown.clear();
+    QProcess client;
+    client.start("sh", {"-c", "printf '[FileOpen(\"\")]' | socat - UNIX-CONNECT:\"$1\"", "sh",
+                        QString::fromStdString(main.AppDDE->socketPath())});
+    ASSERT_TRUE(WaitFor([&] { return client.state() == QProcess::NotRunning; }));
+    ASSERT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString();
+    EXPECT_TRUE(WaitFor([&] { return !dialogs.shown.empty(); }));
+    EXPECT_THAT(shownTexts(), ElementsAre("Invalid DDE message [FileOpen(\"\")]"));
+    EXPECT_THAT(opened(), IsEmpty());
+    EXPECT_EQ(main.windowTitle(), "Untitled - Kelvara");
+    EXPECT_THAT(recentMenu(), IsEmpty());
+    EXPECT_FALSE(main.Recentfiles1->isEnabled());
+
+    restart();
+    EXPECT_THAT(recentMenu(), IsEmpty());
+}
+
 TEST_F(DefaultFormUseTest, RibbonFromTheMenus)
 {
     const std::string doc = writeDocument("r.tdoc", "");

@@ -10,6 +10,7 @@
 #include "Common/Registration.h"
 #include "CommonUtils/persistence/FileRegistry.h"
 #include "KvrCommon/Settings.h"
+#include "platform/CommandLine.h"
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 #include "platform/TextCase.h"
@@ -536,18 +537,16 @@ void TForm1::eachCommandLineParam(const std::string& parameter)
     }
 }
 
+bool TForm1::clipRun() const
+{
+    // The program's own arguments, or a response file's line read so far.
+    return commandLine_.clipRequested() || HasClipParam(platform::ParamList());
+}
+
 void TForm1::processCommandLine()
 {
-    try {
-        TdefaultForm::processCommandLine();
-    } catch (const std::exception& e) {
-        if (clipRun()) {
-            // Nothing is copied from a command line that could not be read to its end.
-            std::cerr << "kelvapp: nothing was copied to the clipboard: " << e.what() << std::endl;
-            QCoreApplication::exit(1);
-        }
-        throw;
-    }
+    // A parameter that fails raises out of here; afterCreate ends a "/CLIP" run then.
+    TdefaultForm::processCommandLine();
     if (clipRun())
         finishClip();
 }
@@ -556,10 +555,7 @@ void TForm1::finishClip()
 {
     refreshButtonClick();
     if (participants.rowCount() == 0) {
-        const std::string message = "Nothing was copied to the clipboard: the chart has no participants";
-        std::cerr << "kelvapp: " << message << std::endl;
-        Log(message, lvError);
-        QCoreApplication::exit(1);
+        failClip("the chart has no participants");
         return;
     }
     display->copyToClipboard();
@@ -574,11 +570,31 @@ void TForm1::finishClip()
     clipHold_.holdUntilTaken([] { QCoreApplication::exit(0); });
 }
 
+void TForm1::failClip(const std::string& reason)
+{
+    const std::string message = "Nothing was copied to the clipboard: " + reason;
+    std::cerr << "kelvapp: " << message << std::endl;
+    Log(message, lvError);
+    QCoreApplication::exit(1);
+}
+
 // ---- after start-up
 
 void TForm1::afterCreate()
 {
-    TdefaultForm::afterCreate();
+    try {
+        TdefaultForm::afterCreate();
+    } catch (const std::exception& e) {
+        // Nobody is there to close the window of a "/CLIP" run, and it could not even be closed:
+        // every question of such a run is cancelled. The run ends here, whatever failed.
+        if (clipRun())
+            failClip(e.what());
+        throw;
+    } catch (...) {
+        if (clipRun())
+            failClip("an unknown error occurred");
+        throw;
+    }
     if (!Application().Terminated() && !clipRun() && userData().needsUserInformation())
         ChangeuserinformationClick();
 }

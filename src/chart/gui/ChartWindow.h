@@ -8,8 +8,9 @@
 //
 // "/CLIP" asks for the chart on the clipboard: after the last parameter the page is built and
 // copied; the windows are hidden and the program stays until another program takes the
-// clipboard (it would take the chart with it on X11), then ends with status 0. Without rows
-// nothing is copied and the program ends with status 1. Such a run opens no modal dialog.
+// clipboard (it would take the chart with it on X11), then ends with status 0. Without rows, or
+// when the start or a parameter fails (before or after "/CLIP"), nothing is copied and the program
+// ends with status 1. Such a run opens no modal dialog.
 #pragma once
 
 #include <QTimer>
@@ -78,8 +79,10 @@ public:
     void ChangeuserinformationClick();
     void Open1Click();
 
-    // Whether the command line asked for the chart on the clipboard ("/CLIP").
-    bool clipRun() const { return commandLine_.clipRequested(); }
+    // Whether the command line asks for the chart on the clipboard ("/CLIP"): known from the
+    // program's arguments before any is handled, as the program knows it (it cancels every dialog
+    // of such a run), so that a failure before "/CLIP" is read still ends the run.
+    bool clipRun() const;
 
     // ---- components, named as the language files know them
     TZoneRules zoneRules;  // the zone and rule lists (timezones, rules)
@@ -108,6 +111,8 @@ private:
     TSettings& document() const;
     // After the last parameter of a "/CLIP" run.
     void finishClip();
+    // Ends a "/CLIP" run that cannot copy: the reason on standard error and in the log, status 1.
+    void failClip(const std::string& reason);
 
     TDesktopShellOpen chartLinks_;  // the chart's links: a failure is logged
     TChartRefresh refresh_;
