@@ -26,7 +26,9 @@ TEST(Exception, CarriesMessageClassNameAndTrace)
         EXPECT_EQ(ExceptionClassName(e), "ETestError");
         const std::string trace = e.StackTrace();
         EXPECT_NE(trace.find("RaiseFromHere"), std::string::npos) << trace;
+#if KELVARA_HAS_DEBUG_INFO
         EXPECT_NE(trace.find("ExceptionTest.cpp:"), std::string::npos) << trace;
+#endif
     }
 }
 
