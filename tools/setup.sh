@@ -14,6 +14,7 @@ PACKAGES=(
   libpython3.11-testsuite  # e-mail test messages for the mail host's tests
   clang libclang-rt-14-dev
   libc-bin tzdata
+  locales  # de_DE.UTF-8 below: the tests of texts in the user's locale
   python3 python3-cryptography
   xvfb xauth xclip xdotool x11-utils xdg-utils socat openbox
   unrtf  # the reference text of the RTF reader's tests
@@ -38,4 +39,13 @@ if ((${#missing[@]})); then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "setup: all packages present"
+fi
+
+# A locale with a date form of its own, for the tests of the logs' time stamps in the user's
+# locale (they are skipped where it is missing).
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  echo "setup: generating the locale de_DE.UTF-8"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO localedef -i de_DE -c -f UTF-8 -A /usr/share/locale/locale.alias de_DE.UTF-8
 fi

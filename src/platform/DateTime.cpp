@@ -182,7 +182,7 @@ std::int64_t DateTimeToUnix(TDateTime value)
 TFormatSettings& FormatSettings()
 {
     // Never destroyed: exit handlers and static destructors still log with time stamps.
-    static TFormatSettings* settings = new TFormatSettings;
+    static TFormatSettings* settings = new TFormatSettings(LocaleFormatSettings());
     return *settings;
 }
 

@@ -76,8 +76,22 @@ struct TFormatSettings {
                                             "Thursday", "Friday", "Saturday"};
 };
 
-// The process-wide record (the platform's global format settings); tests may change it.
+// The process-wide record (the platform's global format settings), made on first use from the
+// user's locale (LocaleFormatSettings); tests may change it. It gives the forms that people read
+// (the log's time stamps); forms that are stored and read back use a record of their own, the
+// same in every locale.
 TFormatSettings& FormatSettings();
+
+// The built-in record with the short date format, date separator and time separator of the locale
+// that the environment chooses for LC_TIME (LC_ALL, LC_TIME, LANG). With no locale chosen ("C",
+// "POSIX", "C.UTF-8", unset) or one that is not installed, the built-in record.
+TFormatSettings LocaleFormatSettings();
+// The same from the C library's date and time formats (strftime conversions, as the locale's
+// D_FMT and T_FMT hold them): the short date format with "/" for the one character that stands
+// between its fields, other literal text quoted; the time separator is the one character between
+// the hours and the minutes. A format with a conversion that has no token here leaves its part
+// built in.
+TFormatSettings FormatSettingsOfLocale(std::string_view dateFormat, std::string_view timeFormat);
 
 // The platform's date-time format tokens: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy,
 // h hh, n nn ("m"/"mm" right after an hour token mean minutes), s ss, z zzz, t tt, am/pm a/p

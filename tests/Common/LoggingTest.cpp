@@ -92,6 +92,11 @@ TEST_F(LoggingTest, LevelMappingAndCsvTexts)
         EXPECT_EQ(LevelName(level), name);
     }
     EXPECT_EQ(FormatLogTimestamp(EncodeDateTime(2015, 10, 21, 15, 45, 7, 999)), CsvStamp);
+    // The time separator is the user's (here Finnish); the date keeps its sortable form.
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings() = FormatSettingsOfLocale("%d.%m.%Y", "%H.%M.%S");
+    EXPECT_EQ(FormatLogTimestamp(EncodeDateTime(2015, 10, 21, 15, 45, 7, 999)), "2015-10-21 15.45.07");
+    FormatSettings() = saved;
 }
 
 TEST_F(LoggingTest, UnitInitialisationInstallsHooksAndWritesTheStartUpLines)

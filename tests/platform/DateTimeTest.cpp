@@ -241,5 +241,39 @@ TEST(StrToDateTime, FollowsTheSettingsRecord)
     EXPECT_DOUBLE_EQ(value, -1.25);
 }
 
+// The user's short date and separators from the C library's formats of real locales (D_FMT,
+// T_FMT), each shown in the log's time-stamp form.
+TEST(LocaleFormatSettings, FromTheCLibrarysFormats)
+{
+    const TDateTime t = EncodeDateTime(2026, 12, 18, 9, 5, 7, 123);
+    const struct {
+        const char* locale;
+        const char* dateFormat;
+        const char* timeFormat;
+        const char* shortDate;
+        char dateSeparator;
+        char timeSeparator;
+        const char* stamp;
+    } cases[] = {
+        {"de_DE", "%d.%m.%Y", "%T", "dd/mm/yyyy", '.', ':', "18.12.2026 09:05:07:123"},
+        {"fi_FI", "%d.%m.%Y", "%H.%M.%S", "dd/mm/yyyy", '.', '.', "18.12.2026 09.05.07.123"},
+        {"en_US", "%m/%d/%Y", "%r", "mm/dd/yyyy", '/', ':', "12/18/2026 09:05:07:123"},
+        {"en_GB", "%d/%m/%y", "%T", "dd/mm/yy", '/', ':', "18/12/26 09:05:07:123"},
+        {"sv_SE", "%Y-%m-%d", "%H:%M:%S", "yyyy/mm/dd", '-', ':', "2026-12-18 09:05:07:123"},
+        {"bg_BG", "%e.%m.%Y", "%k:%M:%S", "d/mm/yyyy", '.', ':', "18.12.2026 09:05:07:123"},
+        {"ko_KR", "%Y년 %m월 %d일", "%H시 %M분 %S초", "yyyy\"년 \"mm\"월 \"dd\"일\"", '/', ':',
+         "2026년 12월 18일 09:05:07:123"},
+        {"an era (no token here)", "%EY", "%OH:%OM", "dd/mm/yyyy", '/', ':', "18/12/2026 09:05:07:123"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const TFormatSettings settings = FormatSettingsOfLocale(c.dateFormat, c.timeFormat);
+        EXPECT_EQ(settings.ShortDateFormat, c.shortDate);
+        EXPECT_EQ(settings.DateSeparator, c.dateSeparator);
+        EXPECT_EQ(settings.TimeSeparator, c.timeSeparator);
+        EXPECT_EQ(FormatDateTime(settings.ShortDateFormat + " hh:nn:ss:zzz", t, settings), c.stamp);
+    }
+}
+
 }  // namespace
 }  // namespace kelvara

@@ -446,8 +446,9 @@ TEST_F(KelvappClipTest, ADocumentGivenByItsAbsolutePathIsOpened)
     expectHoldsTheClipboardUntilTaken(kelvapp);
 }
 
-// A language file read for the first time is examined for its character set, which takes a while
-// for a large one: meanwhile a notice in a window of its own says so.
+// A language file read for the first time is examined for its character set (one in a code page:
+// UTF-8 needs no detector), which takes a while for a large one: meanwhile a notice in a window of
+// its own says so.
 TEST_F(KelvappClipTest, ALargeLanguageFileIsReadUnderANotice)
 {
     namespace fs = std::filesystem;
@@ -458,7 +459,7 @@ TEST_F(KelvappClipTest, ALargeLanguageFileIsReadUnderANotice)
         std::ofstream ini(languages / "English.ini", std::ios::binary);
         ini << "[global]\n";
         for (int i = 0; i < 200000; ++i)
-            ini << 100000 + i << "=\xC3\x9Cbersetzung Nummer " << i << " f\xC3\xBCr die Zeitzonen-Tabelle\n";
+            ini << 100000 + i << "=\xDCbersetzung Nummer " << i << " f\xFCr die Zeitzonen-Tabelle\n";  // Windows-1252
     }
 
     test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));

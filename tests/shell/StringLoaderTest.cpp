@@ -115,6 +115,33 @@ TEST_F(StringLoaderTest, AFolderThatCannotBeCreatedLeavesEnglish)
                           (root() / "blocker/Languages").string()));
 }
 
+// The cache of detected encodings only saves time: a language whose encoding cannot be cached (a
+// read-only folder or a full disk; here a folder in the cache's place, which root cannot write
+// over either) is shown all the same, a UTF-8 one as well as one in a code page.
+TEST_F(StringLoaderTest, ALanguageIsShownWhenItsEncodingCannotBeCached)
+{
+    fs::create_directory(languages_ / "encodings.cfg");
+    root().writeFile((languages_ / "German.ini").lexically_relative(root().path()).string(),
+                     "[TForm1]\nChangelanguage1.Caption=Sprache ä&ndern...\n[global]\n2011=Willkommen bei %s!\n");
+    fs::copy_file(KELVARA_TEST_DATA_DIR "/CommonUtils/detect/russian.ini", languages_ / "russian.ini");
+    const struct {
+        const char* file;
+        const char* welcome;
+    } cases[] = {{"German.ini", "Willkommen bei %s!"}, {"russian.ini", "Добро пожаловать в %s!"}};
+    for (int start = 0; start < 2; ++start) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            SetStringLoader(std::make_unique<TStringLoader>((languages_ / c.file).string()));
+            EXPECT_FALSE(GetStringLoader().myIsLibrary);
+            EXPECT_EQ(LoadStr(2011, "Welcome to %s!"), c.welcome);
+        }
+    }
+    SetStringLoader(std::make_unique<TStringLoader>((languages_ / "German.ini").string()));
+    EXPECT_EQ(GetStringLoader().MemIniFile().ReadString("TForm1", "Changelanguage1.Caption", ""),
+              "Sprache ä&ndern...");
+    EXPECT_THAT(test::ReadFile(defaultLog()), ::testing::Not(HasSubstr("Error creating string loader")));
+}
+
 // A FIFO in place of the language file once stalled start-up in the open; it is refused by name.
 TEST_F(StringLoaderTest, ALanguageFileThatIsNoRegularFileLeavesEnglish)
 {

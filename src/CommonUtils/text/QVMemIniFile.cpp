@@ -309,7 +309,9 @@ TDateTime TQVMemIniFile::ReadConverted(std::string_view section, std::string_vie
 {
     std::string text;
     TDateTime value = 0;
-    if (!TryReadTrimmed(section, ident, text) || !read(text, value, FormatSettings()))
+    // Stored values read the same in every locale: the built-in forms, never the user's.
+    static const TFormatSettings storedForms;
+    if (!TryReadTrimmed(section, ident, text) || !read(text, value, storedForms))
         return defaultValue;
     return value;
 }

@@ -55,6 +55,8 @@ public:
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     int ReadInteger(std::string_view section, std::string_view ident, int defaultValue) const;
     double ReadFloat(std::string_view section, std::string_view ident, double defaultValue) const;
+    // Dates and times in the built-in forms ("dd/mm/yyyy", "hh:nn:ss"), whatever the user's locale,
+    // so that a value stored in one locale reads the same in another.
     TDateTime ReadDate(std::string_view section, std::string_view ident, TDateTime defaultValue) const;
     TDateTime ReadDateTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const;
     TDateTime ReadTime(std::string_view section, std::string_view ident, TDateTime defaultValue) const;

@@ -1,5 +1,6 @@
 #include "CommonUtils/logging/Logger.h"
 
+#include <locale.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -173,6 +174,42 @@ TEST_F(LoggerTest, TimeStampFollowsTheFormatSettings)
     TLogger::GetLogger()->logInfo("x");
     settings = saved;
     EXPECT_THAT(entries(), ElementsAre("Info [2015-10-21 15.45.07.123] :  (ThreadID:" + test::Tid() + ") x"));
+}
+
+// The stamp in the short date and time separator of the user's locale as the environment chooses
+// it: LC_ALL before LC_TIME before LANG; with no locale ("C") or one that is not installed, the
+// built-in forms.
+TEST_F(LoggerTest, TimeStampInTheUsersLocale)
+{
+    if (const locale_t german = newlocale(LC_TIME_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr)))
+        freelocale(german);
+    else
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (tools/setup.sh generates it)";
+    clock().clock().set(EncodeDateTime(2026, 12, 18, 9, 5, 7, 123));
+    TFormatSettings& settings = FormatSettings();
+    const TFormatSettings saved = settings;
+    const struct {
+        const char* lcAll;
+        const char* lcTime;
+        const char* lang;
+    } environments[] = {
+        {"de_DE.UTF-8", "C.UTF-8", "C.UTF-8"},
+        {"", "de_DE.UTF-8", "C"},
+        {"", "", "de_DE.UTF-8"},
+        {"", "C.UTF-8", "de_DE.UTF-8"},
+        {"", "xx_XX.UTF-8", "de_DE.UTF-8"},
+    };
+    for (const auto& e : environments) {
+        env().set("LC_ALL", e.lcAll);
+        env().set("LC_TIME", e.lcTime);
+        env().set("LANG", e.lang);
+        settings = LocaleFormatSettings();
+        TLogger::GetLogger()->logInfo("x");
+    }
+    settings = saved;
+    const std::string german = "Info [18.12.2026 09:05:07:123] :  (ThreadID:" + test::Tid() + ") x";
+    const std::string builtIn = "Info [18/12/2026 09:05:07:123] :  (ThreadID:" + test::Tid() + ") x";
+    EXPECT_THAT(entries(), ElementsAre(german, german, german, builtIn, builtIn));
 }
 
 TEST_F(LoggerTest, ExceptionEntryCarriesClassMessageAndStackTrace)

@@ -314,6 +314,14 @@ TEST(QVMemIniFile, TypedReads)
     EXPECT_DOUBLE_EQ(ini.ReadDateTime("n", "datetime", 0), EncodeDateTime(2015, 11, 3, 10, 20, 0, 0));
     EXPECT_DOUBLE_EQ(ini.ReadDate("n", "baddate", 1), 1);
     EXPECT_DOUBLE_EQ(ini.ReadDate("n", "empty", 1), 1);
+
+    // Stored dates and times read the same in every locale (here one of "yyyy-mm-dd", "hh.nn").
+    const TFormatSettings saved = FormatSettings();
+    FormatSettings() = FormatSettingsOfLocale("%Y-%m-%d", "%H.%M.%S");
+    EXPECT_DOUBLE_EQ(ini.ReadDate("n", "date", 0), EncodeDate(2015, 11, 3));
+    EXPECT_DOUBLE_EQ(ini.ReadTime("n", "time", 0), EncodeTime(10, 20, 30, 0));
+    EXPECT_DOUBLE_EQ(ini.ReadDateTime("n", "datetime", 0), EncodeDateTime(2015, 11, 3, 10, 20, 0, 0));
+    FormatSettings() = saved;
 }
 
 // ---- Files ----
