@@ -2,6 +2,7 @@
 
 #include "chart/GridRows.h"
 #include "chart/ZoneRules.h"
+#include "platform/Clock.h"
 #include "platform/DateTime.h"
 
 #include <QBrush>
@@ -9,6 +10,7 @@
 #include <QFont>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelvara {
 
@@ -253,8 +255,25 @@ void TParticipantModel::updateClock(int row)
         emit dataChanged(index(row, colTime), index(row, colTime));
 }
 
+void TParticipantModel::recomputeDSTOnNewDate()
+{
+    const TDateTime today = std::floor(platform::LocalNow());
+    if (today == dstDate_)
+        return;
+    dstDate_ = today;
+    for (int row = 0; row < rowCount(); ++row) {
+        TParticipantCells& cells = rows_[std::size_t(row)];
+        const QString dst = Text(zoneRules_.GetDSTVal(cells.value(colDSTRule).toString().toStdString()));
+        if (cells.value(colDST).toString() != dst) {
+            cells.value(colDST) = dst;
+            emit dataChanged(index(row, colDST), index(row, colDST));
+        }
+    }
+}
+
 void TParticipantModel::Timer1Timer()
 {
+    recomputeDSTOnNewDate();
     // One report for the rows whose clock moved: the clock ticks twice a second for every row,
     // and a report per row costs the grid a repaint per row.
     int first = -1;

@@ -10,6 +10,7 @@
 
 #include "chart/ChartPage.h"
 #include "chart/ParticipantCells.h"
+#include "platform/DateTime.h"
 
 namespace kelvara {
 
@@ -83,6 +84,9 @@ public:
     void setText(int row, int column, const QString& text);
 
     // The clock: column 3 of every row but editingTimeRow := its participant's local time now.
+    // When the local date has changed since the last tick, every row's "DST?" is read again
+    // first: rules change state only at a date's midnight, and a window left open across one
+    // would otherwise chart every row an hour off.
     void Timer1Timer();
     void updateClock(int row);
 
@@ -93,9 +97,13 @@ private:
     TParticipantCells newRow(int index) const;
     // Writes the row's local time now into column 3; answers whether the text changed.
     bool setClockText(int row);
+    // "DST?" of every row from its rule, on the first tick of a new local date.
+    void recomputeDSTOnNewDate();
 
     TZoneRules& zoneRules_;
     std::vector<TParticipantCells> rows_;
+    // The local date "DST?" was last read for by the clock; 0 before its first tick.
+    TDateTime dstDate_ = 0;
 };
 
 }  // namespace kelvara

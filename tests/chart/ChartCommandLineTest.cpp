@@ -1,5 +1,5 @@
 // The chart window's command-line parameters as a table of arguments to rows: each case starts
-// from a grid of one row (the user) on a machine in Los Angeles in July (daylight time).
+// from a grid of one row (the user, in Mumbai) on a machine in Los Angeles in July (daylight time).
 #include "chart/ChartCommandLine.h"
 
 #include "chart/ChartPage.h"
@@ -26,14 +26,16 @@ const std::string Calcutta = "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi";
 const std::string Indiana = "(GMT-05:00) Indiana (East)";
 const std::string Amsterdam = "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna";
 
+// A sender's row: its location is always empty (the user's is not the sender's).
 struct Row {
-    std::string name, zone, rule, dst;
+    std::string name, zone, rule, dst, location;
     bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Row& r)
 {
-    return os << "{" << r.name << " | " << r.zone << " | " << r.rule << " | " << r.dst << "}";
+    return os << "{" << r.name << " | " << r.zone << " | " << r.rule << " | " << r.dst << " | " << r.location
+              << "}";
 }
 
 struct CommandLineGrid {
@@ -56,7 +58,7 @@ struct CommandLineGrid {
         for (int row = 1; row < model.rowCount(); ++row) {
             auto text = [&](int column) { return model.text(row, column).toStdString(); };
             rows.push_back({text(Column::colName), text(Column::colTimeZone), text(Column::colDSTRule),
-                            text(Column::colDST)});
+                            text(Column::colDST), text(Column::colLocation)});
         }
         return rows;
     }
@@ -66,7 +68,9 @@ struct CommandLineGrid {
     test::ScopedFixedClock clock{EncodeDateTime(2026, 7, 15, 19, 30, 0, 0)};
     TZoneRules rules;
     TParticipantModel model{rules};
-    TChartCommandLine commandLine{model, [this] { return model.addRow(); }};
+    std::vector<std::string> told;
+    TChartCommandLine commandLine{model, [this] { return model.addRow(); },
+                                  [this](const std::string& message) { told.push_back(message); }};
 };
 
 class ChartCommandLineTest : public testing::Test, public CommandLineGrid {};
@@ -77,8 +81,9 @@ TEST(OffsetSearchText, ASignAndFourDigitsOnly)
         std::string offset, expected;
     } cases[] = {
         {"+0530", "+05:30"}, {"-0800", "-08:00"}, {"+1400", "+14:00"}, {"+0000", "(GMT)"}, {"-0000", "(GMT)"},
-        {"", ""},            {"+", ""},           {"+05", ""},         {"0530", ""},       {"+05:30", ""},
-        {"+053O", ""},       {"abcd", ""},        {"+05300", ""},      {" +0530", ""},
+        {"+2359", "+23:59"}, {"-1030", "-10:30"}, {"", ""},            {"+", ""},          {"+05", ""},
+        {"0530", ""},        {"+05:30", ""},      {"+053O", ""},       {"abcd", ""},       {"+05300", ""},
+        {" +0530", ""},      {"+2400", ""},       {"+0560", ""},       {"-9999", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OffsetSearchText(c.offset), c.expected) << "\"" << c.offset << "\"";
@@ -95,13 +100,20 @@ TEST(ChartCommandLine, ArgumentsToRows)
         std::vector<std::string> args;
         std::vector<Row> rows;
         bool clip = false;
+        int told = 0;
     } cases[] = {
         {"a sender as the add-in sends one", {"/TZ=+0530", "/NAME=Priya"}, {{"Priya", Calcutta, "DST OFF", "OFF"}}},
         // The zone's own default rule ("United States") would add the sender's saving twice.
         {"west of Greenwich", {"/TZ=-0800"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
         {"Greenwich", {"/TZ=+0000"}, {{"Fellow 1", Greenwich, "DST OFF", "OFF"}}},
         {"Greenwich with a minus", {"/TZ=-0000"}, {{"Fellow 1", Greenwich, "DST OFF", "OFF"}}},
-        {"an offset no zone carries keeps the guessed zone", {"/TZ=+1400"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        // Offsets no zone name carries keep the offset they were sent with, not the machine's.
+        {"Adelaide in summer", {"/TZ=+1030", "/NAME=Sender"}, {{"Sender", "(GMT+10:30)", "DST OFF", "OFF"}}},
+        {"Newfoundland in summer", {"/TZ=-0230"}, {{"Fellow 1", "(GMT-02:30)", "DST OFF", "OFF"}}},
+        {"Chatham", {"/TZ=+1345"}, {{"Fellow 1", "(GMT+13:45)", "DST OFF", "OFF"}}},
+        {"Eucla", {"/TZ=+0845"}, {{"Fellow 1", "(GMT+08:45)", "DST OFF", "OFF"}}},
+        {"Marquesas", {"/TZ=-0930"}, {{"Fellow 1", "(GMT-09:30)", "DST OFF", "OFF"}}},
+        {"Kiritimati", {"/TZ=+1400"}, {{"Fellow 1", "(GMT+14:00)", "DST OFF", "OFF"}}},
         {"lower-case prefixes", {"/tz=-0500", "/name=Ines"}, {{"Ines", Indiana, "DST OFF", "OFF"}}},
         {"two senders, each named by the name after it",
          {"/TZ=+0530", "/NAME=Priya", "/TZ=-0800", "/NAME=Sam"},
@@ -111,9 +123,15 @@ TEST(ChartCommandLine, ArgumentsToRows)
          {{"Fellow 1", Calcutta, "DST OFF", "OFF"}, {"Samuel", Pacific, "DST OFF", "OFF"}}},
         {"a name before any offset is ignored", {"/NAME=Early", "/TZ=+0100"}, {{"Fellow 1", Amsterdam, "DST OFF", "OFF"}}},
         {"a name alone adds nothing", {"/NAME=Nobody"}, {}},
-        {"an empty offset: the guessed zone", {"/TZ="}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
-        {"letters: the guessed zone", {"/TZ=abcd"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
-        {"an offset with a colon: the guessed zone", {"/TZ=+05:30"}, {{"Fellow 1", Pacific, "DST OFF", "OFF"}}},
+        // A value that is no offset is told and adds no row; the name after it names nobody.
+        {"an empty offset", {"/TZ="}, {}, false, 1},
+        {"letters", {"/TZ=abc", "/NAME=Abe"}, {}, false, 1},
+        {"an offset with a colon", {"/TZ=+05:30"}, {}, false, 1},
+        {"an offset without its sign", {"/TZ=0530"}, {}, false, 1},
+        {"minutes beyond the hour", {"/TZ=+0575"}, {}, false, 1},
+        {"a bad offset between two senders",
+         {"/TZ=+0530", "/NAME=Priya", "/TZ=+5:30", "/NAME=Lost", "/TZ=-0230", "/NAME=Nell"},
+         {{"Priya", Calcutta, "DST OFF", "OFF"}, {"Nell", "(GMT-02:30)", "DST OFF", "OFF"}}, false, 1},
         {"an empty name", {"/TZ=+0530", "/NAME="}, {{"", Calcutta, "DST OFF", "OFF"}}},
         {"a long name is cut at 255 characters", {"/TZ=+0530", "/NAME=" + name300},
          {{std::string(255, 'x'), Calcutta, "DST OFF", "OFF"}}},
@@ -128,9 +146,77 @@ TEST(ChartCommandLine, ArgumentsToRows)
         CommandLineGrid grid;
         EXPECT_EQ(grid.run(c.args), c.rows);
         EXPECT_EQ(grid.commandLine.clipRequested(), c.clip);
+        EXPECT_EQ(int(grid.told.size()), c.told);
         // The user's row is never touched.
         EXPECT_EQ(grid.model.text(0, Column::colName).toStdString(), "Me");
+        EXPECT_EQ(grid.model.text(0, Column::colLocation).toStdString(), "Mumbai");
     }
+}
+
+TEST_F(ChartCommandLineTest, AValueThatIsNoOffsetIsToldInWords)
+{
+    run({"/TZ=abc"});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "The command line's time zone \"/TZ=abc\" is no UTC offset (a sign and four digits, such as "
+                       "+0530): no participant was added for it.");
+}
+
+// A participant's 24 hour cells on a page: the first cell's text and one letter a cell, L lime
+// (same day), R red (previous day), O orange (next day), "." outside the business day.
+struct HourRow {
+    std::string first, colours;
+};
+
+HourRow HourCellsOf(const std::string& page, const std::string& nameCell)
+{
+    HourRow result;
+    std::size_t at = page.find("<table height=\"20\"", page.find(nameCell));
+    for (int hour = 0; hour < 24 && at != std::string::npos; ++hour) {
+        at = page.find("<td align=\"center\"", at);
+        const std::size_t end = page.find("</td>", at);
+        const std::string cell = page.substr(at, end - at);
+        result.colours += cell.find("\"lime\"") != std::string::npos     ? 'L'
+                          : cell.find("\"red\"") != std::string::npos    ? 'R'
+                          : cell.find("\"orange\"") != std::string::npos ? 'O'
+                                                                         : '.';
+        if (hour == 0) {
+            const std::size_t close = cell.find("</");
+            result.first = cell.substr(cell.rfind('>', close) + 1, close - cell.rfind('>', close) - 1);
+        }
+        at = end;
+    }
+    return result;
+}
+
+// The page charts each sender at the offset sent, whatever the machine's zone (Los Angeles in
+// daylight time here): against a reference at UTC, a business day of 09:00 to 17:30 at
+// "/TZ=+1030" covers the reference's hours 0 to 7 (and 23, the next day's), at "/TZ=-0230" its
+// hours 12 to 20, next to a sender at "/TZ=+0530", whose zone is in the list, at its hours 4 to 12.
+TEST_F(ChartCommandLineTest, SendersAreChartedAtTheOffsetsTheyWereSentWith)
+{
+    model.setZone(0, QString::fromStdString(Greenwich));
+    model.setRule(0, "DST OFF");
+    run({"/TZ=+0530", "/NAME=Priya", "/TZ=+1030", "/NAME=Ada", "/TZ=-0230", "/NAME=Nell"});
+    TChartInputs in;
+    in.rows = model.chartRows();
+    const std::string page = BuildChartPage(in, rules).page;
+    const struct {
+        std::string nameCell, first, colours;
+    } expected[] = {
+        {"Me GMT</a>", "12am", ".........LLLLLLLLL......"},
+        {"Priya GMT+05:30</a>", "5am", "....LLLLLLLLL..........."},
+        {"Ada GMT+10:30</a>", "10am", "LLLLLLLL...............O"},
+        {"Nell GMT-02:30</a>", "9pm", "............LLLLLLLLL..."},
+    };
+    for (const auto& e : expected) {
+        ASSERT_NE(page.find(e.nameCell), std::string::npos) << e.nameCell;
+        const HourRow row = HourCellsOf(page, e.nameCell);
+        EXPECT_EQ(row.first, e.first) << e.nameCell;
+        EXPECT_EQ(row.colours, e.colours) << e.nameCell;
+    }
+    // The participant list gives the senders no location, the user's own one.
+    EXPECT_NE(page.find("<b>Name:</b> Me <b>Location:</b> Mumbai"), std::string::npos);
+    EXPECT_NE(page.find("<b>Name:</b> Ada <b>Location:</b>  <b>Time Zone:</b> GMT+10:30"), std::string::npos);
 }
 
 TEST(ChartCommandLine, AClipRunIsKnownBeforeTheWindowIsMade)

@@ -70,7 +70,8 @@ inline std::vector<ChartFixture> ChartFixtures()
     all.push_back({"three-rows-bare", ThreeRows(), 1, false, false, 6, ""});
     all.push_back({"greenwich-calcutta",
                    {{{"Ref", "London", Greenwich, "DST OFF", "OFF", "09:00 AM", "05:30 PM"}, ".........LLLLLLLLL......"},
-                    {{"Priya", "Mumbai", "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi", "DST OFF", "OFF",
+                    // A sender as the command line adds one: no location.
+                    {{"Priya", "", "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi", "DST OFF", "OFF",
                       "09:00 AM", "05:30 PM"},
                      "....LLLLLLLLL..........."}},
                    0, false, true, 6, ""});

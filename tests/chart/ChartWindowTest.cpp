@@ -188,9 +188,48 @@ TEST_F(ChartWindowTest, SetUserInformationRenamesTheReferenceRowOnly)
     form->Changeuserinformation->trigger();
     EXPECT_EQ(names(), (std::vector<std::string>{"Sam", "Ana Maria"}));
     EXPECT_EQ(cell(1, Column::colLocation), "Porto");
+    // A changed row is a changed document, and the chart shows it.
+    EXPECT_TRUE(form->hasChanged());
+    form->refreshButtonClick();
+    EXPECT_THAT(page(), HasSubstr("<b>Name:</b> Ana Maria <b>Location:</b> Porto"));
     // A row added now carries the user's location.
     form->AddUser->trigger();
     EXPECT_EQ(cell(2, Column::colLocation), "Porto");
+}
+
+// Another participant made the reference row is not the user: the dialog changes the user's
+// values only, and the document, which lost nothing, is not marked.
+TEST_F(ChartWindowTest, SetUserInformationKeepsAnotherParticipantMadeTheReference)
+{
+    writeUser("Ann", "Austin");
+    writeDocument({{"Ann", "Austin", Greenwich, "DST OFF"},
+                   {"Bob", "Boston", Greenwich, "DST OFF"},
+                   {"Cid", "Cairo", Greenwich, "DST OFF"}},
+                  {}, 2);
+    start();
+    answerUser = [](TuserForm& dialog) {
+        dialog.Name->setText("Zoe Adams");
+        dialog.Location->setText("Oslo");
+        return int(QDialog::Accepted);
+    };
+    form->Changeuserinformation->trigger();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(cell(2, Column::colLocation), "Cairo");
+    EXPECT_EQ(form->Name(), "Zoe Adams");
+    EXPECT_EQ(form->Location(), "Oslo");
+    EXPECT_FALSE(form->hasChanged());
+
+    // The user's own row made the reference again still carries the earlier values, not the
+    // user's present ones: it is left as it is too.
+    form->participants.referenceRow = 0;
+    answerUser = [](TuserForm& dialog) {
+        dialog.Location->setText("Bergen");
+        return int(QDialog::Accepted);
+    };
+    form->Changeuserinformation->trigger();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(cell(0, Column::colLocation), "Austin");
+    EXPECT_EQ(form->Location(), "Bergen");
 }
 
 TEST_F(ChartWindowTest, TheNameAndLocationOfAnOlderVersionAreTakenOverOnceFromTheRegistry)
@@ -473,6 +512,29 @@ TEST_F(ChartWindowTest, ASenderFromTheMailAddInBecomesANamedRowOfTheChart)
     EXPECT_THAT(page(), HasSubstr(">Tom &amp; &quot;Jerry&quot; &lt;tj@example.com&gt; GMT+05:30</a>"));
     EXPECT_TRUE(form->hasChanged());
     EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// A sender at an offset no zone name carries (Adelaide in summer) is charted at that offset,
+// whatever the machine's zone, with no location; a value that is no offset is told in words.
+TEST_F(ChartWindowTest, ASenderIsChartedAtTheOffsetSentAndABadOffsetIsTold)
+{
+    writeUser("Ana", "Oslo");
+    writeDocument({{"Ana", "Oslo", Greenwich, "DST OFF"}});
+    start({"/TZ=+1030", "/NAME=Sender", "/TZ=0530", "/NAME=Lost", "/TZ=+0530", "/NAME=Priya"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"Ana", "Sender", "Priya"}));
+    EXPECT_EQ(cell(1, Column::colTimeZone), "(GMT+10:30)");
+    EXPECT_EQ(cell(1, Column::colDST), "OFF");
+    EXPECT_EQ(cell(1, Column::colLocation), "");
+    EXPECT_EQ(cell(2, Column::colLocation), "");
+    // 11:00 UTC is 09:30 PM at +10:30.
+    EXPECT_EQ(cell(1, Column::colTime), "09:30:00 PM");
+    form->usersTree->endEdit();
+    form->refreshButtonClick();
+    EXPECT_THAT(page(), HasSubstr(">Sender GMT+10:30</a>"));
+    EXPECT_THAT(page(), HasSubstr("<b>Name:</b> Sender <b>Location:</b>  <b>Time Zone:</b> GMT+10:30"));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].type, mtWarning);
+    EXPECT_THAT(dialogs.shown[0].text, HasSubstr("\"/TZ=0530\" is no UTC offset"));
 }
 
 TEST_F(ChartWindowTest, OtherParametersGoToTheShell)

@@ -245,6 +245,46 @@ TEST_F(GridTest, EditingTheTimeMovesEveryClockAndEscapeKeepsTheAdjustment)
     EXPECT_EQ(text(0, Column::colTime), "01:30:00 PM");
 }
 
+// A window left open across a rule's change: the first tick of the new date reads every row's
+// "DST?" again, and the clock and the chart follow. "United States" and "European Union" both
+// end on Sunday 25 October 2026; the machine (Los Angeles) is still in daylight time then.
+TEST_F(GridTest, TheClockReadsDSTAgainWhenTheDateChanges)
+{
+    addRows(3);
+    model.setZone(0, QString::fromStdString(Eastern));
+    model.setRule(0, "United States");
+    model.setZone(1, QString::fromStdString(Greenwich));
+    model.setRule(1, "European Union");
+    model.setRule(2, "DST OFF");
+    QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
+    // Saturday 23:59:59.5 in Los Angeles.
+    clock.clock().set(EncodeDateTime(2026, 10, 25, 6, 59, 59, 500));
+    model.Timer1Timer();
+    EXPECT_EQ(text(0, Column::colDST), "ON");
+    EXPECT_EQ(text(1, Column::colDST), "ON");
+    EXPECT_EQ(text(0, Column::colTime), "02:59:59 AM");
+    EXPECT_EQ(text(1, Column::colTime), "07:59:59 AM");
+
+    clock.clock().advance(OneSecond);
+    model.Timer1Timer();
+    EXPECT_EQ(text(0, Column::colDST), "OFF");
+    EXPECT_EQ(text(1, Column::colDST), "OFF");
+    EXPECT_EQ(text(2, Column::colDST), "OFF");
+    EXPECT_EQ(text(0, Column::colTime), "02:00:00 AM");
+    EXPECT_EQ(text(1, Column::colTime), "07:00:00 AM");
+    const std::vector<TChartRow> chart = model.chartRows();
+    EXPECT_EQ(chart[0].dst, "OFF");
+    EXPECT_EQ(chart[1].dst, "OFF");
+    // Derived, not stored: the document is no different.
+    EXPECT_EQ(changed.count(), 0);
+
+    // Back in the summer (a clock set back) the rules are in force again.
+    clock.clock().set(July);
+    model.Timer1Timer();
+    EXPECT_EQ(text(0, Column::colDST), "ON");
+    EXPECT_EQ(text(1, Column::colDST), "ON");
+}
+
 TEST_F(GridTest, ABusinessHourIsWrittenAsAnAMPMTime)
 {
     addRows(1);

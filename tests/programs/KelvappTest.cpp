@@ -177,6 +177,14 @@ TEST_F(KelvappTest, WithoutADisplaySaysThatOneIsNeeded)
     EXPECT_NE(out.find("the chart window needs a display"), std::string::npos) << out;
 }
 
+// A "/CLIP" run has nobody to see a box: a "/TZ=" value that is no offset is told on standard error.
+TEST_F(KelvappTest, AClipRunTellsABadOffsetOnStandardError)
+{
+    const auto [code, out] = RunProgram(Clip + " /TZ=+05:30 /NAME=Priya 2>&1");
+    EXPECT_NE(out.find("kelvapp: The command line's time zone \"/TZ=+05:30\" is no UTC offset"), std::string::npos)
+        << out;
+}
+
 // A failure that stops start-up reaches standard error and the program's log (and, on a desktop,
 // a box: see the screen tests), never standard error alone.
 TEST_F(KelvappTest, AFailedStartIsReportedOnStandardErrorAndInTheLog)

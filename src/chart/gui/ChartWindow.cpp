@@ -108,10 +108,18 @@ TGridRow ToGridRow(const TTZRow& r, int row)
 TForm1::TForm1(QWidget* parent)
     : TdefaultForm(parent),
       refresh_([this] { refreshButtonClick(); }),
-      commandLine_(participants, [this] {
-          usersTree->AddUserExecute();
-          return participants.rowCount() - 1;
-      })
+      commandLine_(
+          participants,
+          [this] {
+              usersTree->AddUserExecute();
+              return participants.rowCount() - 1;
+          },
+          [](const std::string& message) {
+              // A "/CLIP" run shows no box: the program that started it reads standard error.
+              if (HasClipParam(platform::ParamList()))
+                  std::cerr << "kelvapp: " << message << std::endl;
+              ShowWarningMessage(message);
+          })
 {
     setObjectName("Form1");
     OpenDialog.defaultExt = ".kvr";
@@ -601,18 +609,28 @@ void TForm1::afterCreate()
 
 void TForm1::ChangeuserinformationClick()
 {
+    // What was typed into the reference row counts when it is compared with the user below.
+    usersTree->endEdit();
     TuserForm form(this);
     form.Name->setText(Q(Name()));
     form.Location->setText(Q(Location()));
     if (RunModal(form) != QDialog::Accepted)
         return;
+    const QString previousName = Q(Name());
+    const QString previousLocation = Q(Location());
     SetName(form.Name->text().toStdString());
     SetLocation(form.Location->text().toStdString());
+    // The reference row is the user's own only while it carries the user's name and location;
+    // another participant made the reference keeps theirs.
     const int row = participants.referenceRow;
-    if (row >= 0 && row < participants.rowCount()) {
-        participants.setText(row, Column::colName, Q(Name()));
-        participants.setText(row, Column::colLocation, Q(Location()));
-    }
+    if (row < 0 || row >= participants.rowCount() || participants.text(row, Column::colName) != previousName ||
+        participants.text(row, Column::colLocation) != previousLocation)
+        return;
+    if (previousName == Q(Name()) && previousLocation == Q(Location()))
+        return;
+    participants.setText(row, Column::colName, Q(Name()));
+    participants.setText(row, Column::colLocation, Q(Location()));
+    SethasChanged(true);
 }
 
 // ---- the chart
