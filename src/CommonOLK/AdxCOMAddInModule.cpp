@@ -332,21 +332,32 @@ HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool 
                 }
                 return result;
             }
-            const auto open = [&](const std::string& key) { return registry.OpenKey(key, true); };
-            if (!open(progIdKey + "\\CLSID")) return failed("create", progIdKey + "\\CLSID");
-            registry.WriteString("", GuidToString(addIn.ClassId));
-            if (!open(classKey)) return failed("create", classKey);
-            registry.WriteString("", module->AddInName);
-            if (!open(classKey + "\\ProgID")) return failed("create", classKey + "\\ProgID");
-            registry.WriteString("", addIn.ProgId);
-            if (!open(classKey + "\\InprocServer32")) return failed("create", classKey + "\\InprocServer32");
-            registry.WriteString("", CurrentModulePath());
-            if (!open(addInKey)) return failed("create", addInKey);
-            registry.WriteString("FriendlyName", module->AddInName);
-            registry.WriteString("Description", module->AddInName);
-            registry.WriteInteger("LoadBehavior", 3);
-            registry.WriteInteger("CommandLineSafe", 0);
-            return S_OK;
+            // Opens (creating) key and writes its values; the cause names the key on failure.
+            const auto write = [&](const std::string& key, const std::function<void()>& values) {
+                if (!registry.OpenKey(key, true)) {
+                    failed("create", key);
+                    return false;
+                }
+                try {
+                    values();
+                } catch (const ERegistryException& e) {
+                    cause = Format("Cannot write to the registry key \"%s\": %s", {RootKeyName(root) + key, e.Message()});
+                    return false;
+                }
+                return true;
+            };
+            const bool written =
+                write(progIdKey + "\\CLSID", [&] { registry.WriteString("", GuidToString(addIn.ClassId)); }) &&
+                write(classKey, [&] { registry.WriteString("", module->AddInName); }) &&
+                write(classKey + "\\ProgID", [&] { registry.WriteString("", addIn.ProgId); }) &&
+                write(classKey + "\\InprocServer32", [&] { registry.WriteString("", CurrentModulePath()); }) &&
+                write(addInKey, [&] {
+                    registry.WriteString("FriendlyName", module->AddInName);
+                    registry.WriteString("Description", module->AddInName);
+                    registry.WriteInteger("LoadBehavior", 3);
+                    registry.WriteInteger("CommandLineSafe", 0);
+                });
+            return written ? S_OK : SELFREG_E_CLASS;
         },
         &cause);
     if (FAILED(hr)) {

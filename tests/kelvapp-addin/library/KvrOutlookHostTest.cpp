@@ -373,6 +373,13 @@ TEST_F(KvrOutlookHostTest, UnregisteringFromAStoreThatCannotChangeFailsWithItsCa
     EXPECT_THAT(AddInLog(), HasSubstr("DllUnregisterServer partial result is S_OK> False"));
     EXPECT_TRUE(UserKeyExists());
     EXPECT_THAT(Host({"ribbon", "Microsoft.Outlook.Explorer"}).out, HasSubstr("label=\"Zone Information...\""));
+    const ProgramRun reregister = Host({"register", Library().string()});
+    EXPECT_NE(reregister.code, 0);
+    EXPECT_THAT(reregister.err, HasSubstr("DllRegisterServer in \"" + Library().string() + "\" failed"));
+    EXPECT_THAT(reregister.out, HasSubstr("FactoryRegister failed: Cannot write to the registry key "
+                                          "\"HKEY_CURRENT_USER\\Software\\Classes\\KvrOutlook.KvrAddIn\\CLSID\": "
+                                          "Failed to set data for '': Cannot open the lock file \"" +
+                                          lock.string() + "\""));
 
     fs::remove(lock);
     const ProgramRun again = Host({"unregister", Library().string()});
