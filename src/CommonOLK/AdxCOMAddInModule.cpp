@@ -8,6 +8,7 @@
 #include "CommonUtils/persistence/XmlDocument.h"
 #include "olk/CallGuard.h"
 #include "olk/ClassFactory.h"
+#include "platform/Format.h"
 #include "platform/ModulePath.h"
 #include "platform/Registry.h"
 
@@ -149,10 +150,20 @@ void TadxCOMAddInModule::RealizeCommandBars()
     }
 }
 
+void TadxCOMAddInModule::RemoveCommandBars() noexcept
+{
+    for (const auto& component : components_) {
+        if (auto* bar = dynamic_cast<TadxCommandBar*>(component.get())) bar->Unrealize();
+    }
+}
+
 void TadxCOMAddInModule::Disconnect()
 {
     const bool wasInitialized = initialized_;
     initialized_ = false;
+    // The host keeps its bars when an add-in is switched off: what this one built there goes
+    // with it, whatever the add-in's own finalisation does.
+    RemoveCommandBars();
     if (wasInitialized && OnAddInFinalize) OnAddInFinalize(this);
     application_.reset();
 }
@@ -161,6 +172,8 @@ void TadxCOMAddInModule::Destroy()
 {
     if (destroyed_) return;
     destroyed_ = true;
+    // Freed without a disconnection (the host released it at once): its controls go too.
+    RemoveCommandBars();
     if (OnDestroy) OnDestroy(this);
 }
 
@@ -287,39 +300,74 @@ HRESULT AdxDllCanUnloadNow()
     return gObjects == 0 && gLocks == 0 ? S_OK : S_FALSE;
 }
 
-HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser)
+HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser, std::string* error)
 {
     using namespace platform;
-    return Boundary(unregister ? "DllUnregisterServer" : "DllRegisterServer", [&] {
-        std::unique_ptr<TadxCOMAddInModule, void (*)(TadxCOMAddInModule*)> module(NewModule(addIn).release(),
-                                                                                  [](TadxCOMAddInModule* m) {
-                                                                                      delete m;
-                                                                                      ModuleFreed();
-                                                                                  });
-        TRegistry registry;
-        registry.SetRootKey(module->RegisterForAllUsers && !perUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER);
-        const std::string classKey = "\\Software\\Classes\\CLSID\\" + GuidToString(addIn.ClassId);
-        const std::string progIdKey = "\\Software\\Classes\\" + addIn.ProgId;
-        const std::string addInKey = "\\Software\\Microsoft\\Office\\Outlook\\AddIns\\" + addIn.ProgId;
-        if (unregister) {
-            for (const auto& key : {classKey, progIdKey, addInKey}) registry.DeleteKey(key);
-            return S_OK;
+    std::string cause;
+    const HRESULT hr = CallGuarded(
+        [&]() -> HRESULT {
+            std::unique_ptr<TadxCOMAddInModule, void (*)(TadxCOMAddInModule*)> module(NewModule(addIn).release(),
+                                                                                      [](TadxCOMAddInModule* m) {
+                                                                                          delete m;
+                                                                                          ModuleFreed();
+                                                                                      });
+            TRegistry registry;
+            const HKEY root = module->RegisterForAllUsers && !perUser ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+            registry.SetRootKey(root);
+            const std::string classKey = "\\Software\\Classes\\CLSID\\" + GuidToString(addIn.ClassId);
+            const std::string progIdKey = "\\Software\\Classes\\" + addIn.ProgId;
+            const std::string addInKey = "\\Software\\Microsoft\\Office\\Outlook\\AddIns\\" + addIn.ProgId;
+            const auto failed = [&](const char* what, const std::string& key) {
+                cause = Format("Cannot %s the registry key \"%s\": %s", {what, RootKeyName(root) + key, registry.LastErrorMsg()});
+                return SELFREG_E_CLASS;
+            };
+            if (unregister) {
+                // Every key is tried; a key that is not there is unregistered already. One that
+                // stays leaves the add-in loading: the first is the failure's cause.
+                HRESULT result = S_OK;
+                for (const auto& key : {addInKey, classKey, progIdKey}) {
+                    if (!registry.DeleteKey(key) && registry.KeyExists(key) && SUCCEEDED(result)) {
+                        result = failed("delete", key);
+                    }
+                }
+                return result;
+            }
+            // Opens (creating) key and writes its values; the cause names the key on failure.
+            const auto write = [&](const std::string& key, const std::function<void()>& values) {
+                if (!registry.OpenKey(key, true)) {
+                    failed("create", key);
+                    return false;
+                }
+                try {
+                    values();
+                } catch (const ERegistryException& e) {
+                    cause = Format("Cannot write to the registry key \"%s\": %s", {RootKeyName(root) + key, e.Message()});
+                    return false;
+                }
+                return true;
+            };
+            const bool written =
+                write(progIdKey + "\\CLSID", [&] { registry.WriteString("", GuidToString(addIn.ClassId)); }) &&
+                write(classKey, [&] { registry.WriteString("", module->AddInName); }) &&
+                write(classKey + "\\ProgID", [&] { registry.WriteString("", addIn.ProgId); }) &&
+                write(classKey + "\\InprocServer32", [&] { registry.WriteString("", CurrentModulePath()); }) &&
+                write(addInKey, [&] {
+                    registry.WriteString("FriendlyName", module->AddInName);
+                    registry.WriteString("Description", module->AddInName);
+                    registry.WriteInteger("LoadBehavior", 3);
+                    registry.WriteInteger("CommandLineSafe", 0);
+                });
+            return written ? S_OK : SELFREG_E_CLASS;
+        },
+        &cause);
+    if (FAILED(hr)) {
+        try {
+            LogError(lvError, std::string(unregister ? "DllUnregisterServer" : "DllRegisterServer") + " failed: " + cause);
+            if (error) *error = cause;
+        } catch (...) {
         }
-        if (!registry.OpenKey(progIdKey + "\\CLSID", true)) return SELFREG_E_CLASS;
-        registry.WriteString("", GuidToString(addIn.ClassId));
-        if (!registry.OpenKey(classKey, true)) return SELFREG_E_CLASS;
-        registry.WriteString("", module->AddInName);
-        if (!registry.OpenKey(classKey + "\\ProgID", true)) return SELFREG_E_CLASS;
-        registry.WriteString("", addIn.ProgId);
-        if (!registry.OpenKey(classKey + "\\InprocServer32", true)) return SELFREG_E_CLASS;
-        registry.WriteString("", CurrentModulePath());
-        if (!registry.OpenKey(addInKey, true)) return SELFREG_E_CLASS;
-        registry.WriteString("FriendlyName", module->AddInName);
-        registry.WriteString("Description", module->AddInName);
-        registry.WriteInteger("LoadBehavior", 3);
-        registry.WriteInteger("CommandLineSafe", 0);
-        return S_OK;
-    });
+    }
+    return hr;
 }
 
 }  // namespace kelvara

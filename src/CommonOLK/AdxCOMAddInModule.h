@@ -76,6 +76,7 @@ public:
 private:
     void Initialize();
     void RealizeCommandBars();
+    void RemoveCommandBars() noexcept;
 
     std::vector<std::unique_ptr<TadxComponent>> components_;
     olk::ComPtr<olk::IOutlookApplication> application_;
@@ -121,7 +122,10 @@ olk::HRESULT AdxDllGetClassObject(const TadxAddInClass& addIn, const olk::CLSID&
 olk::HRESULT AdxDllCanUnloadNow();
 // Writes (or deletes) the class, ProgID and Outlook add-in keys in the registry store: for all
 // users when the module's RegisterForAllUsers is set, else (or when perUser) for the current user.
-olk::HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser = false);
+// A failure is logged, and its cause in words (the key and the store's reason) goes to error.
+// Unregistering fails when a key stays; one that is not there counts as removed.
+olk::HRESULT AdxDllRegisterServer(const TadxAddInClass& addIn, bool unregister, bool perUser = false,
+                                  std::string* error = nullptr);
 
 }  // namespace kelvara
 

@@ -86,37 +86,68 @@ void TadxCommandBarControls::Realize(ICommandBarControls& hostControls)
     for (const auto& control : controls_) control->Realize(hostControls);
 }
 
+void TadxCommandBarControls::Unrealize() noexcept
+{
+    for (const auto& control : controls_) control->Unrealize();
+}
+
 namespace {
 
-// Adds the host's control of control's type and sets what every control has.
-ComPtr<ICommandBarControl> AddHostControl(const TadxCommandBarControl& control, ICommandBarControls& hostControls)
+// Removing the add-in's controls runs while it is switched off or freed: a refusal of the host
+// is logged and the rest is still removed.
+void LogRefused(HRESULT hr, const char* what, const std::string& caption) noexcept
 {
-    ComPtr<ICommandBarControl> host;
-    Check(hostControls.Add(HostControlType(control.ControlType()), true, host.put()), "a new control");
-    Check(host->put_Caption(control.Caption), "a caption");
-    Check(host->put_Tag(control.OfficeTag), "a tag");
-    Check(host->put_TooltipText(control.TooltipText), "a tooltip");
-    Check(host->put_DescriptionText(control.DescriptionText), "a description");
-    Check(host->put_BeginGroup(control.BeginGroup), "a group start");
-    Check(host->put_Visible(control.Visible), "a visibility");
-    return host;
+    try {
+        LogError(lvError, std::string("the host refused removing ") + what + " \"" + caption + "\": 0x" + HResultHex(hr));
+    } catch (...) {
+    }
 }
 
 }  // namespace
 
+ComPtr<ICommandBarControl> TadxCommandBarControl::AddHostControl(ICommandBarControls& hostControls)
+{
+    if (host_) Unrealize();
+    Check(hostControls.Add(HostControlType(ControlType()), true, host_.put()), "a new control");
+    Check(host_->put_Caption(Caption), "a caption");
+    Check(host_->put_Tag(OfficeTag), "a tag");
+    Check(host_->put_TooltipText(TooltipText), "a tooltip");
+    Check(host_->put_DescriptionText(DescriptionText), "a description");
+    Check(host_->put_BeginGroup(BeginGroup), "a group start");
+    Check(host_->put_Visible(Visible), "a visibility");
+    return host_;
+}
+
 void TadxCommandBarControl::Realize(ICommandBarControls& hostControls)
 {
-    AddHostControl(*this, hostControls);
+    AddHostControl(hostControls);
+}
+
+void TadxCommandBarControl::Unrealize() noexcept
+{
+    if (!host_) return;
+    if (const HRESULT hr = host_->Delete(); FAILED(hr)) LogRefused(hr, "the control", Caption);
+    host_.reset();
 }
 
 void TadxCommandBarButton::Realize(ICommandBarControls& hostControls)
 {
-    const auto button = AddHostControl(*this, hostControls).As<ICommandBarButton>();
+    const auto button = AddHostControl(hostControls).As<ICommandBarButton>();
     if (!button) throw Exception("the host's new button is no button");
     Check(button->put_Style(Style), "a button style");
     if (FaceId > 0) Check(button->put_FaceId(FaceId), "a face id");
-    std::uint32_t cookie = 0;
-    Check(button->Advise(MakeComObject<ButtonClickSink>(self_).get(), &cookie), "a click receiver");
+    Check(button->Advise(MakeComObject<ButtonClickSink>(self_).get(), &cookie_), "a click receiver");
+    hostButton_ = button;
+}
+
+void TadxCommandBarButton::Unrealize() noexcept
+{
+    // A host that keeps the control after all (it is shared) no longer calls into the add-in.
+    if (hostButton_) {
+        if (const HRESULT hr = hostButton_->Unadvise(cookie_); FAILED(hr)) LogRefused(hr, "the click receiver of", Caption);
+        hostButton_.reset();
+    }
+    TadxCommandBarControl::Unrealize();
 }
 
 void TadxCommandBarButton::Click()
@@ -126,22 +157,45 @@ void TadxCommandBarButton::Click()
 
 void TadxCommandBarPopup::Realize(ICommandBarControls& hostControls)
 {
-    const auto popup = AddHostControl(*this, hostControls).As<ICommandBarPopup>();
+    const auto popup = AddHostControl(hostControls).As<ICommandBarPopup>();
     if (!popup) throw Exception("the host's new pop-up is no pop-up");
     ComPtr<ICommandBarControls> inner;
     Check(popup->get_Controls(inner.put()), "the controls of a pop-up");
     controls_.Realize(*inner);
 }
 
+void TadxCommandBarPopup::Unrealize() noexcept
+{
+    controls_.Unrealize();
+    TadxCommandBarControl::Unrealize();
+}
+
 void TadxCommandBar::Realize(ICommandBars& hostBars)
 {
+    if (hostBar_) Unrealize();
     if (controls_.Count() == 0) return;
-    ComPtr<ICommandBar> bar;
-    if (FAILED(hostBars.Find(CommandBarName, bar.put())) || !bar) Check(hostBars.Add(CommandBarName, true, bar.put()), "a new bar");
-    Check(bar->put_Visible(Visible), "a bar's visibility");
+    if (FAILED(hostBars.Find(CommandBarName, hostBar_.put())) || !hostBar_) {
+        Check(hostBars.Add(CommandBarName, true, hostBar_.put()), "a new bar");
+        addedBar_ = true;
+    }
+    Check(hostBar_->put_Visible(Visible), "a bar's visibility");
     ComPtr<ICommandBarControls> hostControls;
-    Check(bar->get_Controls(hostControls.put()), "the controls of a bar");
+    Check(hostBar_->get_Controls(hostControls.put()), "the controls of a bar");
     controls_.Realize(*hostControls);
+}
+
+void TadxCommandBar::Unrealize() noexcept
+{
+    controls_.Unrealize();
+    // A bar that another add-in has put controls on meanwhile stays for them.
+    ComPtr<ICommandBarControls> left;
+    int count = 0;
+    if (hostBar_ && addedBar_ && SUCCEEDED(hostBar_->get_Controls(left.put())) && left &&
+        SUCCEEDED(left->get_Count(&count)) && count == 0) {
+        if (const HRESULT hr = hostBar_->Delete(); FAILED(hr)) LogRefused(hr, "the bar", CommandBarName);
+    }
+    hostBar_.reset();
+    addedBar_ = false;
 }
 
 }  // namespace kelvara

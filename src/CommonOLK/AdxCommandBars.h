@@ -6,18 +6,16 @@
 
 #include <QImage>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CommonOLK/AdxComponent.h"
+#include "olk/ComPtr.h"
+#include "olk/Office.h"
 
 namespace kelvara {
-
-namespace olk {
-struct ICommandBars;
-struct ICommandBarControls;
-}  // namespace olk
 
 enum TadxControlType { adxButton, adxEdit, adxDropdown, adxComboBox, adxPopup };
 // The names as the code writes them ("adxPopup").
@@ -45,6 +43,8 @@ public:
 
     // Builds the controls in the host's collection.
     void Realize(olk::ICommandBarControls& hostControls);
+    // Removes from the host what Realize built.
+    void Unrealize() noexcept;
 
 private:
     TadxComponent& owner_;
@@ -68,9 +68,16 @@ public:
     virtual TadxCommandBarControls* Controls() { return nullptr; }
     // Builds the control (and what it holds) in the host's collection.
     virtual void Realize(olk::ICommandBarControls& hostControls);
+    // Removes the host's control that Realize built, if any (logged when the host refuses).
+    virtual void Unrealize() noexcept;
+
+protected:
+    // Adds the host's control of this one's type with what every control has, kept for Unrealize.
+    olk::ComPtr<olk::ICommandBarControl> AddHostControl(olk::ICommandBarControls& hostControls);
 
 private:
     TadxControlType type_;
+    olk::ComPtr<olk::ICommandBarControl> host_;
 };
 
 class TadxCommandBarButton : public TadxCommandBarControl {
@@ -83,12 +90,15 @@ public:
     TadxClickEvent OnClick;
 
     void Realize(olk::ICommandBarControls& hostControls) override;
+    void Unrealize() noexcept override;
     // Runs OnClick (nothing when there is none).
     void Click();
 
 private:
     // The host's click receivers hold it weakly: a click after the button is gone does nothing.
     std::shared_ptr<TadxCommandBarButton*> self_ = std::make_shared<TadxCommandBarButton*>(this);
+    olk::ComPtr<olk::ICommandBarButton> hostButton_;  // while it has a click receiver there
+    std::uint32_t cookie_ = 0;
 };
 
 class TadxCommandBarPopup : public TadxCommandBarControl {
@@ -97,6 +107,7 @@ public:
 
     TadxCommandBarControls* Controls() override { return &controls_; }
     void Realize(olk::ICommandBarControls& hostControls) override;
+    void Unrealize() noexcept override;
 
 private:
     TadxCommandBarControls controls_{*this};
@@ -116,12 +127,18 @@ public:
     TadxCommandBarControls* Controls() { return &controls_; }
 
     // Builds the bar with its controls among a window's bars (the bar of that name when it exists).
-    // A bar without controls is not built.
+    // A bar without controls is not built. Built again, it first removes what it built before.
     void Realize(olk::ICommandBars& hostBars);
+    // Removes what Realize built from the host: its controls, and the bar when Realize added it.
+    // The add-in does this when it is switched off, so that a later connection builds the bar anew
+    // instead of beside controls whose add-in is gone.
+    void Unrealize() noexcept;
 
 private:
     TadxOlWindow window_;
     TadxCommandBarControls controls_{*this};
+    olk::ComPtr<olk::ICommandBar> hostBar_;
+    bool addedBar_ = false;
 };
 
 class TadxOlExplorerCommandBar : public TadxCommandBar {

@@ -32,6 +32,15 @@ std::string CommandBarControlBase<Interface>::CommonText() const
     return text;
 }
 
+template <class Interface>
+HRESULT CommandBarControlBase<Interface>::Delete()
+{
+    return parent_ && parent_->Remove(this) ? S_OK : E_UNEXPECTED;
+}
+
+template class CommandBarControlBase<ICommandBarButton>;
+template class CommandBarControlBase<ICommandBarPopup>;
+
 HRESULT CommandBarButton::Advise(ICommandBarButtonEvents* sink, std::uint32_t* cookie)
 {
     if (!sink || !cookie) return E_POINTER;
@@ -48,7 +57,9 @@ HRESULT CommandBarButton::Unadvise(std::uint32_t cookie)
 
 HRESULT CommandBarButton::Click()
 {
-    // A receiver may unadvise while it runs: call a copy.
+    // A receiver may unadvise, or delete the button, while it runs: call a copy, and keep the
+    // button until the last has run.
+    const ComPtr<CommandBarButton> self(this);
     const auto sinks = sinks_;
     HRESULT result = S_OK;
     for (const auto& [cookie, sink] : sinks) {
@@ -84,6 +95,15 @@ std::string CommandBarPopup::Describe() const
     }
 }
 
+CommandBarControls::~CommandBarControls()
+{
+    // A control the add-in still holds outlives its collection: it is in none now.
+    for (Entry& entry : entries_) {
+        if (entry.button) entry.button->SetParent(nullptr);
+        else entry.popup->SetParent(nullptr);
+    }
+}
+
 HRESULT CommandBarControls::get_Count(int* count)
 {
     if (!count) return E_POINTER;
@@ -111,8 +131,13 @@ HRESULT CommandBarControls::Add(int type, bool, ICommandBarControl** control)
     }
     return CallGuarded([&] {
         Entry entry;
-        if (type == msoControlButton) entry.button = MakeComObject<CommandBarButton>();
-        else entry.popup = MakeComObject<CommandBarPopup>(type);
+        if (type == msoControlButton) {
+            entry.button = MakeComObject<CommandBarButton>();
+            entry.button->SetParent(this);
+        } else {
+            entry.popup = MakeComObject<CommandBarPopup>(type);
+            entry.popup->SetParent(this);
+        }
         entries_.push_back(entry);
         return Item(static_cast<int>(entries_.size()), control);
     });
@@ -142,7 +167,25 @@ CommandBarButton* CommandBarControls::Find(const std::string& key)
     return nullptr;
 }
 
-CommandBar::CommandBar(std::string name) : name_(std::move(name)), controls_(MakeComObject<CommandBarControls>()) {}
+bool CommandBarControls::Remove(const ICommandBarControl* control)
+{
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& entry) {
+        return entry.button ? static_cast<const ICommandBarControl*>(entry.button.get()) == control
+                            : static_cast<const ICommandBarControl*>(entry.popup.get()) == control;
+    });
+    if (found == entries_.end()) return false;
+    // Released outside the collection's vector: the control's last reference may go here.
+    const Entry removed = *found;
+    entries_.erase(found);
+    if (removed.button) removed.button->SetParent(nullptr);
+    else removed.popup->SetParent(nullptr);
+    return true;
+}
+
+CommandBar::CommandBar(std::string name, CommandBars* owner)
+    : name_(std::move(name)), owner_(owner), controls_(MakeComObject<CommandBarControls>())
+{
+}
 
 HRESULT CommandBar::get_Name(std::string* name)
 {
@@ -166,6 +209,16 @@ HRESULT CommandBar::put_Visible(bool visible)
 HRESULT CommandBar::get_Controls(ICommandBarControls** controls)
 {
     return ReturnInterface<ICommandBarControls>(controls_.get(), controls);
+}
+
+HRESULT CommandBar::Delete()
+{
+    return owner_ && owner_->Remove(this) ? S_OK : E_UNEXPECTED;
+}
+
+CommandBars::~CommandBars()
+{
+    for (const auto& bar : bars_) bar->SetOwner(nullptr);
 }
 
 HRESULT CommandBars::get_Count(int* count)
@@ -197,7 +250,7 @@ HRESULT CommandBars::Add(const std::string& name, bool, ICommandBar** bar)
     if (!bar) return E_POINTER;
     *bar = nullptr;
     return CallGuarded([&] {
-        bars_.push_back(MakeComObject<CommandBar>(name));
+        bars_.push_back(MakeComObject<CommandBar>(name, this));
         return ReturnInterface<ICommandBar>(bars_.back().get(), bar);
     });
 }
@@ -208,6 +261,16 @@ void CommandBars::Print(std::string& out, const std::string& window) const
         out += window + " bar \"" + bar->Name() + "\"" + (bar->Visible() ? "" : " hidden") + "\n";
         bar->Controls().Print(out, "  ");
     }
+}
+
+bool CommandBars::Remove(const CommandBar* bar)
+{
+    const auto found = std::find_if(bars_.begin(), bars_.end(), [&](const auto& b) { return b.get() == bar; });
+    if (found == bars_.end()) return false;
+    const ComPtr<CommandBar> removed = *found;
+    bars_.erase(found);
+    removed->SetOwner(nullptr);
+    return true;
 }
 
 CommandBarButton* CommandBars::FindButton(const std::string& key)

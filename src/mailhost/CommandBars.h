@@ -34,6 +34,10 @@ public:
     olk::HRESULT put_BeginGroup(bool beginGroup) override { return Put(beginGroup_, beginGroup); }
     olk::HRESULT get_Visible(bool* visible) override { return Get(visible_, visible); }
     olk::HRESULT put_Visible(bool visible) override { return Put(visible_, visible); }
+    olk::HRESULT Delete() override;
+
+    // The collection that holds the control; nullptr once it is deleted or the collection is gone.
+    void SetParent(CommandBarControls* parent) { parent_ = parent; }
 
     int Type() const { return type_; }
     const std::string& Caption() const { return caption_; }
@@ -56,6 +60,7 @@ protected:
     std::string CommonText() const;
 
     int type_;
+    CommandBarControls* parent_ = nullptr;
     std::string caption_, tag_, tooltip_, description_;
     bool beginGroup_ = false;
     bool visible_ = true;
@@ -99,6 +104,9 @@ private:
 // The controls of a bar or a pop-up.
 class CommandBarControls : public olk::ComObject<olk::ICommandBarControls> {
 public:
+    CommandBarControls() = default;
+    ~CommandBarControls() override;
+
     olk::HRESULT get_Count(int* count) override;
     olk::HRESULT Item(int index, olk::ICommandBarControl** control) override;
     olk::HRESULT Add(int type, bool temporary, olk::ICommandBarControl** control) override;
@@ -107,6 +115,8 @@ public:
     void Print(std::string& out, const std::string& indent) const;
     // The first button, at any depth, whose caption (without its "&" marks) or tag is key.
     CommandBarButton* Find(const std::string& key);
+    // Takes control out of the collection; false when it is not in it.
+    bool Remove(const olk::ICommandBarControl* control);
 
     struct Entry {
         olk::ComPtr<CommandBarButton> button;
@@ -118,27 +128,36 @@ private:
     std::vector<Entry> entries_;
 };
 
+class CommandBars;
+
 class CommandBar : public olk::ComObject<olk::ICommandBar> {
 public:
-    explicit CommandBar(std::string name);
+    CommandBar(std::string name, CommandBars* owner);
 
     olk::HRESULT get_Name(std::string* name) override;
     olk::HRESULT get_Visible(bool* visible) override;
     olk::HRESULT put_Visible(bool visible) override;
     olk::HRESULT get_Controls(olk::ICommandBarControls** controls) override;
+    olk::HRESULT Delete() override;
 
     const std::string& Name() const { return name_; }
     bool Visible() const { return visible_; }
     CommandBarControls& Controls() { return *controls_; }
+    // The bars that hold this one; nullptr once it is deleted or they are gone.
+    void SetOwner(CommandBars* owner) { owner_ = owner; }
 
 private:
     std::string name_;
+    CommandBars* owner_;
     bool visible_ = true;
     olk::ComPtr<CommandBarControls> controls_;
 };
 
 class CommandBars : public olk::ComObject<olk::ICommandBars> {
 public:
+    CommandBars() = default;
+    ~CommandBars() override;
+
     olk::HRESULT get_Count(int* count) override;
     olk::HRESULT Item(int index, olk::ICommandBar** bar) override;
     olk::HRESULT Find(const std::string& name, olk::ICommandBar** bar) override;
@@ -147,6 +166,8 @@ public:
     // Every bar as a tree under a line naming the window kind.
     void Print(std::string& out, const std::string& window) const;
     CommandBarButton* FindButton(const std::string& key);
+    // Takes bar out of the window's bars; false when it is not among them.
+    bool Remove(const CommandBar* bar);
     const std::vector<olk::ComPtr<CommandBar>>& Bars() const { return bars_; }
 
 private:

@@ -103,6 +103,9 @@ struct ICommandBarControl : IUnknown {
     virtual HRESULT put_BeginGroup(bool beginGroup) = 0;
     virtual HRESULT get_Visible(bool* visible) = 0;
     virtual HRESULT put_Visible(bool visible) = 0;
+    // Removes the control (with what a pop-up holds) from its bar or pop-up; the host drops its
+    // click receivers. E_UNEXPECTED when it is no longer in one.
+    virtual HRESULT Delete() = 0;
 };
 
 // Receives the clicks of a button.
@@ -155,6 +158,9 @@ struct ICommandBar : IUnknown {
     virtual HRESULT get_Visible(bool* visible) = 0;
     virtual HRESULT put_Visible(bool visible) = 0;
     virtual HRESULT get_Controls(ICommandBarControls** controls) = 0;
+    // Removes the bar, with its controls, from the window's bars. E_UNEXPECTED when it is no
+    // longer among them.
+    virtual HRESULT Delete() = 0;
 };
 
 struct ICommandBars : IUnknown {

@@ -52,6 +52,11 @@ LoadedHive LoadHive(HKEY root)
     return result;
 }
 
+std::string ReadOnlyHiveMessage(HKEY root)
+{
+    return Format("The registry hive %s is read only.", {RootKeyName(root)});
+}
+
 [[noreturn]] void RaiseSetFailed(std::string_view name, std::string_view reason)
 {
     throw ERegistryException(Format("Failed to set data for '%s': %s", {name, reason}));
@@ -64,7 +69,7 @@ void ModifyHive(HKEY root, Change change)
 {
     const std::string file = RegistryHiveFileName(root);
     if (!IsUserHive(root) || file.empty())
-        throw ERegistryException(Format("The registry hive %s is read only.", {RootKeyName(root)}));
+        throw ERegistryException(ReadOnlyHiveMessage(root));
     try {
         if (!ForceDirectories(ExtractFileDir(file)))
             throw ERegistryException(Format("Cannot create the folder of the registry file \"%s\".", {file}));
@@ -156,8 +161,12 @@ bool TRegistry::Writable() const
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate)
 {
+    lastError_.clear();
     const bool wantsWrite = (access_ & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
-    if ((wantsWrite || canCreate) && !IsUserHive(rootKey_)) return false;
+    if ((wantsWrite || canCreate) && !IsUserHive(rootKey_)) {
+        lastError_ = ReadOnlyHiveMessage(rootKey_);
+        return false;
+    }
     const std::string path = Resolve(key);
     if (!KeyExists("\\" + path) && !(canCreate && CreateKey("\\" + path))) return false;
     currentPath_ = path;
@@ -190,8 +199,12 @@ bool TRegistry::KeyExists(std::string_view key) const
 
 bool TRegistry::CreateKey(std::string_view key)
 {
+    lastError_.clear();
     const std::string path = Resolve(key);
-    if (!IsStorableKeyPath(path)) return false;
+    if (!IsStorableKeyPath(path)) {
+        lastError_ = "The key's name is not one line of UTF-8 text, or it nests too deeply.";
+        return false;
+    }
     try {
         ModifyHive(rootKey_, [&](RegistryHive& hive) {
             if (hive.FindKey(path)) return false;
@@ -199,18 +212,21 @@ bool TRegistry::CreateKey(std::string_view key)
             return true;
         });
         return true;
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        lastError_ = e.Message();
         return false;
     }
 }
 
 bool TRegistry::DeleteKey(std::string_view key)
 {
+    lastError_.clear();
     const std::string path = Resolve(key);
     bool deleted = false;
     try {
         ModifyHive(rootKey_, [&](RegistryHive& hive) { return deleted = hive.DeleteKey(path); });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        lastError_ = e.Message();
         return false;
     }
     return deleted;
@@ -320,14 +336,19 @@ void TRegistry::WriteBinaryData(std::string_view name, std::string_view bytes)
 
 bool TRegistry::DeleteValue(std::string_view name)
 {
-    if (!Writable()) return false;
+    lastError_.clear();
+    if (!Writable()) {
+        lastError_ = IsUserHive(rootKey_) ? "The key is open for reading only." : ReadOnlyHiveMessage(rootKey_);
+        return false;
+    }
     bool deleted = false;
     try {
         ModifyHive(rootKey_, [&](RegistryHive& hive) {
             RegistryKey* key = hive.FindKey(currentPath_);
             return deleted = key && key->DeleteValue(name);
         });
-    } catch (const ERegistryException&) {
+    } catch (const ERegistryException& e) {
+        lastError_ = e.Message();
         return false;
     }
     return deleted;

@@ -81,6 +81,10 @@ public:
     bool KeyExists(std::string_view key) const;
     bool CreateKey(std::string_view key);
     bool DeleteKey(std::string_view key);  // with its subkeys
+    // Why the last OpenKey, CreateKey, DeleteKey or DeleteValue that answered false did so, in
+    // words ("The registry hive HKEY_LOCAL_MACHINE is read only." ...); empty after one that
+    // succeeded, and when a key or value to open or delete was not there.
+    const std::string& LastErrorMsg() const { return lastError_; }
 
     bool ValueExists(std::string_view name) const;
     TRegDataType GetDataType(std::string_view name) const;
@@ -117,6 +121,7 @@ private:
     std::string currentPath_;
     bool open_ = false;
     bool readOnly_ = false;
+    std::string lastError_;
 };
 
 }  // namespace kelvara::platform

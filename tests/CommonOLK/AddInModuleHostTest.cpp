@@ -131,6 +131,21 @@ TEST_F(AddInModuleHostTest, CommandBarsInEitherOrderOfEvents)
     EXPECT_THAT(AddInLog(), HasSubstr("Error setting outlook version"));
 }
 
+// Switched off, the module takes its controls and the bar it added out of the host's windows;
+// switched on again it builds them as at a first start (tags from 2 again), and they answer.
+TEST_F(AddInModuleHostTest, SwitchedOffAndOnTheCommandBarsAreBuiltOnce)
+{
+    const fs::path script = root().writeFile("script.txt", "reload\nbars\nclick Zone Info\n");
+    for (const auto& [version, bars] : {std::pair{"11.0.0.0", kBars2003}, std::pair{"12.0.0.0", kBars2007}}) {
+        SCOPED_TRACE(version);
+        const ProgramRun run = Host({"--version", version, "--inspector", "--mail", Mail(), "run", script.string()});
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_THAT(run.out, ::testing::StartsWith(bars));
+        EXPECT_EQ(run.out.substr(std::string(bars).size()), "addin: zone info from a command bar\n");
+    }
+    EXPECT_THAT(AddInLog(), Not(HasSubstr("refused")));
+}
+
 constexpr char kExplorerRibbon[] = R"(<?xml version="1.0"?>
 <customUI xmlns="http://schemas.microsoft.com/office/2009/07/customui">
   <ribbon>

@@ -136,6 +136,9 @@ TEST_F(RegistryTest, TheMachineHiveIsReadOnly)
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion", false));  // full access asked
     EXPECT_FALSE(reg.OpenKey("SOFTWARE\\New", true));
+    EXPECT_EQ(reg.LastErrorMsg(), "The registry hive HKEY_LOCAL_MACHINE is read only.");
+    EXPECT_FALSE(reg.DeleteKey("SOFTWARE\\Microsoft"));
+    EXPECT_EQ(reg.LastErrorMsg(), "The registry hive HKEY_LOCAL_MACHINE is read only.");
     ASSERT_TRUE(reg.OpenKeyReadOnly("software\\microsoft\\windows\\currentversion"));
     EXPECT_EQ(reg.ReadString("ProgramFilesDir"), "/opt");
     EXPECT_THROW(reg.WriteString("ProgramFilesDir", "/usr"), ERegistryException);
@@ -171,6 +174,7 @@ TEST_F(RegistryTest, ADamagedFileReadsAsEmptyAndIsNeverRewritten)
         TRegistry reg;
         EXPECT_FALSE(reg.KeyExists("S"));
         EXPECT_FALSE(reg.OpenKey("Software\\New", true));
+        EXPECT_NE(reg.LastErrorMsg().find(c.reason), std::string::npos) << reg.LastErrorMsg();
         try {
             reg.WriteString("a", "b");  // at the root
             ADD_FAILURE() << "no exception";
@@ -190,9 +194,13 @@ TEST_F(RegistryTest, ADamagedFileReadsAsEmptyAndIsNeverRewritten)
 
 TEST_F(RegistryTest, AFailedWriteNamesTheFileAndChangesNothing)
 {
-    SetRegistryFolder(root().unwritablePath().string());
     TRegistry reg;
+    ASSERT_TRUE(reg.CreateKey("Software\\X"));
+    EXPECT_FALSE(reg.DeleteKey("Software\\Y"));
+    EXPECT_EQ(reg.LastErrorMsg(), "");  // nothing to delete is no failure of the store
+    SetRegistryFolder(root().unwritablePath().string());
     EXPECT_FALSE(reg.OpenKey("Software\\X", true));
+    EXPECT_NE(reg.LastErrorMsg().find(root().unwritablePath().string()), std::string::npos) << reg.LastErrorMsg();
     try {
         reg.WriteString("a", "b");
         ADD_FAILURE() << "no exception";

@@ -95,6 +95,13 @@ TQtMessageDialogs gDialogs;
 // The units while the library is in use.
 platform::UnitInitList* gUnits = nullptr;
 
+// Why the switch file could not be written when the units last started; empty when it could.
+std::string& SwitchWriteProblem()
+{
+    static std::string problem;
+    return problem;
+}
+
 // Registers a factory in the registry store, as the add-in pack does for each factory of a server.
 class TDummyComServer {
 public:
@@ -103,8 +110,9 @@ public:
         const char* name = unregister ? "FactoryUnRegister" : "FactoryRegister";
         LogInfo(name);
         try {
-            const HRESULT hr = AdxDllRegisterServer(factory, unregister, true);
-            if (FAILED(hr)) throw EOleSysError(std::string(name) + " failed: 0x" + HResultHex(hr), hr);
+            std::string cause;
+            const HRESULT hr = AdxDllRegisterServer(factory, unregister, true, &cause);
+            if (FAILED(hr)) throw EOleSysError(std::string(name) + " failed: " + cause + " (0x" + HResultHex(hr) + ")", hr);
         } catch (const std::exception& e) {
             ReportError(&e, std::string("error in ") + name);
             throw;
@@ -146,7 +154,7 @@ void StartKvrOutlook() noexcept
     } catch (...) {
         std::fprintf(stderr, "KvrOutlook: starting the units failed\n");
     }
-    WriteRegistrationSwitchIfMissing(RegistrationSwitchFileName(platform::CurrentModulePath()));
+    SwitchWriteProblem() = WriteRegistrationSwitchIfMissing(RegistrationSwitchFileName(platform::CurrentModulePath()));
 }
 
 void EndKvrOutlook() noexcept
@@ -193,20 +201,43 @@ HRESULT KvrDllRegisterServer(bool unregister) noexcept
     HRESULT result = E_FAIL;
     return CallGuarded([&] {
         LogInfo(entry + " called");
+        bool perUser = false;
+        std::string machineWide;  // why the registration is for all users
         try {
             if (!gFactory) throw Exception("the add-in's units did not start");
-            if (RegistersPerUser(RegistrationSwitchFileName(platform::CurrentModulePath()))) {
+            const std::string switchFile = RegistrationSwitchFileName(platform::CurrentModulePath());
+            perUser = RegistersPerUser(switchFile, &machineWide);
+            if (perUser) {
                 LogInfo(unregister ? "uninstalling as regular user" : "installing as regular user");
                 TDummyComServer().FactoryRegister(*gFactory, unregister);
                 result = S_OK;
             } else {
                 LogInfo(unregister ? "uninstalling as admin user" : "installing as admin user");
+                if (!SwitchWriteProblem().empty()) machineWide += ": it cannot be written: " + SwitchWriteProblem();
             }
         } catch (const std::exception& e) {
             ReportError(&e, "error in " + entry);
         }
         LogInfo(entry + (unregister ? " partial result is S_OK> " : " partial result is S_OK? ") + BoolText(result == S_OK));
-        if (result != S_OK && gFactory) result = AdxDllRegisterServer(*gFactory, unregister, false);
+        if (result != S_OK && gFactory) {
+            std::string cause;
+            const HRESULT standard = AdxDllRegisterServer(*gFactory, unregister, false, &cause);
+            if (!perUser) {
+                result = standard;
+                // A per-user failure was reported above; this one is told here, with the reason
+                // the registration was for all users.
+                if (FAILED(result)) {
+                    ReportError(nullptr, (unregister ? "Unregistering the add-in for all users failed: "
+                                                     : "Registering the add-in for all users failed: ") +
+                                             cause + (unregister ? "\r\nIt unregisters" : "\r\nIt registers") +
+                                             " for all users because " + machineWide + ".");
+                }
+            } else if (!unregister && SUCCEEDED(standard)) {
+                // Registered for all users after all. An unregistration that failed for the user
+                // stays a failure: the entries it left are what the host still loads.
+                result = standard;
+            }
+        }
         // A registration tool unloads the library next.
         if (AdxDllCanUnloadNow() == S_OK) EndKvrOutlook();
         return result;

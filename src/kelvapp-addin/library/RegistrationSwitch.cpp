@@ -57,26 +57,41 @@ std::string RegistrationSwitchFileName(std::string_view libraryPath)
     return ChangeFileExt(libraryPath, ".ini");
 }
 
-void WriteRegistrationSwitchIfMissing(const std::string& fileName) noexcept
+std::string WriteRegistrationSwitchIfMissing(const std::string& fileName) noexcept
 {
     try {
         struct stat status{};
-        if (lstat(fileName.c_str(), &status) == 0) return;
+        if (lstat(fileName.c_str(), &status) == 0) return {};
         CreateWhole(fileName, RegistrationSwitchContent);
+        return {};
     } catch (const std::exception& e) {
-        LogError(lvError, "The registration switch \"" + fileName + "\" cannot be written; registration stays machine-wide", e);
+        try {
+            LogError(lvError, "The registration switch \"" + fileName + "\" cannot be written; registration stays machine-wide", e);
+            return e.what();
+        } catch (...) {
+            return {};
+        }
     }
 }
 
-bool RegistersPerUser(const std::string& fileName) noexcept
+bool RegistersPerUser(const std::string& fileName, std::string* why) noexcept
 {
     try {
         struct stat status{};
-        if (stat(fileName.c_str(), &status) != 0) return false;
+        if (stat(fileName.c_str(), &status) != 0) {
+            if (why) *why = "the registration switch \"" + fileName + "\" does not exist";
+            return false;
+        }
         const TQVMemIniFile file(fileName);
-        return AnsiSameText(Trim(file.ReadString("Config", "Privileges", "")), "USER");
+        if (AnsiSameText(Trim(file.ReadString("Config", "Privileges", "")), "USER")) return true;
+        if (why) *why = "the registration switch \"" + fileName + "\" does not say \"Privileges=User\" in its section \"Config\"";
+        return false;
     } catch (const std::exception& e) {
-        LogError(lvError, "The registration switch \"" + fileName + "\" cannot be read; registration is machine-wide", e);
+        try {
+            LogError(lvError, "The registration switch \"" + fileName + "\" cannot be read; registration is machine-wide", e);
+            if (why) *why = "the registration switch \"" + fileName + "\" cannot be read: " + e.what();
+        } catch (...) {
+        }
         return false;
     }
 }

@@ -17,12 +17,14 @@ inline constexpr std::string_view RegistrationSwitchContent = "[Config] \r\nPriv
 
 // Writes the switch file with RegistrationSwitchContent unless a file of that name (or a link, a
 // folder ...) exists. The file appears whole or not at all; a folder that cannot take it leaves
-// registration machine-wide (logged). Raises nothing.
-void WriteRegistrationSwitchIfMissing(const std::string& fileName) noexcept;
+// registration machine-wide (logged). Raises nothing; answers why the file could not be written,
+// in words, or nothing when it exists or was written.
+std::string WriteRegistrationSwitchIfMissing(const std::string& fileName) noexcept;
 
 // Whether registration is per user: the file exists and its "Privileges" key of the section
 // "Config" (both without regard to case) is "User" in any case, blanks around it ignored. A file
-// that cannot be read counts as machine-wide (logged).
-bool RegistersPerUser(const std::string& fileName) noexcept;
+// that cannot be read counts as machine-wide (logged). When the answer is false and why is given,
+// it receives the reason in words, naming the file.
+bool RegistersPerUser(const std::string& fileName, std::string* why = nullptr) noexcept;
 
 }  // namespace kelvara

@@ -159,6 +159,9 @@ TEST_F(KvrOutlookHostTest, SwitchFileDecidesPerUserRegistration)
             EXPECT_NE(run.code, 0);
             EXPECT_THAT(log, HasSubstr("installing as admin user"));
             EXPECT_THAT(log, HasSubstr("DllRegisterServer partial result is S_OK? False"));
+            EXPECT_THAT(run.out, HasSubstr("Registering the add-in for all users failed: "));
+            EXPECT_THAT(run.out, HasSubstr("It registers for all users because the registration switch \"" +
+                                           Switch().string() + "\" does not say"));
             EXPECT_FALSE(UserKeyExists());
         }
     }
@@ -310,6 +313,104 @@ TEST_F(KvrOutlookHostTest, SwitchedOffAndOnItLogsToTheSamePlace)
          at = log.find("KvrOutlook_IMPL - init - done", at + 1))
         ++starts;
     EXPECT_EQ(starts, 2u);
+}
+
+// Switched off and on in a mail program with command bars, the add-in takes its controls out of
+// the host's bars and builds them anew: one menu per bar, with the tags of a first start, whose
+// commands answer.
+TEST_F(KvrOutlookHostTest, SwitchedOffAndOnInACommandBarHostItHasOneWorkingMenu)
+{
+    Register();
+    struct Case {
+        const char* version;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"11.0", {"--version", "11.0", "--inspector"}},  // both bars, the inspector's clicked first
+        {"12.0", {"--version", "12.0"}},                 // the explorer's bar only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        fs::remove(AddInLogFile());
+        std::vector<std::string> options = c.options;
+        options.insert(options.end(), {"--mail", Mail("rfc5322-a1-1.eml")});
+        const ProgramRun run = Script("bars\nreload\nbars\nclick About...\nclick Zone Information...\n", options);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const std::string head = "explorer bar \"Kelvara\"\n";
+        const std::size_t first = run.out.find(head);
+        const std::size_t second = run.out.find(head, first + 1);
+        ASSERT_NE(second, std::string::npos) << run.out;
+        const std::size_t end = run.out.find("\n[", second);
+        ASSERT_NE(end, std::string::npos) << run.out;
+        const std::string before = run.out.substr(first, second - first);
+        const std::string after = run.out.substr(second, end + 1 - second);
+        EXPECT_EQ(after, before);
+        if (std::string(c.version) == "11.0") EXPECT_EQ(after, Golden("bars-2003.txt"));
+        EXPECT_EQ(after.find("popup \"Kelvara\""), after.rfind("popup \"Kelvara\"", after.find("inspector bar")));
+        EXPECT_THAT(run.out.substr(end), HasSubstr("[form] About Kelvara"));
+        EXPECT_THAT(run.out.substr(end), HasSubstr("UTC-0600 (may contain DST. Select location to apply DST rules.)"));
+        EXPECT_THAT(AddInLog(), Not(HasSubstr("refused")));
+    }
+}
+
+// The user's registry store refuses to change, for root too: its lock file's name is taken by a
+// folder. The unregistration fails and says why; the add-in stays registered and still loads.
+TEST_F(KvrOutlookHostTest, UnregisteringFromAStoreThatCannotChangeFailsWithItsCause)
+{
+    Register();
+    const fs::path lock = root() / "home/.config/kelvara/registry/HKEY_CURRENT_USER.reg.lock";
+    fs::remove(lock);
+    fs::create_directory(lock);
+    const ProgramRun run = Host({"unregister", Library().string()});
+    EXPECT_NE(run.code, 0);
+    EXPECT_THAT(run.out, Not(HasSubstr("succeeded")));
+    EXPECT_THAT(run.err, HasSubstr("DllUnregisterServer in \"" + Library().string() + "\" failed"));
+    EXPECT_THAT(run.out, HasSubstr("[message box]"));
+    EXPECT_THAT(run.out, HasSubstr("FactoryUnRegister failed: Cannot delete the registry key "
+                                   "\"HKEY_CURRENT_USER\\Software\\Microsoft\\Office\\Outlook\\AddIns\\KvrOutlook.KvrAddIn\": "
+                                   "Cannot open the lock file \"" +
+                                   lock.string() + "\""));
+    EXPECT_THAT(AddInLog(), HasSubstr("DllUnregisterServer partial result is S_OK> False"));
+    EXPECT_TRUE(UserKeyExists());
+    EXPECT_THAT(Host({"ribbon", "Microsoft.Outlook.Explorer"}).out, HasSubstr("label=\"Zone Information...\""));
+    const ProgramRun reregister = Host({"register", Library().string()});
+    EXPECT_NE(reregister.code, 0);
+    EXPECT_THAT(reregister.err, HasSubstr("DllRegisterServer in \"" + Library().string() + "\" failed"));
+    EXPECT_THAT(reregister.out, HasSubstr("FactoryRegister failed: Cannot write to the registry key "
+                                          "\"HKEY_CURRENT_USER\\Software\\Classes\\KvrOutlook.KvrAddIn\\CLSID\": "
+                                          "Failed to set data for '': Cannot open the lock file \"" +
+                                          lock.string() + "\""));
+
+    fs::remove(lock);
+    const ProgramRun again = Host({"unregister", Library().string()});
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_FALSE(UserKeyExists());
+}
+
+// An install folder nobody may write, root included (mounted read only in a namespace of the
+// host's own): the library cannot write its switch, so it registers for all users, which the
+// machine's store refuses; the failure names both causes in words.
+TEST_F(KvrOutlookHostTest, RegisteringFromAnInstallFolderThatCannotBeWrittenFailsWithItsCause)
+{
+    const auto readOnly = [&](const fs::path& folder, std::vector<std::string> args) {
+        args.insert(args.begin(), {"unshare", "--map-root-user", "--mount", "sh", "-c",
+                                   "mount --bind -o ro \"$1\" \"$1\" && shift && exec \"$@\"", "sh", folder.string(),
+                                   KVR_MAILHOST});
+        return test::RunProgram(std::move(args), root().path());
+    };
+    if (readOnly(Install() / "x64", {"bars"}).code != 0) GTEST_SKIP() << "no namespace of its own to mount a folder read only";
+
+    const ProgramRun run = readOnly(Install() / "x64", {"register", Library().string()});
+    EXPECT_NE(run.code, 0);
+    EXPECT_FALSE(fs::exists(Switch()));
+    EXPECT_THAT(run.err, HasSubstr("DllRegisterServer in \"" + Library().string() + "\" failed: 0x80040201"));
+    EXPECT_THAT(run.out, HasSubstr("[message box]"));
+    EXPECT_THAT(run.out, HasSubstr("Registering the add-in for all users failed: Cannot create the registry key "
+                                   "\"HKEY_LOCAL_MACHINE\\Software\\Classes\\KvrOutlook.KvrAddIn\\CLSID\": "
+                                   "The registry hive HKEY_LOCAL_MACHINE is read only."));
+    EXPECT_THAT(run.out, HasSubstr("It registers for all users because the registration switch \"" + Switch().string() +
+                                   "\" does not exist: it cannot be written: "));
+    EXPECT_FALSE(UserKeyExists());
 }
 
 // The add-in's units start when the host loads it and end when the host is done with it: those
