@@ -385,7 +385,10 @@ bool ForceDirectoriesLogged(const std::string& folder)
     try {
         errno = 0;
         if (platform::ForceDirectories(folder)) return true;
-        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), TSystemError{errno});
+        // Kept for the caller, who may name the reason: logging may change errno.
+        const int error = errno;
+        TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), TSystemError{error});
+        errno = error;
         return false;
     } catch (const std::exception& e) {
         TLogger::GetLogger()->logError(Format("cannot force directories for %s", {folder}), &e);
@@ -464,7 +467,10 @@ std::string TRegistration::userFolder()
     const std::string folder = documents + "Quorvane/" + programName + "/";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        ForceDirectoriesLogged(folder);
+        // The reason it cannot be made (a Documents folder that may not be written), not the
+        // change of folder that would fail after it.
+        if (!ForceDirectoriesLogged(folder))
+            throw EInOutError("Cannot create folder \"" + folder + "\": " + SysErrorMessage(errno ? errno : ENOTDIR));
         std::filesystem::current_path(folder, ec);
         if (ec) throw EInOutError("Cannot change to folder \"" + folder + "\": " + ec.message());
     }

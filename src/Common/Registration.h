@@ -181,8 +181,8 @@ std::string ExcludeTrailingX64Folder(std::string_view folder);
 // nobody), else userFolder + "Languages/".
 std::string LanguageFolderOf(std::string_view userFolder);
 
-// Creates folder and its parents; a failure is logged, an exception on the way raised as
-// "Unable to create directory <folder>".
+// Creates folder and its parents; a failure is logged and answered false with errno kept (0 when
+// a file stands in the way), an exception on the way raised as "Unable to create directory <folder>".
 bool ForceDirectoriesLogged(const std::string& folder);
 
 // The single-instance check: holds the named mutexes name and "Global\" + name until exit (or

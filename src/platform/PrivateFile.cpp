@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/FileSizeLimit.h"
 
 namespace kelvara::platform {
 
@@ -114,7 +115,7 @@ int AppendWhole(int fd, std::initializer_list<std::string_view> parts)
         if (end >= written) {
             (void)::ftruncate(fd, end - written);
         }
-        return ENOSPC;
+        return ShortWriteError(end);
     }
     return code;
 }

@@ -27,8 +27,8 @@ int OpenPrivateFile(const std::string& path, int flags);
 bool ForceDirectories(const std::string& dir);
 // Appends the parts to the file open at fd (with O_APPEND) in one write, so that other processes
 // appending to the same file see them whole. What a short write (a full disk) put into the file is
-// cut off again: no part of them stays behind. Answers 0, or the errno of the failure (ENOSPC for a
-// short write); only interrupted writes are tried again.
+// cut off again: no part of them stays behind. Answers 0, or the errno of the failure (for a short
+// write EFBIG at the file-size limit, else ENOSPC); only interrupted writes are tried again.
 int AppendWhole(int fd, std::initializer_list<std::string_view> parts);
 // Appends data to path with AppendWhole, creating the file (0600) when missing. Raises EInOutError.
 void AppendFile(const std::string& path, std::string_view data);

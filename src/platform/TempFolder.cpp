@@ -26,8 +26,9 @@ bool IsPrivateFolder(const std::string& path)
 
 namespace {
 
-// The private folder, created when missing; empty when it cannot be created, with the reason (the
-// folder that could not be made and why) in notCreated. A folder that exists but is not ours raises.
+// The private folder, created when missing; empty when it cannot be had, with the reason (the
+// folder that could not be made or used, and why) in notCreated. What stands at its name and is
+// not a folder of ours (left by a run as root, a file, a link) is neither used nor followed.
 std::string MakePrivate(const fs::path& folder, std::string& notCreated)
 {
     // Parents we create under the home folder (~/.cache itself, often) are private too.
@@ -43,11 +44,13 @@ std::string MakePrivate(const fs::path& folder, std::string& notCreated)
     }
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        throw Exception("The temporary folder " + folder.string() + " is not a folder of this user");
+        notCreated = "The temporary folder " + folder.string() + " is not a folder of this user";
+        return {};
     }
     // Ours but opened up (by hand, or by an old umask): close it again.
     if ((st.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-        throw Exception("Cannot protect the temporary folder " + folder.string() + ": " + SysErrorMessage(errno));
+        notCreated = "Cannot protect the temporary folder " + folder.string() + ": " + SysErrorMessage(errno);
+        return {};
     }
     return folder.string();
 }
@@ -56,8 +59,9 @@ std::string MakePrivate(const fs::path& folder, std::string& notCreated)
 
 std::string PrivateTempFolder()
 {
-    // Where the cache folder cannot be written (read-only, or a file in its place), a fresh folder of
-    // the system's temporary folder serves this run.
+    // Where the cache folder cannot be written (read-only, or a file in its place) or its
+    // kelvara-temp is not ours (left by a run as root), a fresh folder of the system's temporary
+    // folder serves this run.
     std::string notCreated;
     if (const std::string cache = XdgCacheHome(); !cache.empty()) {
         if (std::string folder = MakePrivate(fs::path(cache) / "kelvara-temp", notCreated); !folder.empty()) {

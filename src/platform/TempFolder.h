@@ -13,9 +13,9 @@ namespace kelvara::platform {
 KELVARA_EXCEPTION(EOSError, Exception);
 
 // The default private folder: <XDG_CACHE_HOME or ~/.cache>/kelvara-temp, created if needed. Without
-// any home folder, or where that folder cannot be created, a fresh folder with a random name in the
-// system's temporary folder (TMPDIR, else /tmp). Raises Exception when the folder exists but belongs
-// to someone else or is not a folder, and, naming each folder and why, when neither can be created.
+// any home folder, or where that folder cannot be created or is no folder of this user (another
+// user's, a file, a link), a fresh folder with a random name in the system's temporary folder
+// (TMPDIR, else /tmp), one a run. Raises Exception, naming each folder and why, when neither can be had.
 std::string PrivateTempFolder();
 // True for an existing folder (not a link) owned by this user that nobody else may enter.
 bool IsPrivateFolder(const std::string& path);

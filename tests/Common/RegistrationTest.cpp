@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -381,6 +382,40 @@ TEST_F(RegistrationTest, FoldersOfTheUser)
     root().unsetWindowsFolders();
     EXPECT_THROW(other->userDataFolder(), Exception);
     EXPECT_EQ(reg->userFolder(), documents + "/Quorvane/Kelvara/");  // cached
+}
+
+// A user folder that cannot be made is refused with the reason it cannot be made, not with the
+// change into it that would fail after.
+TEST_F(RegistrationTest, AUserFolderThatCannotBeMadeNamesTheReason)
+{
+    const fs::path documents = root() / "home/Documents";
+    const std::string folder = (documents / "Quorvane/Kelvara/").string();
+    const struct {
+        const char* name;
+        std::function<bool()> block;  // false where this user cannot be kept out (root)
+        int error;
+    } cases[] = {
+        {"a file in the way", [&] { return !root().writeFile("home/Documents/Quorvane", "a file").empty(); }, ENOTDIR},
+        {"a read-only Documents folder",
+         [&] {
+             fs::create_directories(documents);
+             fs::permissions(documents, fs::perms::owner_read | fs::perms::owner_exec);
+             return ::geteuid() != 0;
+         },
+         EACCES},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents / "Quorvane");
+        if (!c.block()) continue;
+        try {
+            Create()->userFolder();
+            ADD_FAILURE() << "made " << folder;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "Cannot create folder \"" + folder + "\": " + SysErrorMessage(c.error));
+        }
+        fs::permissions(documents, fs::perms::owner_all);
+    }
 }
 
 TEST_F(RegistrationTest, SmallHelpers)

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,12 +91,65 @@ TEST_F(KnownFoldersTest, PrivateTempFolderIsCreatedClosedAndChecked)
     EXPECT_FALSE(IsPrivateFolder(folder));
     EXPECT_EQ(PrivateTempFolder(), folder);  // closed again
     EXPECT_TRUE(IsPrivateFolder(folder));
+}
 
-    // A link planted where the folder belongs is refused, not followed.
-    fs::remove(folder);
-    fs::create_directory_symlink(root().path() / "temp", folder);
-    EXPECT_THROW(PrivateTempFolder(), Exception);
-    EXPECT_FALSE(IsPrivateFolder(folder));
+// What stands where the private folder belongs and is no folder of this user is neither used nor
+// followed nor touched: a fresh private folder of the system's temporary folder serves the run, and
+// the start fills TEMP with it.
+TEST_F(KnownFoldersTest, WhatIsNoFolderOfThisUserIsPassedOver)
+{
+    const fs::path system = root().path() / "system-tmp";
+    fs::create_directories(system);
+    env().set("TMPDIR", system.string());
+    const fs::path planted = home() + "/.cache/kelvara-temp";
+    const fs::path target = root().path() / "elsewhere";
+    fs::create_directories(target);
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder", [&] { fs::create_directory_symlink(target, planted); }},
+        {"a file", [&] { root().writeFile("home/.cache/kelvara-temp", "a file"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(planted);
+        fs::create_directories(planted.parent_path());
+        c.plant();
+        const fs::file_status before = fs::symlink_status(planted);
+        const std::string folder = PrivateTempFolder();
+        EXPECT_EQ(fs::path(folder).parent_path(), system);
+        EXPECT_TRUE(IsPrivateFolder(folder));
+        EXPECT_EQ(fs::symlink_status(planted).type(), before.type());
+        EXPECT_TRUE(fs::is_empty(target));
+        root().unsetWindowsFolders();
+        FillWindowsFoldersFromXdg();
+        EXPECT_EQ(var(kTempVar), folder);
+    }
+}
+
+// Left behind by a run as root with this user's home (sudo -E): root gives it to another user here.
+TEST_F(KnownFoldersTest, AnotherUsersFolderIsPassedOver)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const fs::path system = root().path() / "system-tmp";
+    fs::create_directories(system);
+    env().set("TMPDIR", system.string());
+    const fs::path foreign = home() + "/.cache/kelvara-temp";
+    fs::create_directories(foreign);
+    fs::permissions(foreign, fs::perms::owner_all);
+    ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    root().unsetWindowsFolders();
+    FillWindowsFoldersFromXdg();
+    const std::string folder = var(kTempVar);
+    EXPECT_EQ(fs::path(folder).parent_path(), system);
+    EXPECT_TRUE(IsPrivateFolder(folder));
+    struct stat st {};
+    ASSERT_EQ(::stat(foreign.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "left as it was";
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 // ~/.cache and whatever else we create on the way to the private folder are private as well.

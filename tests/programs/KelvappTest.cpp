@@ -2,10 +2,13 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DateTime.h"
+#include "platform/Exception.h"
 #include "platform/FileVersion.h"
 #include "platform/ModulePath.h"
 #include "support/BuildStamp.h"
@@ -200,6 +204,61 @@ TEST_F(KelvappTest, AFailedStartIsReportedOnStandardErrorAndInTheLog)
             logged = logged || log.find("the chart program could not start") != std::string::npos;
         }
     EXPECT_TRUE(logged);
+}
+
+// The files that a save left half-written below folder: the temporary files beside their targets
+// (".name.XXXXXX", QSaveFile's "name.XXXXXX").
+std::vector<std::string> HalfWrittenFiles(const std::filesystem::path& folder)
+{
+    static const std::regex temporary(R"(\.?.+\.[A-Za-z0-9]{6})");
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), temporary))
+            found.push_back(entry.path().string());
+    return found;
+}
+
+// Under a file-size limit (ulimit -f) a write past it fails as one to a full disk does, and is
+// told with its own reason: the start goes on and the program ends cleanly, on a fresh home as
+// with a trace file already over the limit, leaving no half-written file.
+TEST_F(KelvappTest, AFileSizeLimitFailsWritesWithoutEndingTheProgram)
+{
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+    } cases[] = {
+        {"a fresh home", [] {}},
+        {"a trace file over the limit", [this] { root().writeFile("temp/Quorvane.log", std::string(16384, 't')); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const auto [code, out] = RunProgram("ulimit -f 4; exec " + Clip + " 2>&1");
+        EXPECT_EQ(code, 0) << out;
+        EXPECT_NE(out.find(SysErrorMessage(EFBIG)), std::string::npos) << out;
+        EXPECT_EQ(out.find(SysErrorMessage(ENOSPC)), std::string::npos) << out;
+        EXPECT_THAT(HalfWrittenFiles(root().path()), ::testing::IsEmpty());
+    }
+}
+
+// A read-only per-user file (the window's values; its mode refuses root too) is refused and the
+// start goes on: the program ends cleanly, the refusal in its log, the file as it was, and the
+// user profile saved all the same.
+TEST_F(KelvappTest, AReadOnlyPerUserFileEndsNoStart)
+{
+    const std::filesystem::path folder = root().path() / "home/.local/share/Quorvane/Kelvara";
+    const std::filesystem::path info = folder / "application.info";
+    ASSERT_EQ(RunProgram(Clip).first, 0);
+    const std::string before = test::ReadFile(info);
+    std::filesystem::permissions(info, std::filesystem::perms::owner_read);
+    std::filesystem::remove(folder / "application.data");
+    const auto [code, out] = RunProgram(Clip + " 2>&1");
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_EQ(test::ReadFile(info), before);
+    EXPECT_TRUE(std::filesystem::exists(folder / "application.data"));
+    const std::string log = test::ReadFile(folder / "logs/quorvane.log");
+    EXPECT_NE(log.find("Cannot create file \"" + info.string() + "\". " + SysErrorMessage(EACCES)), std::string::npos)
+        << log;
 }
 
 TEST(Kelvapp, CarriesTheBuildVersion)

@@ -352,28 +352,42 @@ TEST_F(DefaultFormUseTest, DamagedDefaultDocumentIsKeptAside)
     EXPECT_THAT(ReadFile(defaults), HasSubstr("<settings"));
 }
 
-// A user profile made read-only is never replaced: the save of the per-user values is refused
-// with the file's name and reason at the start and at closing, and the start goes on (the
-// document named on the command line still opens).
-TEST_F(DefaultFormUseTest, AReadOnlyProfileIsRefusedAndTheStartGoesOn)
+// A per-user file made read-only (the user profile, the window's per-user values) is never
+// replaced: its save is refused with the file's name and reason at the start and at closing, the
+// start goes on (the document named on the command line still opens), and the other file is saved
+// all the same (a profile never saved would make every start a first day).
+TEST_F(DefaultFormUseTest, AReadOnlyPerUserFileIsRefusedAndTheStartGoesOn)
 {
-    start();
-    exitProgram();
-    const fs::path profile = rootPath() / "home/.local/share/Quorvane/Kelvara/application.data";
-    ASSERT_TRUE(fs::exists(profile));
-    const std::string before = ReadFile(profile);
-    fs::permissions(profile, fs::perms::owner_read);
-    const std::string refusal = "Cannot create file \"" + profile.string() + "\". Permission denied";
+    const fs::path folder = rootPath() / "home/.local/share/Quorvane/Kelvara";
+    const struct {
+        const char* file;
+        const char* other;
+    } cases[] = {{"application.data", "application.info"}, {"application.info", "application.data"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        start();
+        exitProgram();
+        const fs::path file = folder / c.file;
+        ASSERT_TRUE(fs::exists(file));
+        const std::string before = ReadFile(file);
+        fs::permissions(file, fs::perms::owner_read);
+        const std::string refusal = "Cannot create file \"" + file.string() + "\". Permission denied";
+        if (std::string(c.other) == "application.data")
+            fs::remove(folder / c.other);  // saved anew at the start
 
-    const std::string doc = writeDocument("doc.tdoc", "opened");
-    TTestMain& main = start({"/F=" + doc});
-    EXPECT_TRUE(main.Started());
-    EXPECT_THAT(shownTexts(), ElementsAre(refusal));
-    EXPECT_EQ(opened(), std::vector<std::string>{doc});
-    dialogs.shown.clear();
-    form.reset();
-    EXPECT_THAT(shownTexts(), ElementsAre(refusal));
-    EXPECT_EQ(ReadFile(profile), before);
+        const std::string doc = writeDocument("doc.tdoc", "opened");
+        TTestMain& main = start({"/F=" + doc});
+        EXPECT_TRUE(main.Started());
+        EXPECT_THAT(shownTexts(), ElementsAre(refusal));
+        EXPECT_EQ(opened(), std::vector<std::string>{doc});
+        EXPECT_TRUE(fs::exists(folder / c.other));
+        dialogs.shown.clear();
+        form.reset();
+        EXPECT_THAT(shownTexts(), ElementsAre(refusal));
+        EXPECT_EQ(ReadFile(file), before);
+        fs::permissions(file, fs::perms::owner_all);
+        exitProgram();
+    }
 }
 
 TEST_F(DefaultFormUseTest, OpeningOverChangesAsksFirst)

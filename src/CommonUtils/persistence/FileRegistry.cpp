@@ -8,6 +8,7 @@
 #include "CommonUtils/persistence/DataFileLocator.h"
 #include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/persistence/VersionedSerializableObject.h"
+#include "CommonUtils/PushedMessageProcessor.h"
 #include "platform/Environment.h"
 #include "platform/Format.h"
 #include "platform/KnownFolders.h"
@@ -163,7 +164,16 @@ void SetDamagedFileAside(const std::string& fileName, const std::exception& e)
 {
     TLogger::GetLogger()->logError(
         Format("Error loading file registry %s. Assuming corrupt and moving it aside.", {fileName}), &e);
-    MoveDamagedFileAside(fileName);
+    const std::string backup = MoveDamagedFileAside(fileName);
+    // The values it held (the language, the recent files ...) start afresh: the user is told why.
+    PushMessage(backup.empty()
+                    ? Format("Cannot load the settings file \"%s\": %s\nIt could not be kept aside, and the settings "
+                             "it held start afresh.",
+                             {fileName, e.what()})
+                    : Format("Cannot load the settings file \"%s\": %s\nIt was kept as \"%s\", and the settings it "
+                             "held start afresh.",
+                             {fileName, e.what(), backup}),
+                3000);
 }
 
 std::string MoveDamagedFileAside(const std::string& fileName)

@@ -51,7 +51,8 @@ std::unique_ptr<T> CreateFromFileRegistry(std::string_view AFileName, platform::
     return CreateFromFileRegistry<T>(at.FileName, at.FolderType);
 }
 
-// Logs that the file-registry file cannot be loaded (e) and moves it aside (MoveDamagedFileAside).
+// Logs that the file-registry file cannot be loaded (e), moves it aside (MoveDamagedFileAside) and
+// tells the user (PushMessage) that its values start afresh and where the file was kept.
 void SetDamagedFileAside(const std::string& fileName, const std::exception& e);
 
 // CreateFromFileRegistry, but a file that cannot be loaded is set aside, so that T starts empty
@@ -62,8 +63,13 @@ std::unique_ptr<T> CreateFromFileRegistryOrAfresh(std::string_view AFileName, TF
     try {
         return CreateFromFileRegistry<T>(AFileName, AFolderType);
     } catch (const EPersistenceError& e) {
-        SetDamagedFileAside(GetRegistryFileName(AFileName, AFolderType), e);
-        return CreateFromFileRegistry<T>(AFileName, AFolderType);
+        const std::string path = GetRegistryFileName(AFileName, AFolderType);
+        SetDamagedFileAside(path, e);
+        // Empty and bound to its file, which is not read again: one that could not be moved aside
+        // (its folder another user's) would fail the same way.
+        std::unique_ptr<T> fresh = New<T>();
+        fresh->SetRegistryFileName(path);
+        return fresh;
     }
 }
 
@@ -119,8 +125,8 @@ protected:
 // Whether the application (qvaCurrent: the running one) keeps its values in files: identifiers 1 to 11.
 bool IsFileStoredApp(TQuorvaneApplication application);
 // The registry of the pair, created on first use: for a file-stored application from
-// company/product/"application.info" of the folder type (a damaged file is moved aside and logged,
-// and the registry starts empty), else an empty registry with no file.
+// company/product/"application.info" of the folder type (a damaged file is moved aside, logged and
+// told, and the registry starts empty), else an empty registry with no file.
 TFileRegistry& GetAppRegistry(TQuorvaneApplication application, TFileRegistryFolderType folderType);
 // Saves the pair's registry (XML, no flags) when the application is file-stored and the registry
 // was created; answers whether the application is file-stored. A failed save raises and leaves the

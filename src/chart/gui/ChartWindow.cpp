@@ -381,12 +381,13 @@ void TForm1::loadRegistry()
         data.Location = ReadRegString(reg, "Location", TZoneRules::localeCountryGuess(), fileStored);
         CloseRegKey(reg, fileStored, TSettingsCommon::RegistryKey);
     }
-    SaveAppRegistry(qvaCurrent, frftUser);
+    saveRegistryAtStart();
 }
 
 void TForm1::saveRegistry()
 {
-    if (defaultFormData && !SaveAppRegistry(qvaCurrent, frftUser)) {
+    // The inherited step saves the per-user file registry, these values with it.
+    if (defaultFormData && !IsFileStoredApp(qvaCurrent)) {
         platform::TRegistry reg;
         reg.SetRootKey(platform::HKEY_CURRENT_USER);
         if (reg.OpenKey(TSettingsCommon::RegistryKey, true)) {

@@ -18,6 +18,7 @@
 #include "Components/ThreadedSplash/gui/SplashNotice.h"
 #include "platform/CommandLine.h"
 #include "platform/Exception.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/KnownFolders.h"
 #include "platform/Synchronize.h"
 #include "platform/UnitInit.h"
@@ -73,6 +74,8 @@ void ReportStartFailure(std::exception_ptr failure, bool clipRun)
 int main(int argc, char** argv)
 {
     using namespace kelvara;
+    // A write past the file-size limit fails like one to a full disk, and is told as such.
+    platform::IgnoreFileSizeLimitSignal();
     if (!HasDisplay()) {
         std::cerr << "kelvapp: the chart window needs a display; none is set (DISPLAY). Run it on a desktop, "
                      "or under a virtual one (xvfb-run)."

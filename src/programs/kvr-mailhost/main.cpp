@@ -12,6 +12,7 @@
 #include "mailhost/MailHost.h"
 #include "mailhost/gui/HostWindow.h"
 #include "mailhost/gui/ScriptedDialogs.h"
+#include "platform/FileSizeLimit.h"
 #include "platform/FileStream.h"
 #include "platform/KnownFolders.h"
 #include "platform/Synchronize.h"
@@ -122,6 +123,9 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The host's choice, not the add-in's: a write past the file-size limit (the add-in's logs and
+    // drafts among them) fails like one to a full disk instead of ending the host.
+    platform::IgnoreFileSizeLimitSignal();
     Program program;
     HostOptions options;
     std::vector<std::string> answers;

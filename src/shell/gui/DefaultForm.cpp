@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <filesystem>
 
 #include "Common/Logging.h"
@@ -391,7 +392,16 @@ void TdefaultForm::loadRegistry()
     } else {
         takeOverRegistryValues(*defaultFormData);
     }
-    SaveAppRegistry(qvaCurrent, frftUser);
+    saveRegistryAtStart();
+}
+
+void TdefaultForm::saveRegistryAtStart()
+{
+    try {
+        SaveAppRegistry(qvaCurrent, frftUser);
+    } catch (const std::exception& e) {
+        LogError(lvError, "saving the per-user values at start", e);
+    }
 }
 
 void TdefaultForm::takeOverRegistryValues(TDefaultFormData& data)
@@ -418,19 +428,34 @@ void TdefaultForm::saveRegistry()
     if (!defaultFormData)
         return;
     fRecentFiles();  // refreshes the per-user object
-    if (!SaveAppRegistry(qvaCurrent, frftUser)) {
-        std::unique_ptr<TObject> probe = FSettingsClass->CreateInstance();
-        const auto& names = static_cast<const TSettingsBase&>(*probe);
-        platform::TRegistry reg;
-        reg.SetRootKey(platform::HKEY_CURRENT_USER);
-        if (reg.OpenKey(names.str(0), true)) {
-            reg.WriteString(names.str(16), defaultFormData->RecentFiles);
-            reg.WriteString(names.str(17), defaultFormData->Language);
-            reg.WriteBool(names.str(19), defaultFormData->ShowTips);
-            reg.WriteInteger(names.str(20), defaultFormData->CurrentTip);
+    // Each file is saved whatever became of the other: a read-only application.info must not keep
+    // the profile unsaved, which would make every start a first day.
+    std::exception_ptr refused;
+    try {
+        if (!SaveAppRegistry(qvaCurrent, frftUser)) {
+            std::unique_ptr<TObject> probe = FSettingsClass->CreateInstance();
+            const auto& names = static_cast<const TSettingsBase&>(*probe);
+            platform::TRegistry reg;
+            reg.SetRootKey(platform::HKEY_CURRENT_USER);
+            if (reg.OpenKey(names.str(0), true)) {
+                reg.WriteString(names.str(16), defaultFormData->RecentFiles);
+                reg.WriteString(names.str(17), defaultFormData->Language);
+                reg.WriteBool(names.str(19), defaultFormData->ShowTips);
+                reg.WriteInteger(names.str(20), defaultFormData->CurrentTip);
+            }
         }
+    } catch (...) {
+        refused = std::current_exception();
     }
-    theRegistration().StdSaveRegistry();
+    try {
+        theRegistration().StdSaveRegistry();
+    } catch (const std::exception& e) {
+        if (!refused)
+            throw;
+        LogError(lvError, "saving the user profile", e);  // the first refusal is the one told
+    }
+    if (refused)
+        std::rethrow_exception(refused);
 }
 
 void TdefaultForm::copyInstallFiles(TCopyInstallFileMode ACopyMode)

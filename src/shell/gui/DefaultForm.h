@@ -95,7 +95,12 @@ public:
     virtual void eachCommandLineParam(const std::string& parameter);
     virtual void processCommandLine();
     virtual void loadRegistry();
+    // Saves the per-user file registry and the identity's files; each is saved whatever became of
+    // the other, and the first refusal raises.
     virtual void saveRegistry();
+    // Saves the per-user file registry during loadRegistry. A refusal (a read-only file, a full
+    // disk) is logged and the start goes on: the second stage's saveRegistry saves again and tells.
+    void saveRegistryAtStart();
     // Opens the dropped files whose extension is defaultExt (any case); others are ignored.
     virtual void handleDroppedFiles(const std::vector<std::string>& files);
     virtual void copyInstallFiles(TCopyInstallFileMode ACopyMode);

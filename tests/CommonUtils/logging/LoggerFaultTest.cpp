@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "CommonUtils/logging/SimpleLogging.h"
+#include "platform/Exception.h"
 #include "support/FullDisk.h"
 #include "support/LoggingFixture.h"
 
@@ -158,7 +160,7 @@ TEST_F(LoggerFaultTest, TwoProcessesShareOneCyclingFile)
 
 // The file size limit makes every write past it fail as a full disk does (with the signal
 // ignored, as a write error): a partly written entry is taken back, and the entry goes to the
-// critical file instead, then to stderr, at once.
+// critical file instead, naming the limit as the reason, then to stderr, at once.
 TEST_F(LoggerFaultTest, FullDiskLeavesNoPartialLineAndNeverWaits)
 {
     TLogger* logger = TLogger::GetLogger("full.log");
@@ -196,6 +198,8 @@ TEST_F(LoggerFaultTest, FullDiskLeavesNoPartialLineAndNeverWaits)
     EXPECT_EQ(afterOne, size) << "the partial entry was taken back";
     EXPECT_THAT(ReadLines(file), ElementsAre(Entry("Info", before)));
     EXPECT_THAT(critical, HasSubstr("while logging message: <an entry that does not fit "));
+    // The limit, not a full disk, is named: the write stopped short at it with no error of its own.
+    EXPECT_THAT(critical, HasSubstr("critical error: <" + SysErrorMessage(EFBIG) + ">"));
     EXPECT_EQ(fs::file_size(file), size);
     // Generous: a waiting write took 80 ms an entry, and every thread queued behind it.
     EXPECT_LT(elapsed, std::chrono::milliseconds(Threads * PerThread));

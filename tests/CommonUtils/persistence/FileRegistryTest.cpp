@@ -6,6 +6,7 @@
 #include "CommonUtils/persistence/ClassRegistry.h"
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/persistence/FileRegistry.h"
+#include "CommonUtils/PushedMessageProcessor.h"
 #include "CommonUtils/persistence/VersionedSerializableObject.h"
 #include "platform/KnownFolders.h"
 #include "support/LoggingFixture.h"
@@ -297,7 +298,9 @@ TEST_F(FileRegistryTest, OnlyFileStoredApplicationsAreSaved)
     EXPECT_THROW(GetAppRegistry(qvaCurrent, frftUser), EAssertionFailed);
 }
 
-TEST_F(FileRegistryTest, ADamagedFileIsMovedAsideAndLogged)
+// The values of a damaged file (the language, the recent files ...) start afresh: the file is kept
+// aside, and the user is told where, as for a damaged user profile.
+TEST_F(FileRegistryTest, ADamagedFileIsMovedAsideLoggedAndTold)
 {
     root().writeFile("home/.local/share/Quorvane/Kelvara/application_Backup_0.info", "an older backup");
     root().writeFile("home/.local/share/Quorvane/Kelvara/application.info", "<TFileRegistry><broken");
@@ -310,6 +313,15 @@ TEST_F(FileRegistryTest, ADamagedFileIsMovedAsideAndLogged)
     EXPECT_NE(log.find("Error loading file registry " + appInfo().string() + ". Assuming corrupt and moving it aside."),
               std::string::npos)
         << log;
+    const auto pushed = PushedMessages();
+    ASSERT_EQ(pushed.size(), 1u);
+    EXPECT_EQ(pushed[0].Msg.rfind("Cannot load the settings file \"" + appInfo().string() + "\": ", 0), 0u)
+        << pushed[0].Msg;
+    EXPECT_NE(pushed[0].Msg.find("\nIt was kept as \"" + (appInfo().parent_path() / "application_Backup_1.info").string() +
+                                 "\", and the settings it held start afresh."),
+              std::string::npos)
+        << pushed[0].Msg;
+    FreePushedMessageProcessor();  // drops the queue
     reg.GetOrCreate<TRegDataBase>().Value = "fresh";
     EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
     EXPECT_TRUE(fs::exists(appInfo()));

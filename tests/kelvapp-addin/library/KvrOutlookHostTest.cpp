@@ -2,9 +2,11 @@
 // machine-wide as its switch file says, loaded, its ribbons and command bars shown, its commands
 // clicked, and unregistered. The library is installed as a link in a temporary install folder, so
 // that the switch file it writes and the files it looks for lie there.
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/Exception.h"
 #include "platform/Registry.h"
 #include "support/ProgramRun.h"
 #include "support/TempEnvironment.h"
@@ -292,6 +295,25 @@ TEST_F(KvrOutlookHostTest, StandardCommandsInTheHost)
     EXPECT_THAT(lines[0], HasSubstr("&source=AddInKelvara"));
     EXPECT_EQ(lines[1], "file://" + (Install() / "kelvapp-help/contents.html").string());
     EXPECT_EQ(lines[2], (Install() / "products.txt").string());
+}
+
+// A host that ignores the file-size limit's signal (as kvr-mailhost does; the add-in leaves the
+// host's signals alone) keeps the add-in working when its log and trace file are over the limit:
+// their writes fail as on a full disk, with the limit named as the reason.
+TEST_F(KvrOutlookHostTest, LogsOverTheFileSizeLimitFailWithoutEndingTheHost)
+{
+    Register();
+    const std::string filler(256 * 1024, 'x');
+    std::ofstream(AddInLogFile(), std::ios::app) << filler;
+    root().writeFile("temp/Quorvane.log", filler);
+    const fs::path script = root().writeFile("script.txt", "ribbon Microsoft.Outlook.Explorer\n");
+    // Below the filled files, above what the host prints (ulimit counts 512 or 1024 bytes a block).
+    const ProgramRun run = test::RunProgram(
+        {"/bin/sh", "-c", "ulimit -f 128; exec \"$0\" \"$@\"", KVR_MAILHOST, "run", script.string()}, root().path());
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("label=\"Zone Information...\""));
+    EXPECT_THAT(run.err, HasSubstr(SysErrorMessage(EFBIG)));
+    EXPECT_THAT(run.err, Not(HasSubstr(SysErrorMessage(ENOSPC))));
 }
 
 // Switched off and on again in one host process, the add-in starts its units anew and logs where
