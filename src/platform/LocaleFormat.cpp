@@ -35,6 +35,18 @@ struct Piece {
     std::string text;  // a field's format token, or literal text
 };
 
+const char* Composite(char conversion)
+{
+    switch (conversion) {
+    case 'D': return "%m/%d/%y";
+    case 'F': return "%Y-%m-%d";
+    case 'T': return "%H:%M:%S";
+    case 'R': return "%H:%M";
+    case 'r': return "%I:%M:%S %p";
+    default: return nullptr;
+    }
+}
+
 // The pieces of format; nothing when it holds a conversion that has no format token (an era, the
 // locale's other digits).
 std::optional<std::vector<Piece>> Pieces(std::string_view format)
@@ -52,6 +64,12 @@ std::optional<std::vector<Piece>> Pieces(std::string_view format)
         }
         if (++i == format.size())
             return std::nullopt;
+        // Conversions that stand for a whole format of their own.
+        if (const char* inner = Composite(format[i])) {
+            auto innerPieces = Pieces(inner);
+            pieces.insert(pieces.end(), innerPieces->begin(), innerPieces->end());
+            continue;
+        }
         const char* token = nullptr;
         switch (format[i]) {
         case 'd': token = "dd"; break;
@@ -71,31 +89,6 @@ std::optional<std::vector<Piece>> Pieces(std::string_view format)
         case 'M': token = "n"; break;
         case 'S': token = "s"; break;
         case 'p': token = "ampm"; break;
-        case 'D': {
-            auto inner = Pieces("%m/%d/%y");
-            pieces.insert(pieces.end(), inner->begin(), inner->end());
-            continue;
-        }
-        case 'F': {
-            auto inner = Pieces("%Y-%m-%d");
-            pieces.insert(pieces.end(), inner->begin(), inner->end());
-            continue;
-        }
-        case 'T': {
-            auto inner = Pieces("%H:%M:%S");
-            pieces.insert(pieces.end(), inner->begin(), inner->end());
-            continue;
-        }
-        case 'R': {
-            auto inner = Pieces("%H:%M");
-            pieces.insert(pieces.end(), inner->begin(), inner->end());
-            continue;
-        }
-        case 'r': {
-            auto inner = Pieces("%I:%M:%S %p");
-            pieces.insert(pieces.end(), inner->begin(), inner->end());
-            continue;
-        }
         case 'n':
         case 't': literal(" "); continue;
         case '%': literal("%"); continue;
