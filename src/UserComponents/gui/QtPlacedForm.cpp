@@ -11,7 +11,13 @@ TFormBounds FromRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height
 
 }  // namespace
 
-std::string TQtPlacedForm::ClassName() const { return widget_.metaObject()->className(); }
+// The form's own class name, as a message shows it: "TForm1", not the C++ namespace with it.
+std::string TQtPlacedForm::ClassName() const
+{
+    const std::string name = widget_.metaObject()->className();
+    const auto colons = name.rfind("::");
+    return colons == std::string::npos ? name : name.substr(colons + 2);
+}
 
 std::string TQtPlacedForm::Name() const { return widget_.objectName().toStdString(); }
 
