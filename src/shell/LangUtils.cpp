@@ -149,9 +149,11 @@ TLanguage FindLanguageByCode(std::string_view code)
 namespace {
 
 // A code without the script that some codes name first ("Cy-sr-SP", "Lt-uz-UZ"); codes in lower case.
+// A script is followed by a language and a territory: "lt-lt" is Lithuanian, not a script.
 std::string_view WithoutScript(std::string_view code)
 {
-    return code.starts_with("cy-") || code.starts_with("lt-") ? code.substr(3) : code;
+    const bool script = (code.starts_with("cy-") || code.starts_with("lt-")) && code.find('-', 3) != code.npos;
+    return script ? code.substr(3) : code;
 }
 
 // The table's spelling of a locale's language code (lower case): locales use the two-letter code
