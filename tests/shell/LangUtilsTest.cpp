@@ -159,7 +159,8 @@ TEST_F(LangUtilsTest, EveryCultureOfTheTableGivesItsOwnLanguage)
         const std::size_t first = code.find('-');
         return AnsiLowerCase(first == last ? code.substr(0, first) : code.substr(first + 1, last - first - 1));
     };
-    writeLanguageFiles({"English.ini"});
+    // Files of the scripts' cultures, whose codes begin like Lithuanian's ("Lt-sr-SP").
+    writeLanguageFiles({"English.ini", "Lt-sr-SP.ini", "Lt-az-AZ.ini", "Cy-uz-UZ.ini"});
     for (const TLanguage& culture : LanguageTable()) {
         const std::string language = languageOf(culture.Code);
         const std::string locale = (language == "div" ? "dv" : language) + "_" + CodeAfterDash(culture) + ".UTF-8";
@@ -202,6 +203,8 @@ TEST_F(LangUtilsTest, FileNameToLanguageCode)
         {"en-US.ini", lcfEmpty, "en-US"},
         {"EN-us.ini", lcfEmpty, "EN-us"},  // a code is answered as written
         {"en.ini", lcfEmpty, "en-AU"},
+        {"lt.ini", lcfEmpty, "lt-LT"},  // not the Latin script's "Lt-az-AZ"
+        {"sr.ini", lcfEmpty, "Cy-sr-SP"},
         {"US.ini", lcfEmpty, "en-US"},  // contained in a code
         {"Klingon.ini", lcfEmpty, ""},
         {"Klingon.ini", lcfEnglishUS, "en-US"},

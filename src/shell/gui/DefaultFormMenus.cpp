@@ -340,16 +340,14 @@ bool HasSlot(const QObject* object, const char* slot)
 
 // The command goes to the control with the focus; a control made of parts that has no such
 // command itself (a spin box, an editable combo box) gives it to its text box, as the keys do.
+// A control without it (a list, a button) takes no command.
 void SendToFocus(const char* slot)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!focus)
-        return;
-    QObject* target = focus;
-    if (!HasSlot(focus, slot))
-        if (auto* edit = focus->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-            target = edit;
-    QMetaObject::invokeMethod(target, slot);
+    QObject* target = QApplication::focusWidget();
+    if (target && !HasSlot(target, slot))
+        target = target->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (target)
+        QMetaObject::invokeMethod(target, slot);
 }
 
 }  // namespace
