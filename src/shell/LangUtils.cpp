@@ -149,9 +149,11 @@ TLanguage FindLanguageByCode(std::string_view code)
 namespace {
 
 // A code without the script that some codes name first ("Cy-sr-SP", "Lt-uz-UZ"); codes in lower case.
+// A script is followed by a language and a territory: "lt-lt" is Lithuanian, not a script.
 std::string_view WithoutScript(std::string_view code)
 {
-    return code.starts_with("cy-") || code.starts_with("lt-") ? code.substr(3) : code;
+    const bool script = (code.starts_with("cy-") || code.starts_with("lt-")) && code.find('-', 3) != code.npos;
+    return script ? code.substr(3) : code;
 }
 
 // The table's spelling of a locale's language code (lower case): locales use the two-letter code
@@ -264,7 +266,12 @@ std::string FileNameToLanguageCode(std::string_view fileName, int fallback)
     if (FindByCode(base))
         return base;
     const Index& codes = TheIndexes().byCode;
-    const TLanguage* found = FirstContaining(codes, base + "-");
+    // A language's own codes first: "lt" is Lithuanian, though the Latin script's codes
+    // ("Lt-az-AZ") begin with it too.
+    const std::string language = AnsiLowerCase(base) + "-";
+    const auto own = std::find_if(codes.begin(), codes.end(),
+                                  [&](const IndexItem& item) { return WithoutScript(item.key).starts_with(language); });
+    const TLanguage* found = own != codes.end() ? &kTable[own->entry] : FirstContaining(codes, base + "-");
     if (!found)
         found = FirstContaining(codes, base);
     if (found)
@@ -352,12 +359,18 @@ std::string TryLanguageFile(std::string_view folder, const TLanguage& language, 
 
 std::string FindLanguageFileByMask(std::string_view folder, std::string_view mask)
 {
-    const std::vector<std::string> names = ListFiles(folder, mask);
-    if (names.empty())
-        return "";
-    const std::string result = IncludeTrailingPathDelimiter(folder) + names.front();
-    LogInfo("    found partial-name: " + result);
-    return result;
+    // The mask of a language's codes ("lt-*.ini") passes over the files of another language's
+    // codes that begin alike ("Lt-sr-SP.ini" is Serbian in the Latin script).
+    const std::string_view language = mask.ends_with("-*.ini") ? mask.substr(0, mask.size() - 6) : std::string_view();
+    for (const std::string& name : ListFiles(folder, mask)) {
+        const TLanguage* culture = language.empty() ? nullptr : FindByCode(ChangeFileExt(name, ""));
+        if (culture && !AnsiSameText(CodeBeforeDash(*culture), language))
+            continue;
+        const std::string result = IncludeTrailingPathDelimiter(folder) + name;
+        LogInfo("    found partial-name: " + result);
+        return result;
+    }
+    return "";
 }
 
 std::string FindLanguageFile(std::string_view languageName, std::string_view folder, std::string& actualName,

@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -370,6 +372,73 @@ TEST_F(ChartWindowScreenTest, TheListsChangeOnlyWhatIsPickedFromThem)
     EXPECT_NE(cell(0, Column::colDSTRule), "UK");
     EXPECT_TRUE(window.hasChanged());
     EXPECT_THAT(window.windowTitle().toStdString(), testing::HasSubstr("(modified)"));
+}
+
+// The Edit menu, opened with the real pointer or with Alt+E, acts on the field being edited as
+// Ctrl+X, C and V typed in it do: the grid's editor keeps its edit and its selection while the
+// menu is open, and the edit then ends as usual; the font-size box likewise.
+TEST_F(ChartWindowScreenTest, TheEditMenuActsOnTheFieldBeingEdited)
+{
+    if (!HasXdotool())
+        GTEST_SKIP() << "xdotool is not installed";
+    TForm1& window = showWindow({{"Sam", "Austin", Greenwich, "DST OFF"}});
+    TParticipantGrid& grid = *window.usersTree;
+    QClipboard& clipboard = *QGuiApplication::clipboard();
+    const auto keys = [](const QStringList& names) { return xdotool(QStringList{"key", "--delay", "80"} + names); };
+    // Edit, then the item, each clicked where a person sees it.
+    const auto fromMenu = [&window](QAction* item) {
+        QMenuBar& bar = *window.MainMenu1;
+        QMenu& edit = *window.Edit1;
+        return xdotool(moveTo(bar.mapToGlobal(bar.actionGeometry(edit.menuAction()).center())) +
+                       QStringList{"click", "1"}) &&
+               WaitFor([&edit] { return edit.isVisible(); }, 3000) &&
+               xdotool(moveTo(edit.mapToGlobal(edit.actionGeometry(item).center())) + QStringList{"click", "1"}) &&
+               WaitFor([&edit] { return !edit.isVisible(); }, 3000);
+    };
+    const auto clipboardHolds = [&clipboard](const QString& text) {
+        return WaitFor([&] { return clipboard.text() == text; }, 3000);
+    };
+
+    grid.focusCell(0, Column::colName);
+    clipboard.setText("zzz");
+    ASSERT_TRUE(keys({"F2"}));
+    ASSERT_TRUE(WaitFor([&grid] { return grid.isEditing(); }, 3000));
+    auto* edit = qobject_cast<QLineEdit*>(editor());
+    ASSERT_TRUE(edit);
+    ASSERT_EQ(edit->selectedText(), "Sam");
+    ASSERT_TRUE(keys({"alt+e", "c"}));
+    EXPECT_TRUE(clipboardHolds("Sam")) << clipboard.text().toStdString();
+    ASSERT_EQ(editor(), edit) << "the edit goes on";
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+
+    clipboard.setText("zzz");
+    ASSERT_TRUE(fromMenu(window.CopyMenuItem));
+    EXPECT_TRUE(clipboardHolds("Sam")) << clipboard.text().toStdString();
+    clipboard.setText("Zoe");
+    ASSERT_TRUE(fromMenu(window.PasteMenuItem));
+    ASSERT_EQ(editor(), edit);
+    EXPECT_EQ(edit->text(), "Zoe");
+    // A menu opened and left with Escape gives the keyboard back to the edit.
+    ASSERT_TRUE(keys({"alt+e", "Escape", "Escape", "x", "ctrl+a", "alt+e", "t"}));
+    EXPECT_TRUE(clipboardHolds("Zoex"));
+    ASSERT_EQ(editor(), edit);
+    EXPECT_EQ(edit->text(), "");
+    ASSERT_TRUE(keys({"alt+e", "p", "alt+e", "p", "Return"}));
+    EXPECT_TRUE(WaitFor([&grid] { return !grid.isEditing(); }, 3000));
+    EXPECT_EQ(cell(0, Column::colName), "ZoexZoex");
+    EXPECT_TRUE(window.hasChanged());
+
+    // The font-size box: its text is copied, and a size pasted into it is the chart's.
+    QSpinBox& size = *window.fontSize;
+    ASSERT_TRUE(xdotool(moveTo(size.mapToGlobal(size.rect().center())) + QStringList{"click", "1"}));
+    ASSERT_TRUE(WaitFor([&size] { return size.hasFocus(); }, 3000));
+    ASSERT_TRUE(keys({"ctrl+a", "alt+e", "c"}));
+    EXPECT_TRUE(clipboardHolds("6")) << clipboard.text().toStdString();
+    clipboard.setText("12");
+    ASSERT_TRUE(keys({"ctrl+a"}));
+    ASSERT_TRUE(fromMenu(window.PasteMenuItem));
+    EXPECT_EQ(size.value(), 12);
+    EXPECT_TRUE(size.hasFocus());
 }
 
 // Open... starts in the folder of the document's file, with nothing in the name box.

@@ -642,6 +642,53 @@ TEST_F(ChartWindowTest, TheWholeWindowIsTranslatedFromALanguageFile)
     EXPECT_THAT(dialogs.shown, IsEmpty());
 }
 
+// The Open and Save as dialogs take their title and filter from the window's section; without
+// a translation they keep the program's own.
+TEST_F(ChartWindowTest, TheFileDialogsAreTranslatedFromALanguageFile)
+{
+    const auto askedFor = [this](QAction* command) {
+        dialogs.files.push_back(std::nullopt);  // cancelled
+        command->trigger();
+        EXPECT_FALSE(dialogs.fileDialogs.empty());
+        return dialogs.fileDialogs.empty() ? TFileDialogRequest{} : dialogs.fileDialogs.back();
+    };
+    writeUser("Ann", "London");
+    start();
+    TFileDialogRequest open = askedFor(form->Open1);
+    EXPECT_EQ(open.title, "Open");
+    EXPECT_EQ(open.filter, "Kelvara charts (*.kvr);;All files (*)");
+    EXPECT_FALSE(open.save);
+    TFileDialogRequest save = askedFor(form->Saveas1);
+    EXPECT_EQ(save.title, "Save as");
+    EXPECT_EQ(save.filter, open.filter);
+    EXPECT_TRUE(save.save);
+
+    std::ofstream(userFolder() / "Languages/German.ini", std::ios::binary)
+        << "[TForm1]\n"
+           "OpenDialog.Title=Diagramm öffnen\n"
+           "OpenDialog.Filter=Kelvara-Diagramme (*.kvr);;Alle Dateien (*)\n"
+           "SaveDialog.Title=Speichern unter\n"
+           "SaveDialog.Filter=Kelvara-Diagramme (*.kvr)\n";
+    form.reset();
+    FinalizeRegistrationUnit();
+    FinalizeFileRegistryUnit();
+    InitializeFileRegistryUnit();
+    writeUser("Ann", "London", "German");
+    InitializeRegistrationUnit();
+    start();
+    open = askedFor(form->Open1);
+    EXPECT_EQ(open.title, "Diagramm öffnen");
+    EXPECT_EQ(open.filter, "Kelvara-Diagramme (*.kvr);;Alle Dateien (*)");
+    EXPECT_EQ(open.defaultExt, ".kvr");
+    EXPECT_EQ(askedFor(form->ToolButton2).title, "Diagramm öffnen");
+    save = askedFor(form->Saveas1);
+    EXPECT_EQ(save.title, "Speichern unter");
+    EXPECT_EQ(save.filter, "Kelvara-Diagramme (*.kvr)");
+    EXPECT_TRUE(save.save);
+    EXPECT_EQ(save.defaultExt, ".kvr");
+    EXPECT_EQ(form->defaultExt(), ".KVR");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Support e-mail attachments
 

@@ -9,6 +9,7 @@
 #include "Common/Logging.h"
 #include "Common/Registration.h"
 #include "platform/Exception.h"
+#include "platform/TextCase.h"
 #include "support/LoggingFixture.h"
 
 namespace kelvara {
@@ -147,6 +148,46 @@ TEST_F(LangUtilsTest, LocalLanguageFollowsTheMessageLocale)
     }
 }
 
+// Every culture of the table as a session's locale ("lt_LT.UTF-8" for lt-LT; locales name no
+// script, so "az_AZ.UTF-8" for Lt-az-AZ) gives its own language, along the start-up's path: the
+// language name, its table entry, and the language file of that name in the user's folder.
+TEST_F(LangUtilsTest, EveryCultureOfTheTableGivesItsOwnLanguage)
+{
+    // The language of a code, after a script and before the territory ("Cy-sr-SP": "sr").
+    const auto languageOf = [](const std::string& code) {
+        const std::size_t last = code.rfind('-');
+        const std::size_t first = code.find('-');
+        return AnsiLowerCase(first == last ? code.substr(0, first) : code.substr(first + 1, last - first - 1));
+    };
+    // Files of the scripts' cultures, whose codes begin like Lithuanian's ("Lt-sr-SP").
+    writeLanguageFiles({"English.ini", "Lt-sr-SP.ini", "Lt-az-AZ.ini", "Cy-uz-UZ.ini"});
+    for (const TLanguage& culture : LanguageTable()) {
+        const std::string language = languageOf(culture.Code);
+        const std::string locale = (language == "div" ? "dv" : language) + "_" + CodeAfterDash(culture) + ".UTF-8";
+        SCOPED_TRACE(locale + " for " + culture.Code);
+        setLocale(locale.c_str());
+        const std::string name = LocalLanguageName();
+        EXPECT_THAT(culture.Name, HasSubstr(name));
+        EXPECT_EQ(languageOf(LocalLanguage().Code), language);
+
+        if (name == "English")
+            continue;
+        writeLanguageFiles({(name + ".ini").c_str()});
+        std::string actual = name;
+        EXPECT_EQ(LanguageNameToFile(name, actual, false, folder_.parent_path().string(), {}),
+                  (folder_ / (name + ".ini")).string());
+        EXPECT_EQ(languageOf(FindLanguageByName(actual).Code), language) << actual;
+        fs::remove(folder_ / (name + ".ini"));
+    }
+    setLocale("lt_LT.UTF-8");
+    std::string actual = "Lithuanian";
+    writeLanguageFiles({"Lithuanian.ini"});
+    EXPECT_EQ(LanguageNameToFile(LocalLanguageName(), actual, false, folder_.parent_path().string(), {}),
+              (folder_ / "Lithuanian.ini").string());
+    EXPECT_EQ(actual, "Lithuanian - Lithuania");
+    EXPECT_THAT(test::ReadFile(defaultLog()), HasSubstr(R"(for language "Lithuanian". Local language is: Lithuanian)"));
+}
+
 TEST_F(LangUtilsTest, FileNameToLanguageCode)
 {
     const struct {
@@ -162,6 +203,8 @@ TEST_F(LangUtilsTest, FileNameToLanguageCode)
         {"en-US.ini", lcfEmpty, "en-US"},
         {"EN-us.ini", lcfEmpty, "EN-us"},  // a code is answered as written
         {"en.ini", lcfEmpty, "en-AU"},
+        {"lt.ini", lcfEmpty, "lt-LT"},  // not the Latin script's "Lt-az-AZ"
+        {"sr.ini", lcfEmpty, "Cy-sr-SP"},
         {"US.ini", lcfEmpty, "en-US"},  // contained in a code
         {"Klingon.ini", lcfEmpty, ""},
         {"Klingon.ini", lcfEnglishUS, "en-US"},

@@ -54,7 +54,7 @@ public:
         setObjectName("TestMain");
         OpenDialog.defaultExt = "*.tdoc";
         OpenDialog.filter = "Test documents (*.tdoc)";
-        SaveDialog = OpenDialog;
+        SaveDialog.request() = OpenDialog;
         noteEdit = new QLineEdit(TabSheet1);
         noteEdit->setObjectName("noteEdit");
         auto* layout = new QVBoxLayout(TabSheet1);

@@ -125,7 +125,7 @@ TForm1::TForm1(QWidget* parent)
     OpenDialog.defaultExt = ".kvr";
     OpenDialog.filter = "Kelvara charts (*.kvr);;All files (*)";
     OpenDialog.title = "Open";
-    SaveDialog = OpenDialog;
+    SaveDialog.request() = OpenDialog;
     SaveDialog.save = true;
     SaveDialog.title = "Save as";
     // The framework's document hints and web commands carry the program's name.

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "Common/Registration.h"
-#include "CommonUtils/MessageDialogs.h"
 #include "shell/DefaultFormData.h"
 #include "shell/gui/Application.h"
 #include "shell/gui/BaseForm.h"
+#include "shell/gui/FileDialogComponent.h"
 #include "shell/gui/MainWindowServices.h"
 
 class QAction;
@@ -197,8 +197,10 @@ public:
         *Checkwebforupdates1, *SubscribetoFenwickupdatelist1, *Technicalsupport1, *TellAFriend, *About, *About1;
     QAction *EditCut1, *EditCopy1, *EditPaste1, *EditSelectAll1;  // ActionList, category "Edit"
     QAction *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5;
-    TFileDialogRequest OpenDialog;  // the derived window sets defaultExt, filter and title
-    TFileDialogRequest SaveDialog;
+    // The derived window sets defaultExt, filter and title; the window's translation may replace
+    // title and filter.
+    TFileDialogComponent OpenDialog{this, "OpenDialog"};
+    TFileDialogComponent SaveDialog{this, "SaveDialog"};
     QWidget* helpPanel = nullptr;
     TfTipOfTheDay* tipOfTheDay = nullptr;
     TDdeServer* AppDDE;

@@ -3,10 +3,15 @@
 #include "shell/gui/DefaultForm.h"
 #include "shell/gui/DefaultForm_p.h"
 
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "Common/Logging.h"
 #include "Common/SettingsBase.h"
@@ -51,6 +56,44 @@ int TagOf(const QObject* component)
     return component ? component->property("Tag").toInt() : 0;
 }
 
+// The menu bar takes the keyboard focus while its menus are used from the keyboard (Alt, Alt+E).
+// The control that had the focus is told only once the focus goes on elsewhere: an edit in progress
+// (the grid's editor) stays open with its selection, so that the Edit menu's commands reach it,
+// and gets the keyboard back when the menu closes.
+class TMenuBarFocusKeeper final : public QObject {
+public:
+    explicit TMenuBarFocusKeeper(QMenuBar* menuBar) : QObject(menuBar), menuBar_(menuBar)
+    {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(event)->reason() != Qt::MenuBarFocusReason ||
+            QApplication::focusWidget() != menuBar_ || !watched->isWidgetType() || watched == menuBar_)
+            return false;
+        left_ = static_cast<QWidget*>(watched);
+        return true;
+    }
+
+private:
+    void focusChanged(QWidget* now)
+    {
+        if (!left_ || now == menuBar_)
+            return;
+        const QPointer<QWidget> left = std::exchange(left_, nullptr);
+        if (left && now != left) {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(left, &out);
+        }
+    }
+
+    QMenuBar* menuBar_;
+    QPointer<QWidget> left_;
+};
+
 }  // namespace
 
 void TdefaultForm::buildMenus()
@@ -58,6 +101,7 @@ void TdefaultForm::buildMenus()
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
     setMenuBar(MainMenu1);
+    new TMenuBarFocusKeeper(MainMenu1);
     const auto handler = [this](QAction* action, void (TdefaultForm::*method)()) {
         connect(action, &QAction::triggered, this, [this, method] { RunGuarded([this, method] { (this->*method)(); }); });
     };
@@ -289,10 +333,21 @@ void TdefaultForm::ShowTipoftheDay1Click(QObject* Sender)
 
 namespace {
 
+bool HasSlot(const QObject* object, const char* slot)
+{
+    return object->metaObject()->indexOfMethod(QByteArray(slot) + "()") >= 0;
+}
+
+// The command goes to the control with the focus; a control made of parts that has no such
+// command itself (a spin box, an editable combo box) gives it to its text box, as the keys do.
+// A control without it (a list, a button) takes no command.
 void SendToFocus(const char* slot)
 {
-    if (QWidget* focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, slot);
+    QObject* target = QApplication::focusWidget();
+    if (target && !HasSlot(target, slot))
+        target = target->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (target)
+        QMetaObject::invokeMethod(target, slot);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "platform/TextCase.h"
 #include "shell/StringLoader.h"
+#include "shell/gui/FileDialogComponent.h"
 
 namespace kelvara {
 
@@ -143,8 +144,10 @@ std::optional<std::string> GetTranslatableProperty(const QObject* c, std::string
         if (widget) return S(widget->toolTip());
     } else if (Is(p, "Title")) {
         if (auto* d = qobject_cast<const QFileDialog*>(c)) return S(d->windowTitle());
+        if (auto* d = qobject_cast<const TFileDialogComponent*>(c)) return d->title;
     } else if (Is(p, "Filter")) {
         if (auto* d = qobject_cast<const QFileDialog*>(c)) return S(d->nameFilters().join(";;"));
+        if (auto* d = qobject_cast<const TFileDialogComponent*>(c)) return d->filter;
     } else if (Is(p, "Text")) {
         if (auto* e = qobject_cast<const QLineEdit*>(c)) return S(e->text());
         if (auto* b = qobject_cast<const QComboBox*>(c); b && b->isEditable()) return S(b->currentText());
@@ -176,9 +179,11 @@ bool SetTranslatableProperty(QObject* c, std::string_view p, const std::string& 
             widget->setToolTip(v);
         }
     } else if (Is(p, "Title")) {
-        widget->setWindowTitle(v);
+        if (auto* d = qobject_cast<TFileDialogComponent*>(c)) d->title = value;
+        else widget->setWindowTitle(v);
     } else if (Is(p, "Filter")) {
-        qobject_cast<QFileDialog*>(c)->setNameFilters(v.split(";;"));
+        if (auto* d = qobject_cast<TFileDialogComponent*>(c)) d->filter = value;
+        else qobject_cast<QFileDialog*>(c)->setNameFilters(v.split(";;"));
     } else if (Is(p, "Text")) {
         if (auto* e = qobject_cast<QLineEdit*>(c)) e->setText(v);
         else if (auto* b = qobject_cast<QComboBox*>(c)) b->setEditText(v);

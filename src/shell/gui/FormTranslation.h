@@ -4,8 +4,8 @@
 //   Caption  window title of a window; text of a label, button or action; title of a group box
 //            or menu; tab text of a tab widget's page (a tab sheet)
 //   Hint     tool tip (and status tip of an action)
-//   Title    window title of a file dialog
-//   Filter   name filters of a file dialog, separated by ";;"
+//   Title    window title of a file dialog; title of a file dialog component
+//   Filter   name filters of a file dialog (or filter of a file dialog component), separated by ";;"
 //   Text     text of a line edit, an editable combo box or a text edit
 //   items    the items of a combo box or list widget, one per line
 #pragma once
