@@ -103,6 +103,13 @@ bool TDdeServer::listen()
     return true;
 }
 
+void TDdeServer::close()
+{
+    if (server_->isListening())
+        LogFmt("DDE: no longer serving %s", {socketPath_}, lvInfo);
+    server_->close();
+}
+
 void TDdeServer::acceptConnections()
 {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {

@@ -51,6 +51,8 @@ public:
     // Starts listening. A socket left by a copy that ended without removing it is replaced; one
     // that a running copy answers on is left to it. False (logged) when not listening.
     bool listen();
+    // Stops listening and removes the socket, so that another copy may serve it.
+    void close();
 
 signals:
     // One complete macro, as the client wrote it (never empty: a conversation without one is none).

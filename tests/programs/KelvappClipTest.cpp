@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,40 +291,127 @@ TEST_F(KelvappClipTest, AFirstRunAsksNothingAndCopiesTheChart)
     expectHoldsTheClipboardUntilTaken(kelvapp);
 }
 
-// Another program sends a document over the running program's DDE socket (as a desktop script
-// would, with socat): the window opens it, its title names it, and it is a recent file at exit.
-TEST_F(KelvappClipTest, ADocumentSentOverDdeOpensInTheRunningProgram)
+// A "/CLIP" run that holds the chart for another program, hidden, while the user works in a copy
+// of their own: the hidden run serves no DDE socket, the user's copy does (a document sent to the
+// running program opens in the user's window, as a desktop script would send it, with socat); what
+// the user saves meanwhile (User Information, the recent files, the placement) stays when the
+// hidden run ends.
+TEST_F(KelvappClipTest, AClipRunWaitingBesideTheUsersCopyLeavesItTheSocketAndItsValues)
 {
     namespace fs = std::filesystem;
     const std::string doc = writeChart("Team chart.kvr", {{"Ref", "London", Greenwich, "DST OFF"}});
-
-    test::ChildProcess kelvapp({KELVAPP_PROGRAM, "/CLIP"}, file("out"), file("err"));
+    const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
     const std::string socket = (root().path() / "run/kelvapp.AppDDE").string();
-    for (int i = 0; i < 150 && !fs::exists(socket) && !kelvapp.wait(0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_TRUE(fs::exists(socket)) << test::ReadFile(file("err"));
+
+    test::ChildProcess holder({KELVAPP_PROGRAM, "/TZ=+0100", "/NAME=Fetched", "/CLIP"}, file("out"), file("err"));
+    ASSERT_NE(awaitClipboard(">Fetched GMT+01:00</a>", &holder).find(">Fetched GMT+01:00</a>"), std::string::npos)
+        << test::ReadFile(file("err"));
+    EXPECT_FALSE(fs::exists(socket)) << "the hidden run serves the DDE socket";
+
+    test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out2"), file("err2"));
+    ASSERT_TRUE(focusWindow("^Untitled - Kelvara$")) << test::ReadFile(file("err2"));
+    ASSERT_TRUE(awaitCondition([&] { return fs::exists(socket); })) << "the user's copy serves no DDE socket";
     EXPECT_EQ(fs::status(socket).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    keys({"alt+o", "Return"});  // Options > Set user information...
+    ASSERT_TRUE(focusWindow("^User Information$")) << test::ReadFile(file("err2"));
+    keys({"alt+n", "ctrl+a"});
+    xdotool({"type", "Zed"});
+    keys({"alt+l", "ctrl+a"});
+    xdotool({"type", "Paris"});
+    keys({"Return"});
 
     test::ChildProcess client({"sh", "-c", "printf '[FileOpen(\"%s\")]' \"$1\" | socat - UNIX-CONNECT:\"$2\"", "sh",
                                doc, socket},
                               file("socat.out"), file("socat.err"));
     ASSERT_EQ(client.wait(10000), 0) << test::ReadFile(file("socat.err"));
-    bool titled = false;
-    for (int i = 0; i < 100 && !titled; ++i) {
-        test::ChildProcess windows({"xwininfo", "-root", "-tree"}, file("windows.txt"), file("xwininfo.err"));
-        windows.wait(5000);
-        titled = test::ReadFile(file("windows.txt")).find("\"Team chart.kvr - Kelvara\"") != std::string::npos;
-        if (!titled) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    EXPECT_TRUE(titled) << test::ReadFile(file("windows.txt")) << test::ReadFile(file("err"));
+    EXPECT_TRUE(focusWindow("^Team chart.kvr - Kelvara$")) << test::ReadFile(file("err2"));
+    keys({"alt+f", "x"});
+    ASSERT_EQ(kelvapp.wait(20000), 0) << test::ReadFile(file("err2"));
+    const std::string info = test::ReadFile(user / "application.info");
+    EXPECT_NE(info.find("Zed"), std::string::npos) << info;
+    EXPECT_NE(info.find("Paris"), std::string::npos) << info;
+    EXPECT_NE(info.find(doc), std::string::npos) << "the document is not among the recent files\n" << info;
+    const std::string identity = test::ReadFile(user / "application.data");
+    const std::string placement = test::ReadFile(user / "FormInfos.xml");
 
     takeClipboard();
-    EXPECT_EQ(kelvapp.wait(10000), 0) << test::ReadFile(file("err"));
-    bool recent = false;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root().path() / "home"))
-        recent |= entry.is_regular_file() && entry.path().filename() == "application.info" &&
-                  test::ReadFile(entry.path()).find(doc) != std::string::npos;
-    EXPECT_TRUE(recent) << "the document is not among the recent files";
+    EXPECT_EQ(holder.wait(10000), 0) << test::ReadFile(file("err"));
+    EXPECT_EQ(test::ReadFile(user / "application.info"), info);
+    EXPECT_EQ(test::ReadFile(user / "application.data"), identity);
+    EXPECT_EQ(test::ReadFile(user / "FormInfos.xml"), placement);
+}
+
+// The desktop session ends the program with SIGTERM at logout and shutdown: the program keeps what
+// closing keeps, and its units end as at a normal end. A first start on a fresh home: the language
+// chosen, then the signal while User Information waits with a name typed but not confirmed (not
+// taken: the next start asks again); answered at the next start, the answer outlives the signal,
+// and the start after that asks nothing.
+TEST_F(KelvappClipTest, ASigtermAtLogoutKeepsWhatClosingKeeps)
+{
+    namespace fs = std::filesystem;
+    // The manual that the first day opens goes to the desktop's opener: none here.
+    root().writeFile("bin/xdg-open", "#!/bin/sh\nexit 0\n");
+    fs::permissions(root().path() / "bin/xdg-open", fs::perms::owner_all);
+    env().set("PATH", (root().path() / "bin").string() + ":/usr/bin:/bin");
+    const fs::path user = root().path() / "home/.local/share/Quorvane/Kelvara";
+    const fs::path defaults = root().path() / "home/Documents/Quorvane/Kelvara/settings.kvr";
+    const auto count = [](const std::string& text, const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+        return n;
+    };
+    // Ends the program as the session does; its exit status. Every unit that started has ended.
+    const auto logout = [&](test::ChildProcess& kelvapp) {
+        ::kill(kelvapp.pid(), SIGTERM);
+        const std::optional<int> status = kelvapp.wait(30000);
+        const std::string logs = ReadLogs(root().path() / "home");
+        EXPECT_GT(count(logs, "LangUtils - init - done"), 0u);
+        EXPECT_EQ(count(logs, "LangUtils - finit - done"), count(logs, "LangUtils - init - done"));
+        EXPECT_EQ(count(logs, "RegistryStoredData - finit - done"), count(logs, "LangUtils - init - done"));
+        const std::string trace = test::ReadFile(root().path() / "temp/Quorvane.log");
+        EXPECT_EQ(count(trace, "serializable - finit - done"), count(trace, "serializable - init - done"));
+        EXPECT_NE(logs.find("SIGTERM received: the program saves what closing saves"), std::string::npos);
+        return status ? *status : -2;
+    };
+    const auto typeInto = [&](const char* field, const char* text) {
+        keys({field, "ctrl+a"});
+        xdotool({"type", text});
+    };
+
+    {
+        test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+        ASSERT_TRUE(focusWindow("^Options$")) << "no language dialog\n" << test::ReadFile(file("err"));
+        keys({"Return"});
+        ASSERT_TRUE(focusWindow("^User Information$")) << test::ReadFile(file("err"));
+        typeInto("alt+n", "Half typed");
+        EXPECT_EQ(logout(kelvapp), 0) << test::ReadFile(file("err"));
+        const std::string info = test::ReadFile(user / "application.info");
+        EXPECT_EQ(info.find("Half typed"), std::string::npos) << info;
+        EXPECT_NE(info.find("English"), std::string::npos) << "the language chosen is lost\n" << info;
+        EXPECT_TRUE(fs::exists(defaults));
+    }
+    {
+        test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+        ASSERT_TRUE(focusWindow("^User Information$")) << "not asked again\n" << test::ReadFile(file("err"));
+        typeInto("alt+n", "Zoe Adams");
+        typeInto("alt+l", "Oslo");
+        keys({"Return"});
+        ASSERT_TRUE(awaitCondition([&] { return !xdotool({"search", "--onlyvisible", "--name", "^User Information$"}); }));
+        EXPECT_EQ(logout(kelvapp), 0) << test::ReadFile(file("err"));
+        const std::string info = test::ReadFile(user / "application.info");
+        EXPECT_NE(info.find("Zoe Adams"), std::string::npos) << info;
+        EXPECT_NE(info.find("Oslo"), std::string::npos) << info;
+        EXPECT_NE(test::ReadFile(defaults).find("Zoe Adams"), std::string::npos) << "the user's own row";
+        EXPECT_TRUE(fs::exists(user / "FormInfos.xml"));
+    }
+    {
+        test::ChildProcess kelvapp({KELVAPP_PROGRAM}, file("out"), file("err"));
+        ASSERT_TRUE(focusWindow("^Untitled - Kelvara$")) << test::ReadFile(file("err"));
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_FALSE(xdotool({"search", "--onlyvisible", "--name", "^User Information$"})) << "asked again";
+        EXPECT_EQ(logout(kelvapp), 0) << test::ReadFile(file("err"));
+    }
 }
 
 // Help > About > "Other products", by keyboard: the products text shipped beside the program opens.

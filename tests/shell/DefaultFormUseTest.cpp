@@ -14,6 +14,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
@@ -25,11 +26,13 @@
 
 #include "Common/gui/LogLevelDialog.h"
 #include "CommonUtils/CommonUtils.h"
+#include "CommonUtils/gui/QtMessageDialogs.h"
 #include "DefaultFormFixture.h"
 #include "shell/DdeServer.h"
 #include "platform/Clock.h"
 #include "shell/gui/MainWindowServices.h"
 #include "shell/gui/RibbonModel.h"
+#include "shell/gui/SessionEnd.h"
 #include "shell/gui/TipOfTheDay.h"
 
 namespace kelvara::test {
@@ -87,6 +90,8 @@ protected:
     }
     void TearDown() override
     {
+        form.reset();
+        leaveEndedLoops();
         TSupportEmail::setCurrent(nullptr);
         TUpdateCheck::setCurrent(nullptr);
         DefaultFormTestBase::TearDown();
@@ -124,12 +129,33 @@ protected:
     void exitProgram()
     {
         form.reset();
+        leaveEndedLoops();
         dialogs.shown.clear();
         Application().Reset();
         FinalizeRegistrationUnit();
         FinalizeFileRegistryUnit();
         InitializeFileRegistryUnit();
         InitializeRegistrationUnit();
+    }
+
+    // An application told to exit leaves every event loop at once, later ones too, until the next
+    // exec(): one that ends at once makes the loops of the next start usable again.
+    static void leaveEndedLoops()
+    {
+        if (!Application().Terminated())
+            return;
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    // The window placements written under the test's root.
+    std::vector<fs::path> placements()
+    {
+        std::vector<fs::path> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(rootPath()))
+            if (entry.path().filename() == "FormInfos.xml")
+                found.push_back(entry.path());
+        return found;
     }
 
     TTestMain& restart(std::vector<std::string> params = {})
@@ -299,6 +325,136 @@ TEST_F(DefaultFormUseTest, Closing)
         EXPECT_EQ(dialogs.shown[0].text,
                   "Unable to save defaults to \n" + defaults.string() + "\nCheck that you have write access");
         EXPECT_THAT(ReadFile(defaultLog()), HasSubstr("saving defaults"));
+    }
+}
+
+// A termination signal or the end of the desktop session: the program saves what closing saves -
+// the current state as the default document, the placement, the per-user values - and asks
+// nothing; the changed named document is not written over. A second signal changes nothing.
+TEST_F(DefaultFormUseTest, AnEndFromOutsideSavesWhatClosingSavesAndAsksNothing)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    const fs::path user = rootPath() / "home/.local/share/Quorvane/Kelvara";
+    const std::string named = writeDocument("named.tdoc", "as saved");
+    TTestMain& main = start({"/F=" + named});
+    main.noteEdit->setText("changed since");
+    main.changeOccured();
+    fs::remove(user / "application.info");  // written anew only if the end saves it
+    for (const fs::path& placement : placements())
+        fs::remove(placement);
+
+    EndWithoutQuestions("SIGTERM received");
+    EXPECT_TRUE(Application().Terminated());
+    EndWithoutQuestions("SIGTERM received");
+    form.reset();
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_THAT(ReadFile(defaults), HasSubstr("changed since"));
+    EXPECT_THAT(ReadFile(named), HasSubstr("as saved"));
+    EXPECT_THAT(ReadFile(user / "application.info"), HasSubstr(named));  // the recent files
+    EXPECT_THAT(placements(), Not(IsEmpty()));
+    const std::string log = ReadFile(defaultLog());
+    EXPECT_THAT(log, HasSubstr("SIGTERM received: the program saves what closing saves and ends, asking nothing"));
+    EXPECT_THAT(log, HasSubstr("SIGTERM received while the program ends already"));
+}
+
+// The end comes while a dialog waits for an answer (here in its own event loop, as before the
+// program's loop runs): the dialog closes unanswered, what it would have changed stays as it was,
+// nothing asked later is shown, and the state before it is saved.
+TEST_F(DefaultFormUseTest, ADialogOpenWhenTheEndComesClosesUnanswered)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    TQtMessageDialogs boxes;
+    const struct {
+        const char* name;
+        std::function<void(TTestMain&)> open;
+    } cases[] = {
+        {"the language dialog", [](TTestMain& main) { main.Changelanguage1Click(); }},
+        {"closing's question", [](TTestMain& main) { EXPECT_FALSE(main.close()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestMain& main = restart();
+        main.noteEdit->setText(c.name);
+        main.changeOccured();
+        SetModalRunner(nullptr);
+        TMessageDialogs::setCurrent(&boxes);
+        QTimer::singleShot(50, &main, [] { EndWithoutQuestions("SIGTERM received"); });
+        c.open(main);
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_EQ(main.Language(), "English");
+        main.Changelanguage1Click();  // returns at once
+        EXPECT_EQ(ShowConfirmation("Save current settings?", mbYes | mbNo | mbCancel), mrCancel);
+        form.reset();
+        EXPECT_THAT(ReadFile(defaults), HasSubstr(c.name));
+        TMessageDialogs::setCurrent(&dialogs);
+    }
+    EXPECT_THAT(shownTexts(), IsEmpty());
+}
+
+// The session manager asks the program to save before the session ends: saved as at closing, the
+// window stays; closing's question only where the manager lets the program ask, and its Cancel
+// cancels the session's end.
+TEST_F(DefaultFormUseTest, TheSessionManagersRequestToSave)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    const std::string named = writeDocument("named.tdoc", "as saved");
+    TTestMain& main = start({"/F=" + named});
+    main.noteEdit->setText("no question");
+    main.changeOccured();
+    EXPECT_TRUE(main.saveForSession(false));
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_THAT(ReadFile(defaults), HasSubstr("no question"));
+    EXPECT_THAT(ReadFile(named), HasSubstr("as saved"));
+    EXPECT_FALSE(Application().Terminated());
+
+    main.noteEdit->setText("asked");
+    dialogs.answers = {mrCancel};
+    EXPECT_FALSE(main.saveForSession(true));
+    EXPECT_THAT(shownTexts(), ElementsAre("Save current settings?"));
+    EXPECT_THAT(ReadFile(defaults), Not(HasSubstr("asked")));
+    dialogs.answers = {mrYes};
+    EXPECT_TRUE(main.saveForSession(true));
+    EXPECT_THAT(ReadFile(named), HasSubstr("asked"));
+    EXPECT_THAT(ReadFile(defaults), HasSubstr("asked"));
+}
+
+// A window that has withdrawn (a "/CLIP" run holding the clipboard) writes nothing of the user's,
+// however it ends, and leaves the DDE socket to a copy started meanwhile.
+TEST_F(DefaultFormUseTest, AWithdrawnWindowSavesNothingAndServesNoDocuments)
+{
+    const fs::path defaults = userFolder() / "settings.tdoc";
+    const fs::path user = rootPath() / "home/.local/share/Quorvane/Kelvara";
+    const std::string doc = writeDocument("sent.tdoc", "sent");
+    for (const bool signalled : {false, true}) {
+        SCOPED_TRACE(signalled ? "ended by a signal" : "ended");
+        TTestMain& main = restart();
+        const std::string socket = main.AppDDE->socketPath();
+        ASSERT_TRUE(fs::exists(socket));
+        main.withdraw();
+        EXPECT_FALSE(fs::exists(socket));
+        TDdeServer meanwhile(DdeServiceName(), "AppDDE");
+        EXPECT_TRUE(meanwhile.listen()) << "a copy started meanwhile serves the socket";
+        main.AppDDEExecuteMacro(QString::fromStdString("[FileOpen(\"" + doc + "\")]"));
+        EXPECT_THAT(opened(), IsEmpty());
+
+        main.noteEdit->setText("not the user's");
+        main.changeOccured();
+        fs::remove(defaults);
+        for (const char* file : {"application.info", "application.data"})
+            fs::remove(user / file);
+        for (const fs::path& placement : placements())
+            fs::remove(placement);
+        if (signalled)
+            EndWithoutQuestions("SIGTERM received");
+        else
+            EXPECT_TRUE(main.close());
+        EXPECT_TRUE(main.saveForSession(false));
+        form.reset();
+        EXPECT_THAT(shownTexts(), IsEmpty());
+        EXPECT_FALSE(fs::exists(defaults));
+        for (const char* file : {"application.info", "application.data"})
+            EXPECT_FALSE(fs::exists(user / file)) << file;
+        EXPECT_THAT(placements(), IsEmpty());
     }
 }
 

@@ -573,10 +573,20 @@ void TForm1::finishClip()
     LogInfo("The chart is on the clipboard; waiting until another program takes it");
     for (QWidget* window : QApplication::topLevelWidgets())
         window->hide();
-    // Without a window this process is no running copy: the next start must not be told that one is.
+    // Without a window this process is no running copy: the next start must not be told that one is,
+    // and what the user does in a copy started meanwhile (the per-user values, the documents sent
+    // to the running program) is that copy's, not overwritten or taken by this one when it ends.
     ReleaseInstanceMutexes();
+    withdraw();
     // Ending through quit would close the window, and closing asks to save.
     clipHold_.holdUntilTaken([] { QCoreApplication::exit(0); });
+}
+
+void TForm1::closeWithoutQuestion()
+{
+    // A "/CLIP" run's window holds another program's chart, never the user's default document.
+    if (!clipRun())
+        TdefaultForm::closeWithoutQuestion();
 }
 
 void TForm1::failClip(const std::string& reason)

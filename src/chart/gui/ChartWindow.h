@@ -8,7 +8,8 @@
 //
 // "/CLIP" asks for the chart on the clipboard: after the last parameter the page is built and
 // copied; the windows are hidden and the program stays until another program takes the
-// clipboard (it would take the chart with it on X11), then ends with status 0. Without rows, or
+// clipboard (it would take the chart with it on X11), then ends with status 0; meanwhile it writes
+// nothing of the user's and serves no DDE socket (TdefaultForm::withdraw). Without rows, or
 // when the start or a parameter fails (before or after "/CLIP"), nothing is copied and the program
 // ends with status 1. Such a run opens no modal dialog.
 #pragma once
@@ -67,6 +68,7 @@ public:
     void loadRegistry() override;
     void saveRegistry() override;
     void copyInstallFiles(TCopyInstallFileMode ACopyMode) override;
+    void closeWithoutQuestion() override;
 
     // ---- the chart
     // Builds the page from the grid and shows it (the view is written only when it changed).

@@ -26,6 +26,7 @@
 #include "shell/gui/Application.h"
 #include "shell/gui/BaseForm.h"
 #include "shell/gui/MainWindowServices.h"
+#include "shell/gui/SessionEnd.h"
 
 namespace {
 
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
         return 1;
     }
     TGuardedApplication app(argc, argv);
+    // Logout, shutdown (SIGTERM), SIGHUP and SIGINT end the program as closing does, and the
+    // session manager's request to save is answered: nothing of the user's is lost with the session.
+    TSessionEnd sessionEnd;
     // The program's parameters are what Qt left of them: its own options ("-platform xcb",
     // "-display :1") are no document names.
     platform::SetParamList(std::vector<std::string>(argv + 1, argv + argc));

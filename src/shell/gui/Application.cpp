@@ -6,6 +6,7 @@
 #include "CommonUtils/CommonUtils.h"
 #include "CommonUtils/MessageDialogs.h"
 #include "platform/Exception.h"
+#include "shell/gui/SessionEnd.h"
 
 namespace kelvara {
 
@@ -90,6 +91,15 @@ bool TGuardedApplication::notify(QObject* receiver, QEvent* event)
         HandleException(std::current_exception());
         return false;
     }
+}
+
+bool TGuardedApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::Quit && event->spontaneous()) {
+        RunGuarded([] { EndWithoutQuestions("the desktop session ends"); });
+        return true;
+    }
+    return QApplication::event(event);
 }
 
 }  // namespace kelvara

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kelvara {
 
@@ -25,6 +26,10 @@ public:
     // Sets Terminated and leaves the event loop (a loop that has not started yet is not entered:
     // the program's main checks Terminated first).
     void Terminate();
+    // The end came from outside (a termination signal, the end of the desktop session): the
+    // program ends without a question (EndWithoutQuestions). False when it was requested already.
+    bool RequestEndWithoutQuestions() { return !std::exchange(endWithoutQuestions_, true); }
+    bool EndingWithoutQuestions() const { return endWithoutQuestions_; }
 
     // The application title of the message captions (CommonUtils' ApplicationTitle).
     std::string Title() const;
@@ -40,6 +45,7 @@ public:
 
 private:
     bool terminated_ = false;
+    bool endWithoutQuestions_ = false;
     std::string hint_;
 };
 
@@ -60,6 +66,11 @@ public:
     using QApplication::QApplication;
     // Delivers the event; an exception that leaves the receiver is handled here (HandleException).
     bool notify(QObject* receiver, QEvent* event) override;
+
+protected:
+    // The desktop session's end reaches the program as a spontaneous quit event, on which Qt would
+    // close the windows, and closing asks its question: the program ends without questions instead.
+    bool event(QEvent* event) override;
 };
 
 }  // namespace kelvara

@@ -30,6 +30,7 @@
 #include "shell/StringLoader.h"
 #include "shell/gui/HelpKey.h"
 #include "shell/gui/RibbonModel.h"
+#include "shell/gui/SessionEnd.h"
 
 namespace kelvara {
 
@@ -64,6 +65,8 @@ void destroyMainForm(TdefaultForm* form)
 {
     if (!form)
         return;
+    if (Application().EndingWithoutQuestions())
+        RunGuarded([form] { form->closeWithoutQuestion(); });
     form->FormDestroy();
     delete form;
 }
@@ -284,6 +287,7 @@ void TdefaultForm::afterCreate()
             throw;
         }
         suppressed = false;
+        documentShown_ = true;
         TRegistration& reg = theRegistration();
         StatusBar->showMessage(Q(LoadStrFmt(2011, "Welcome to %s!", {reg.programName})));
         // A per-user file that refuses the save (made read-only) is reported; the start goes on.
@@ -305,14 +309,17 @@ void TdefaultForm::afterCreate()
                 placeHelpPanel();
         }
 
-        if (!Application().Terminated()) {
+        // Each step looks again: the program may be ending by now (a signal while a box was open).
+        const auto going = [] { return !Application().Terminated(); };
+        if (going()) {
             if (AppAlreadyRunning && warnForMultipleCopies)
                 ShowInformationMessage(LoadStrFmt(
                     10210, "%s is already running. To prevent conflicts, only run one copy at a time.", {reg.programName}));
-            processCommandLine();
-            if (reg.IsFirstDay && !IsServiceMode())
+            if (going())
+                processCommandLine();
+            if (going() && reg.IsFirstDay && !IsServiceMode())
                 reg.ShowHelpContents();
-            if (showTips() && !IsServiceMode())
+            if (going() && showTips() && !IsServiceMode())
                 ShowTipoftheDay1Click(nullptr);
             Tag = 0;
         }
@@ -346,7 +353,8 @@ void TdefaultForm::finalStartStep()
     setAcceptDrops(true);
     // Files dropped and documents sent by another program (the desktop's "DDE"): the message
     // filter that lets them through from less privileged processes has no counterpart here.
-    AppDDE->listen();
+    if (!withdrawn_)
+        AppDDE->listen();
 }
 
 void TdefaultForm::processCommandLine()
@@ -515,7 +523,7 @@ bool TdefaultForm::saveBeforeLeaving()
 
 bool TdefaultForm::FormCloseQuery()
 {
-    if (!fhasChanged)
+    if (!fhasChanged || withdrawn_)
         return true;
     switch (ShowConfirmation(LoadStr(2050, "Save current settings?"), mbYes | mbNo | mbCancel)) {
     case mrYes: return saveBeforeLeaving();
@@ -526,15 +534,20 @@ bool TdefaultForm::FormCloseQuery()
 
 void TdefaultForm::FormClose()
 {
-    if (!settings)
+    if (!settings || withdrawn_)
         return;
+    saveDefaults(*settings);
+}
+
+void TdefaultForm::saveDefaults(TSettingsBase& document)
+{
     try {
-        saveSettings(*settings);
-        settings->saveToFile("");
+        saveSettings(document);
+        document.saveToFile("");
     } catch (const std::exception& e) {
         LogError(lvError, "saving defaults", e);
         ShowInformationMessage("Unable to save defaults to \n" + theRegistration().userFolder() + "settings" +
-                               settings->defaultExt() + "\nCheck that you have write access");
+                               document.defaultExt() + "\nCheck that you have write access");
     }
     if (!IsServiceMode())
         FormInfo1->Save();
@@ -545,13 +558,51 @@ void TdefaultForm::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (settings && !IsServiceMode())
+    if (settings && !IsServiceMode() && !withdrawn_)
         FormInfo1->Save();
     Application().OnHint = nullptr;
     setAcceptDrops(false);
-    if (defaultFormData)
+    if (defaultFormData && !withdrawn_)
         RunGuarded([this] { saveRegistry(); });
     settings.reset();
+}
+
+void TdefaultForm::closeWithoutQuestion()
+{
+    if (!documentShown_ || withdrawn_ || destroyed_)
+        return;
+    FormClose();
+    closeOwnerlessWindows();
+}
+
+bool TdefaultForm::saveForSession(bool mayAsk)
+{
+    if (!documentShown_ || withdrawn_ || destroyed_)
+        return true;
+    if (mayAsk && !FormCloseQuery())
+        return false;
+    // A failure is logged; it is shown only where the manager lets the program ask.
+    TUnansweredDialogs unanswered("the session manager allows no question");
+    TMessageDialogs* shown = &TMessageDialogs::current();
+    if (!mayAsk)
+        TMessageDialogs::setCurrent(&unanswered);
+    // The window goes on: its document keeps its name (a save names the document after its file).
+    std::unique_ptr<TSettingsBase> copy = newDocument();
+    copy->CopyFrom(settings.get());
+    saveDefaults(*copy);
+    RunGuarded([this] { saveRegistry(); });
+    if (!mayAsk)
+        TMessageDialogs::setCurrent(shown);
+    return true;
+}
+
+void TdefaultForm::withdraw()
+{
+    if (withdrawn_)
+        return;
+    withdrawn_ = true;
+    LogInfo("The window has withdrawn: it saves nothing more of the user's and serves no documents sent to it");
+    AppDDE->close();
 }
 
 void TdefaultForm::closeEvent(QCloseEvent* event)
@@ -562,6 +613,11 @@ void TdefaultForm::closeEvent(QCloseEvent* event)
     }
     FormClose();
     event->accept();
+    closeOwnerlessWindows();
+}
+
+void TdefaultForm::closeOwnerlessWindows()
+{
     // Closing the main window ends the program: the windows it opened without an owner (the update
     // check's dialog) go with it rather than keep the process, its lock and its unsaved per-user
     // values alive after the window is gone.

@@ -14,7 +14,8 @@
 //     help on the first day, the tips, and a final step that runs even after a failure.
 // Closing: FormCloseQuery (asks "Save current settings?" only with changes), FormClose (writes the
 // default document and the placement), FormDestroy (per-user values; run by destroyMainForm, since
-// a destructor cannot reach the derived window's overrides).
+// a destructor cannot reach the derived window's overrides). An end from outside (SessionEnd.h)
+// closes through closeWithoutQuestion instead of the first two.
 //
 // Layout: every control of a derived window lies on pnlMainContainer (the after-construction check
 // raises otherwise); the menus are MainMenu1's. Components carry the names the language files use.
@@ -113,6 +114,22 @@ public:
     void FormClose();
     // Runs once; what start-up never made is skipped.
     void FormDestroy();
+    // Closing when the end comes from outside (a termination signal, the end of the desktop
+    // session; run by destroyMainForm then): what FormClose saves - the current state as the default
+    // document, the placement - asking nothing, and the windows the program opened without an owner
+    // close with it. Nothing while the window has not shown its document yet (the end came during
+    // start-up) or has withdrawn. An override may leave it out for a run that is no user's session.
+    virtual void closeWithoutQuestion();
+    // The session manager's request to save before the session ends: as closing saves (the default
+    // document, the placement, the per-user values), without ending. Closing's question "Save
+    // current settings?" only when mayAsk (the manager lets the program ask); false when it was
+    // answered Cancel or the save it asked for failed (the session's end is then cancelled).
+    bool saveForSession(bool mayAsk);
+    // The process stays only to hand something over (a "/CLIP" run that holds the clipboard): from
+    // now on the window writes no per-user values, placement or default document, and leaves the
+    // DDE socket to a copy the user starts, whatever the user saves meanwhile.
+    void withdraw();
+    bool withdrawn() const { return withdrawn_; }
     // True once the second stage has completed (the window's Tag left -1).
     bool Started() const { return Tag == 0; }
     // The pre-scan found "/MINIMIZED".
@@ -236,6 +253,10 @@ private:
     void buildMenus();
     void runSecondStage();
     void finalStartStep();
+    void closeOwnerlessWindows();
+    // What closing saves: the window's state into document, which is saved as the default
+    // document (a failure logged and told), and the placement.
+    void saveDefaults(TSettingsBase& document);
     // Gives the help panel its start width at the window's right edge.
     void placeHelpPanel();
     // Save1Click; false when the document is still changed afterwards (save cancelled or failed,
@@ -258,9 +279,12 @@ private:
     bool constructed_ = false;
     bool secondStageWaiting_ = false;
     bool destroyed_ = false;
+    bool documentShown_ = false;  // the second stage has copied the document into the window
+    bool withdrawn_ = false;
 };
 
-// Destroys the main window: FormDestroy, then delete.
+// Destroys the main window: FormDestroy, then delete. When the end came from outside
+// (EndWithoutQuestions), the window first closes as at the end of the session (closeWithoutQuestion).
 void destroyMainForm(TdefaultForm* form);
 
 // The program's main after unit initialisation: creates the window, shows it (minimised when asked)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "Common/Logging.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
 #include "shell/CommandLineParams.h"
@@ -18,6 +19,11 @@ namespace kelvara {
 
 void TdefaultForm::AppDDEExecuteMacro(const QString& macro)
 {
+    // A conversation begun before the window withdrew: its document is the user's copy's to open.
+    if (withdrawn_) {
+        LogFmt("DDE: not run, the window has withdrawn: %s", {macro.toStdString()}, lvWarning);
+        return;
+    }
     // A relative name is taken as on the command line: the sender's folder is not known here.
     RunGuarded([&] {
         ExecuteDdeMacro(macro.toStdString(),
