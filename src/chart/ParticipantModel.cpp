@@ -140,10 +140,12 @@ TParticipantCells TParticipantModel::newRow(int index) const
     row.value(colName) = index == 0 ? Text(userName) : QString("Fellow %1").arg(index);
     row.value(colLocation) = Text(userLocation);
     bool isDaylight = false;
-    row.value(colTimeZone) = Text(zoneRules_.guessLocalZone(isDaylight));
+    const std::string zone = zoneRules_.guessLocalZone(isDaylight);
+    row.value(colTimeZone) = Text(zone);
     row.value(colStart) = QString("09:00 AM");
     row.value(colEnd) = QString("05:30 PM");
-    const std::string rule = isDaylight ? "DST ON" : "DST OFF";
+    // A rule, not the machine's state today, so that the row stays right when the clocks change.
+    const std::string rule = zoneRules_.newRowRule(zone, isDaylight);
     row.value(colDSTRule) = Text(rule);
     row.value(colDST) = Text(zoneRules_.GetDSTVal(rule));
     return row;

@@ -11,7 +11,9 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kelvara {
@@ -29,24 +31,85 @@ int IndexOfText(const std::vector<std::string>& list, std::string_view text)
     return -1;
 }
 
-// The default rule of the zone with this index in ZoneNames.
-std::string_view DefaultRule(int zoneIndex)
+// The zones whose default rule is another than "DST OFF", by name: the list's order may change.
+struct ZoneRule {
+    std::string_view zone;
+    std::string_view rule;
+};
+constexpr ZoneRule DefaultRules[] = {
+    {"(GMT-09:00) Alaska", "United States"},
+    {"(GMT-08:00) Pacific Time (US & Canada); Tijuana", "United States"},
+    {"(GMT-07:00) Mountain Time (US & Canada)", "United States"},
+    {"(GMT-06:00) Central Time (US & Canada)", "United States"},
+    {"(GMT-05:00) Indiana (East)", "United States"},
+    {"(GMT-05:00) Eastern Time (US & Canada)", "United States"},
+    {"(GMT-04:00) Atlantic Time (Canada)", "Canada"},
+    {"(GMT-03:30) Newfoundland", "St. Johns"},
+    {"(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", "UK"},
+    {"(GMT+03:00) Moscow, St. Petersburg, Volgograd", "Russia"},
+};
+
+// A rule whose days differ from the machine zone's on no more days of the year than this still
+// fits it: the table holds some laws only to the nearest week (Chile's, Egypt's).
+constexpr int NearestRuleDays = 7;
+
+// Whether the machine's zone is in daylight time at the local noon of each day of the year.
+std::vector<bool> MachineDaylightDays(int year)
 {
-    switch (zoneIndex) {
-    case 4:  // Pacific
-    case 5:  // Mountain
-    case 6:  // Arizona
-    case 7:  // Saskatchewan
-    case 9:  // Central
-    case 10: // Central America
-        return "United States";
-    case 24:
-        return "UK";
-    case 39:
-        return "Russia";
-    default:
-        return RuleOff;
+    const platform::MachineTimeZone& zone = platform::MachineTimeZone::current();
+    std::vector<bool> days;
+    const TDateTime end = EncodeDate(year + 1, 1, 1);
+    for (TDateTime day = EncodeDate(year, 1, 1); day < end; day += 1) {
+        const TDateTime noon = day + 0.5;
+        // The instant of local noon: its own offset read twice settles it also on a change day.
+        TDateTime utc = noon;
+        for (int i = 0; i < 2; ++i)
+            utc = noon - (zone.utcToLocal(utc) - utc);
+        platform::TimeZoneInformation info;
+        days.push_back(zone.GetTimeZoneInformation(utc, info) == platform::TIME_ZONE_ID_DAYLIGHT);
     }
+    return days;
+}
+
+// On how many days of the year rule index and the machine's zone differ at local noon, counted up
+// to one more than limit.
+int DaysApart(int index, int year, const std::vector<bool>& machine, int limit)
+{
+    const TDateTime first = EncodeDate(year, 1, 1);
+    int apart = 0;
+    for (std::size_t day = 0; day < machine.size() && apart <= limit; ++day)
+        if (TZoneRules::isRuleActiveAt(index, first + double(day) + 0.5) != machine[day])
+            ++apart;
+    return apart;
+}
+
+// The rule that follows the machine zone's daylight saving through the year: the zone's
+// default rule when it does, else the first of the table that does, else the nearest one (see
+// NearestRuleDays); "DST OFF" when the machine keeps no daylight saving; empty when none fits.
+std::string_view RuleFollowingTheMachine(int year, std::string_view defaultRule)
+{
+    const std::vector<bool> machine = MachineDaylightDays(year);
+    if (std::find(machine.begin(), machine.end(), true) == machine.end())
+        return RuleOff;
+    std::vector<int> candidates;
+    for (std::size_t i = 0; i < DSTRules.size(); ++i)
+        if (DSTRules[i].name == defaultRule)
+            candidates.push_back(int(i));
+    for (std::size_t i = 0; i < DSTRules.size(); ++i)
+        if (DSTRules[i].name != defaultRule)
+            candidates.push_back(int(i));
+    int nearest = -1;
+    int nearestApart = NearestRuleDays + 1;
+    for (int index : candidates) {
+        const int apart = DaysApart(index, year, machine, nearestApart);
+        if (apart == 0)
+            return DSTRules[std::size_t(index)].name;
+        if (apart < nearestApart) {
+            nearest = index;
+            nearestApart = apart;
+        }
+    }
+    return nearest < 0 ? std::string_view() : DSTRules[std::size_t(nearest)].name;
 }
 
 bool IsBlank(std::string_view text)
@@ -127,7 +190,33 @@ bool TZoneRules::isRuleActiveNow(int index)
 
 std::string TZoneRules::GetDSTRule(std::string_view zone) const
 {
-    return std::string(DefaultRule(IndexOfText(timezones, zone)));
+    if (IndexOfText(timezones, zone) >= 0)
+        for (const ZoneRule& entry : DefaultRules)
+            if (AnsiSameText(entry.zone, zone))
+                return std::string(entry.rule);
+    return std::string(RuleOff);
+}
+
+std::string TZoneRules::newRowRule(std::string_view zone, bool isDaylight) const
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(platform::LocalNow(), year, month, day);
+    // Loading a document initialises its rows one by one: the search runs once per machine
+    // zone, year and zone name.
+    const platform::MachineTimeZone& machine = platform::MachineTimeZone::current();
+    platform::TimeZoneInformation info;
+    const platform::TimeZoneId state = platform::GetTimeZoneInformation(info);
+    const std::string key = std::to_string(reinterpret_cast<std::uintptr_t>(&machine)) + "|" + machine.Name() +
+                            "|" + std::to_string(state) + "|" + std::to_string(info.Bias) + "|" +
+                            std::to_string(info.StandardBias) + "|" + std::to_string(info.DaylightBias) + "|" +
+                            std::to_string(year) + "|" + std::string(zone);
+    if (key != rowRuleKey_) {
+        rowRule_ = RuleFollowingTheMachine(year, GetDSTRule(zone));
+        rowRuleKey_ = key;
+    }
+    if (!rowRule_.empty())
+        return rowRule_;
+    return isDaylight ? "DST ON" : std::string(RuleOff);
 }
 
 std::string TZoneRules::GetDSTVal(std::string_view rule) const

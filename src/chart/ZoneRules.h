@@ -33,7 +33,7 @@ public:
     // to 0 when a document is loaded.
     TDateTime timeAdjustment = 0;
 
-    // Appends the 74 zone names to timezones and the 31 rule names to rules, in table order.
+    // Appends the built-in zone names to timezones and the 31 rule names to rules, in table order.
     void prZonesRules();
 
     // Days of the month, Gregorian calendar.
@@ -49,6 +49,12 @@ public:
 
     // The default rule name of a zone display name (case-insensitive); "DST OFF" when unknown.
     std::string GetDSTRule(std::string_view zone) const;
+    // The rule a new row in zone (the machine's guessed zone) takes: one that charts it right all
+    // year in the machine's zone. That is the zone's default rule when its days this year are the
+    // machine zone's daylight-saving days, else the first rule of the table whose days are, else
+    // the nearest one within a week; "DST OFF" when the machine keeps no daylight saving this
+    // year; and when no rule fits, "DST ON" or "DST OFF" by isDaylight, the machine's state now.
+    std::string newRowRule(std::string_view zone, bool isDaylight) const;
     // "ON" or "OFF" for a rule name (case-insensitive) now; an unknown rule reads "OFF" and is
     // logged as a warning once per name.
     std::string GetDSTVal(std::string_view rule) const;
@@ -77,6 +83,9 @@ private:
     mutable std::set<std::string, std::less<>> unreadableZones_;
     // Rule names not in the list that have been reported already.
     mutable std::set<std::string, std::less<>> unknownRules_;
+    // newRowRule's last search: what it was made for and its answer (empty: no rule fits).
+    mutable std::string rowRuleKey_;
+    mutable std::string rowRule_;
 };
 
 }  // namespace kelvara

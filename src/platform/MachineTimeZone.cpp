@@ -146,34 +146,59 @@ QtMachineTimeZone::QtMachineTimeZone(const std::string& ianaId)
 
 QtMachineTimeZone::~QtMachineTimeZone() = default;
 
-// Windows answers the zone's current rules: the daylight bias holds the saving of this year's
-// daylight period also while standard time is in force, and a zone that keeps no daylight time
-// around the instant (even if it did decades ago) is in the "unknown" state.
-TimeZoneId QtMachineTimeZone::GetTimeZoneInformation(TDateTime utc, TimeZoneInformation& info) const
+namespace {
+
+// The saving of the daylight period next to the standard period at (the coming one, else the one
+// that ended it), when it lies within a year; 0 when there is none.
+int AdjacentSaving(const QTimeZone& zone, const QDateTime& at)
 {
-    const QTimeZone& zone = impl_->zone;
-    const QDateTime at = ToQDateTime(utc);
-    info.Bias = -zone.standardTimeOffset(at) / 60;
-    info.StandardBias = 0;
-    info.DaylightBias = 0;
-    if (zone.isDaylightTime(at)) {
-        info.DaylightBias = -zone.daylightTimeOffset(at) / 60;
-        return TIME_ZONE_ID_DAYLIGHT;
-    }
-    // Standard time now: look for a daylight period within a year on either side.
     const QTimeZone::OffsetData next = zone.nextTransition(at);
-    if (next.atUtc.isValid() && next.daylightTimeOffset > 0 &&
+    if (next.atUtc.isValid() && next.daylightTimeOffset != 0 &&
         next.atUtc.toMSecsSinceEpoch() - at.toMSecsSinceEpoch() <= kYearMSecs) {
-        info.DaylightBias = -next.daylightTimeOffset / 60;
-        return TIME_ZONE_ID_STANDARD;
+        return next.daylightTimeOffset;
     }
     const QTimeZone::OffsetData intoStandard = zone.previousTransition(at.addMSecs(1));
     if (intoStandard.atUtc.isValid() && at.toMSecsSinceEpoch() - intoStandard.atUtc.toMSecsSinceEpoch() <= kYearMSecs) {
         const QTimeZone::OffsetData daylight = zone.previousTransition(intoStandard.atUtc);
-        if (daylight.atUtc.isValid() && daylight.daylightTimeOffset > 0) {
-            info.DaylightBias = -daylight.daylightTimeOffset / 60;
+        if (daylight.atUtc.isValid()) return daylight.daylightTimeOffset;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Windows answers the zone's current rules: the daylight bias holds the saving of this year's
+// daylight period also while standard time is in force, and a zone that keeps no daylight time
+// around the instant (even if it did decades ago) is in the "unknown" state. Windows knows no
+// negative saving: where the zone data has one (Irish winter time, Morocco's Ramadan time), that
+// period is standard time at the lower offset and the zone's other time its daylight time.
+TimeZoneId QtMachineTimeZone::GetTimeZoneInformation(TDateTime utc, TimeZoneInformation& info) const
+{
+    const QTimeZone& zone = impl_->zone;
+    const QDateTime at = ToQDateTime(utc);
+    const int standard = zone.standardTimeOffset(at);
+    info.Bias = -standard / 60;
+    info.StandardBias = 0;
+    info.DaylightBias = 0;
+    if (zone.isDaylightTime(at)) {
+        const int saving = zone.daylightTimeOffset(at);
+        if (saving < 0) {
+            info.Bias = -(standard + saving) / 60;
+            info.DaylightBias = saving / 60;
             return TIME_ZONE_ID_STANDARD;
         }
+        info.DaylightBias = -saving / 60;
+        return TIME_ZONE_ID_DAYLIGHT;
+    }
+    const int saving = AdjacentSaving(zone, at);
+    if (saving > 0) {
+        info.DaylightBias = -saving / 60;
+        return TIME_ZONE_ID_STANDARD;
+    }
+    if (saving < 0) {
+        info.Bias = -(standard + saving) / 60;
+        info.DaylightBias = saving / 60;
+        return TIME_ZONE_ID_DAYLIGHT;
     }
     return TIME_ZONE_ID_UNKNOWN;
 }

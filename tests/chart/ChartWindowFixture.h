@@ -163,6 +163,15 @@ protected:
         return start(std::move(params));
     }
 
+    // Puts the machine in another zone and its clock at another instant, for the rest of the test.
+    void machineAt(const std::string& zone, TDateTime utc)
+    {
+        machineZone_.reset();
+        clock_.reset();
+        clock_ = std::make_unique<ScopedFixedClock>(utc);
+        machineZone_ = std::make_unique<ScopedMachineZone>(zone);
+    }
+
     std::string cell(int row, int column) const { return form->participants.text(row, column).toStdString(); }
     std::vector<std::string> names() const
     {

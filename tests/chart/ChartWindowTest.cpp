@@ -294,6 +294,87 @@ TEST_F(ChartWindowTest, TheDocumentGoesIntoTheWindowAndBackUnchanged)
     EXPECT_EQ(saved->fontsize, 11);
 }
 
+// Documents keep zone names of earlier versions whose places have moved to names of their own
+// (Istanbul and Minsk to +03:00, Samoa to +13:00): such a row loads, charts by the offset written
+// in it and is saved as it was.
+TEST_F(ChartWindowTest, ARowInAZoneNameOfAnEarlierVersionLoadsAndChartsAsBefore)
+{
+    writeUser("Ana", "Lisbon");
+    auto doc = newDocument({{"Ana", "Lisbon", Greenwich, "DST OFF"},
+                            {"Eli", "Minsk", "(GMT+02:00) Athens, Istanbul, Minsk", "DST OFF"},
+                            {"Sam", "Apia", "(GMT-11:00) Midway Island, Samoa", "DST OFF"}});
+    doc->saveToFile(defaultDocument());
+    start();
+    EXPECT_EQ(cell(1, Column::colTimeZone), "(GMT+02:00) Athens, Istanbul, Minsk");
+    EXPECT_EQ(cell(2, Column::colTimeZone), "(GMT-11:00) Midway Island, Samoa");
+    // 11:00 UTC.
+    EXPECT_EQ(cell(1, Column::colTime), "01:00:00 PM");
+    EXPECT_EQ(cell(2, Column::colTime), "12:00:00 AM");
+    EXPECT_THAT(builtPage(), HasSubstr(">Eli GMT+02:00</a>"));
+    EXPECT_THAT(page(), HasSubstr(">Sam GMT-11:00</a>"));
+    auto saved = New<TSettings>();
+    form->saveSettings(*saved);
+    ASSERT_EQ(saved->RowCount(), doc->RowCount());
+    for (int row = 0; row < doc->RowCount(); ++row)
+        EXPECT_TRUE(saved->Row(row).Equals(&doc->Row(row))) << row;
+}
+
+// The user's row of a first start, and every row added after it, takes the machine's zone and the
+// rule that keeps it right all year, whatever the machine's state of the day.
+TEST_F(ChartWindowTest, AFirstStartGivesTheUsersRowTheRuleOfTheMachinesZone)
+{
+    writeUser("Ana", "Home");
+    const struct {
+        const char* machine;
+        TDateTime utc;
+        std::string zone, rule, dst, time;
+    } machines[] = {
+        {"America/New_York", EncodeDateTime(2026, 7, 15, 16, 0, 0, 0), "(GMT-05:00) Indiana (East)", "United States",
+         "ON", "12:00:00 PM"},
+        {"America/New_York", EncodeDateTime(2026, 1, 15, 17, 0, 0, 0), "(GMT-05:00) Indiana (East)", "United States",
+         "OFF", "12:00:00 PM"},
+        {"Europe/Berlin", EncodeDateTime(2026, 7, 15, 10, 0, 0, 0),
+         "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna", "European Union", "ON", "12:00:00 PM"},
+        {"Europe/Dublin", EncodeDateTime(2026, 1, 15, 12, 0, 0, 0), Greenwich, "UK", "OFF", "12:00:00 PM"},
+        {"Asia/Kolkata", EncodeDateTime(2026, 7, 15, 6, 30, 0, 0), Calcutta, "DST OFF", "OFF", "12:00:00 PM"},
+    };
+    for (const auto& m : machines) {
+        SCOPED_TRACE(std::string(m.machine) + " " + FormatDateTime("yyyy-mm-dd", m.utc));
+        form.reset();
+        fs::remove(defaultDocument());
+        machineAt(m.machine, m.utc);
+        restart();
+        form->usersTree->AddUserExecute();
+        form->usersTree->endEdit();
+        ASSERT_EQ(names(), (std::vector<std::string>{"Ana", "Fellow 1"}));
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_EQ(cell(row, Column::colTimeZone), m.zone);
+            EXPECT_EQ(cell(row, Column::colDSTRule), m.rule);
+            EXPECT_EQ(cell(row, Column::colDST), m.dst);
+            EXPECT_EQ(cell(row, Column::colTime), m.time);
+        }
+    }
+}
+
+// A machine in Dublin in winter (standard time by Windows' reading of Irish time): the user is in
+// Greenwich Mean Time, and senders are charted at their offsets from it.
+TEST_F(ChartWindowTest, AMachineInDublinInWinterIsInGreenwichMeanTime)
+{
+    machineAt("Europe/Dublin", EncodeDateTime(2026, 1, 15, 12, 0, 0, 0));
+    writeUser("Ana", "Dublin");
+    start({"/TZ=+0530", "/NAME=Ann", "/TZ=+0000", "/NAME=Gmt"});
+    form->usersTree->endEdit();
+    ASSERT_EQ(names(), (std::vector<std::string>{"Ana", "Ann", "Gmt"}));
+    EXPECT_EQ(cell(0, Column::colTimeZone), Greenwich);
+    EXPECT_EQ(cell(0, Column::colDSTRule), "UK");
+    EXPECT_EQ(cell(0, Column::colDST), "OFF");
+    EXPECT_EQ(cell(0, Column::colTime), "12:00:00 PM");
+    EXPECT_EQ(cell(1, Column::colTime), "05:30:00 PM");
+    EXPECT_EQ(cell(2, Column::colTime), "12:00:00 PM");
+    form->refreshButtonClick();
+    EXPECT_THAT(page(), HasSubstr(">Ann GMT+05:30</a>"));
+}
+
 TEST_F(ChartWindowTest, ADefaultDocumentNeverWrittenByTheWindowKeepsItsFirstRowAndSwitches)
 {
     writeUser("Ana", "Lisbon");

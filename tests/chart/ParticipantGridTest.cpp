@@ -126,8 +126,8 @@ TEST_F(GridTest, NewRowsCarryTheUserThenFellowsInTheMachinesZone)
         EXPECT_EQ(model.cells(row).value(Column::colNumber), QVariant(row + 1));
         EXPECT_EQ(text(row, Column::colLocation), "Norway?");
         EXPECT_EQ(text(row, Column::colTimeZone), Pacific);
-        // The machine is in daylight time, so the row's rule says so.
-        EXPECT_EQ(text(row, Column::colDSTRule), "DST ON");
+        // The rule that follows the machine's daylight saving all year, in force now.
+        EXPECT_EQ(text(row, Column::colDSTRule), "United States");
         EXPECT_EQ(text(row, Column::colDST), "ON");
         EXPECT_EQ(text(row, Column::colTime), "12:30:00 PM");
         EXPECT_EQ(text(row, Column::colStart), "09:00 AM");
@@ -136,10 +136,10 @@ TEST_F(GridTest, NewRowsCarryTheUserThenFellowsInTheMachinesZone)
     EXPECT_EQ(grid.objectName(), "usersTree");
 }
 
-TEST_F(WinterGridTest, ANewRowInStandardTimeGetsDSTOff)
+TEST_F(WinterGridTest, ANewRowInWinterTakesTheSameRuleNotInForceNow)
 {
     addRows(1);
-    EXPECT_EQ(text(0, Column::colDSTRule), "DST OFF");
+    EXPECT_EQ(text(0, Column::colDSTRule), "United States");
     EXPECT_EQ(text(0, Column::colDST), "OFF");
     EXPECT_EQ(text(0, Column::colTime), "12:30:00 PM");
 }
@@ -193,12 +193,15 @@ TEST_F(GridTest, ChoosingAZoneBringsItsDefaultRuleAtOnce)
     ASSERT_TRUE(combo);
     EXPECT_EQ(combo->objectName(), "TZCombo");
     EXPECT_FALSE(combo->isEditable());
-    EXPECT_EQ(combo->count(), 74);
+    EXPECT_EQ(combo->count(), 80);
     EXPECT_EQ(combo->currentText().toStdString(), Pacific);
 
     struct Pick {
         std::string zone, rule, dst;
-    } const picks[] = {{Greenwich, "UK", "ON"}, {Eastern, "DST OFF", "OFF"}, {Pacific, "United States", "ON"}};
+    } const picks[] = {{Greenwich, "UK", "ON"},
+                       {Eastern, "United States", "ON"},
+                       {"(GMT-07:00) Arizona", "DST OFF", "OFF"},
+                       {Pacific, "United States", "ON"}};
     for (const Pick& pick : picks) {
         combo->setCurrentText(QString::fromStdString(pick.zone));
         // Written while the list is still open.
@@ -246,24 +249,24 @@ TEST_F(GridTest, EditingTheTimeMovesEveryClockAndEscapeKeepsTheAdjustment)
 }
 
 // A window left open across a rule's change: the first tick of the new date reads every row's
-// "DST?" again, and the clock and the chart follow. "United States" and "European Union" both
-// end on Sunday 25 October 2026; the machine (Los Angeles) is still in daylight time then.
+// "DST?" again, and the clock and the chart follow. "United States" and "Canada" both end on
+// Sunday 1 November 2026; the machine (Los Angeles) is still in daylight time then.
 TEST_F(GridTest, TheClockReadsDSTAgainWhenTheDateChanges)
 {
     addRows(3);
     model.setZone(0, QString::fromStdString(Eastern));
     model.setRule(0, "United States");
-    model.setZone(1, QString::fromStdString(Greenwich));
-    model.setRule(1, "European Union");
+    model.setZone(1, "(GMT-04:00) Atlantic Time (Canada)");
+    model.setRule(1, "Canada");
     model.setRule(2, "DST OFF");
     QSignalSpy changed(&grid, &TParticipantGrid::hasChanged);
     // Saturday 23:59:59.5 in Los Angeles.
-    clock.clock().set(EncodeDateTime(2026, 10, 25, 6, 59, 59, 500));
+    clock.clock().set(EncodeDateTime(2026, 11, 1, 6, 59, 59, 500));
     model.Timer1Timer();
     EXPECT_EQ(text(0, Column::colDST), "ON");
     EXPECT_EQ(text(1, Column::colDST), "ON");
     EXPECT_EQ(text(0, Column::colTime), "02:59:59 AM");
-    EXPECT_EQ(text(1, Column::colTime), "07:59:59 AM");
+    EXPECT_EQ(text(1, Column::colTime), "03:59:59 AM");
 
     clock.clock().advance(OneSecond);
     model.Timer1Timer();
@@ -271,7 +274,7 @@ TEST_F(GridTest, TheClockReadsDSTAgainWhenTheDateChanges)
     EXPECT_EQ(text(1, Column::colDST), "OFF");
     EXPECT_EQ(text(2, Column::colDST), "OFF");
     EXPECT_EQ(text(0, Column::colTime), "02:00:00 AM");
-    EXPECT_EQ(text(1, Column::colTime), "07:00:00 AM");
+    EXPECT_EQ(text(1, Column::colTime), "03:00:00 AM");
     const std::vector<TChartRow> chart = model.chartRows();
     EXPECT_EQ(chart[0].dst, "OFF");
     EXPECT_EQ(chart[1].dst, "OFF");

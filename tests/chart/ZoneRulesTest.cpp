@@ -8,12 +8,17 @@
 #include "platform/MachineTimeZone.h"
 #include "support/LoggingFixture.h"
 
+#include <QDateTime>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvara {
@@ -35,6 +40,21 @@ TDateTime At(int year, int month, int day, int hour = 0, int minute = 0)
     return EncodeDateTime(year, month, day, hour, minute, 0, 0);
 }
 
+// Zone names of earlier versions, whose places have moved to names at their present offsets;
+// documents still hold them. Each with the offset written in it, in hours.
+const std::pair<std::string_view, double> OldZoneNames[] = {
+    {"(GMT-12:00) Eniwetok, Kwajalein", -12},
+    {"(GMT-11:00) Midway Island, Samoa", -11},
+    {"(GMT-03:00) Greenland", -3},
+    {"(GMT-03:00) Buenos Aires, Georgetown", -3},
+    {"(GMT) Casablanca, Monrovia", 0},
+    {"(GMT+01:00) Sarajevo, Skopje, Sofija, Vilnius, Warsaw, Zagreb", 1},
+    {"(GMT+02:00) Athens, Istanbul, Minsk", 2},
+    {"(GMT+06:00) Almaty, Novosibirsk", 6},
+    {"(GMT+06:00) Astana, Dhaka", 6},
+    {"(GMT+06:00) Sri Jayawardenepura", 6},
+};
+
 // ---------------------------------------------------------------------------------------------
 // Lists
 
@@ -42,37 +62,202 @@ TEST(ZoneRules, ListsHoldTheBuiltInNamesInTableOrder)
 {
     TZoneRules z;
     z.prZonesRules();
-    ASSERT_EQ(z.timezones.size(), 74u);
+    ASSERT_EQ(z.timezones.size(), 80u);
     ASSERT_EQ(z.rules.size(), 31u);
-    EXPECT_EQ(z.timezones[0], "(GMT-12:00) Eniwetok, Kwajalein");
-    EXPECT_EQ(z.timezones[11], "(GMT-05:00) Indiana (East)");
+    EXPECT_EQ(z.timezones[0], "(GMT-11:00) Midway Island");
+    EXPECT_EQ(z.timezones[10], "(GMT-05:00) Indiana (East)");
     EXPECT_EQ(z.timezones[24], "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London");
-    EXPECT_EQ(z.timezones[39], "(GMT+03:00) Moscow, St. Petersburg, Volgograd");
-    EXPECT_EQ(z.timezones[73], "(GMT+13:00) Nuku'alofa");
+    EXPECT_EQ(z.timezones[41], "(GMT+03:00) Moscow, St. Petersburg, Volgograd");
+    EXPECT_EQ(z.timezones[79], "(GMT+13:00) Samoa");
     EXPECT_EQ(z.rules[0], "DST ON");
     EXPECT_EQ(z.rules[1], "DST OFF");
     EXPECT_EQ(z.rules[29], "UK");
     EXPECT_EQ(z.rules[30], "United States");
 }
 
-TEST(ZoneRules, DefaultRuleFollowsTheZoneIndex)
+// The zone list runs from west to east, and a name's place among those of its offset keeps the
+// first match of every offset that had one before (the offset lookups take the first match).
+TEST(ZoneRules, ZoneNamesRunInOffsetOrderAndKeepEachOffsetsFirstMatch)
+{
+    TZoneRules z;
+    for (std::size_t i = 1; i < ZoneNames.size(); ++i)
+        EXPECT_LE(z.getBias(ZoneNames[i - 1]), z.getBias(ZoneNames[i])) << ZoneNames[i];
+    z.prZonesRules();
+    const std::pair<std::string_view, std::string_view> firstMatches[] = {
+        {"-11:00", "(GMT-11:00) Midway Island"},
+        {"-07:00", "(GMT-07:00) Mountain Time (US & Canada)"},
+        {"-05:00", "(GMT-05:00) Indiana (East)"},
+        {"-04:00", "(GMT-04:00) Santiago"},
+        {"-03:00", "(GMT-03:00) Buenos Aires"},
+        {"-02:00", "(GMT-02:00) Mid-Atlantic"},
+        {"(GMT)", "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London"},
+        {"+01:00", "(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna"},
+        {"+02:00", "(GMT+02:00) Athens"},
+        {"+03:00", "(GMT+03:00) Baghdad"},
+        {"+05:00", "(GMT+05:00) Ekaterinburg"},
+        {"+05:30", "(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi"},
+        {"+06:00", "(GMT+06:00) Dhaka"},
+        {"+07:00", "(GMT+07:00) Bangkok, Hanoi, Jakarta"},
+        {"+12:00", "(GMT+12:00) Auckland, Wellington"},
+        {"+13:00", "(GMT+13:00) Nuku'alofa"},
+    };
+    for (const auto& [offset, zone] : firstMatches) {
+        const auto found = std::find_if(z.timezones.begin(), z.timezones.end(),
+                                        [&](const std::string& name) { return name.find(offset) != std::string::npos; });
+        ASSERT_NE(found, z.timezones.end()) << offset;
+        EXPECT_EQ(*found, zone) << offset;
+    }
+}
+
+// Every place a name lists keeps the name's offset today: its standard offset (the lower of its
+// offsets in January and July) is the name's, and its daylight time is at most an hour later.
+TEST(ZoneRules, EveryPlaceOfTheZoneListKeepsItsNamesOffset)
+{
+    // The places of each name and their zones in the tz database.
+    const std::pair<std::string_view, std::vector<const char*>> places[] = {
+        {"(GMT-11:00) Midway Island", {"Pacific/Midway"}},
+        {"(GMT-10:00) Hawaii", {"Pacific/Honolulu"}},
+        {"(GMT-09:00) Alaska", {"America/Anchorage"}},
+        {"(GMT-08:00) Pacific Time (US & Canada); Tijuana", {"America/Los_Angeles", "America/Vancouver", "America/Tijuana"}},
+        {"(GMT-07:00) Mountain Time (US & Canada)", {"America/Denver", "America/Edmonton"}},
+        {"(GMT-07:00) Arizona", {"America/Phoenix"}},
+        {"(GMT-06:00) Saskatchewan", {"America/Regina"}},
+        {"(GMT-06:00) Mexico City", {"America/Mexico_City"}},
+        {"(GMT-06:00) Central Time (US & Canada)", {"America/Chicago", "America/Winnipeg"}},
+        {"(GMT-06:00) Central America",
+         {"America/Guatemala", "America/Costa_Rica", "America/El_Salvador", "America/Tegucigalpa", "America/Managua"}},
+        {"(GMT-05:00) Indiana (East)", {"America/Indiana/Indianapolis"}},
+        {"(GMT-05:00) Eastern Time (US & Canada)", {"America/New_York", "America/Toronto"}},
+        {"(GMT-05:00) Bogota, Lima, Quito", {"America/Bogota", "America/Lima", "America/Guayaquil"}},
+        {"(GMT-04:00) Santiago", {"America/Santiago"}},
+        {"(GMT-04:00) Caracas, La Paz", {"America/Caracas", "America/La_Paz"}},
+        {"(GMT-04:00) Atlantic Time (Canada)", {"America/Halifax"}},
+        {"(GMT-04:00) Georgetown", {"America/Guyana"}},
+        {"(GMT-03:30) Newfoundland", {"America/St_Johns"}},
+        {"(GMT-03:00) Buenos Aires", {"America/Argentina/Buenos_Aires"}},
+        {"(GMT-03:00) Brasilia", {"America/Sao_Paulo"}},
+        {"(GMT-02:00) Mid-Atlantic", {"Atlantic/South_Georgia", "America/Noronha"}},
+        {"(GMT-02:00) Greenland", {"America/Nuuk"}},
+        {"(GMT-01:00) Cape Verde Is.", {"Atlantic/Cape_Verde"}},
+        {"(GMT-01:00) Azores", {"Atlantic/Azores"}},
+        {"(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", {"Europe/Dublin", "Europe/London", "Europe/Lisbon"}},
+        {"(GMT) Monrovia", {"Africa/Monrovia"}},
+        {"(GMT+01:00) Amsterdam, Berlin, Bern, Rome, Stockholm, Vienna",
+         {"Europe/Amsterdam", "Europe/Berlin", "Europe/Zurich", "Europe/Rome", "Europe/Stockholm", "Europe/Vienna"}},
+        {"(GMT+01:00) Belgrade, Bratislava, Budapest, Ljubljana, Prague",
+         {"Europe/Belgrade", "Europe/Bratislava", "Europe/Budapest", "Europe/Ljubljana", "Europe/Prague"}},
+        {"(GMT+01:00) Brussels, Copenhagen, Madrid, Paris",
+         {"Europe/Brussels", "Europe/Copenhagen", "Europe/Madrid", "Europe/Paris"}},
+        {"(GMT+01:00) Sarajevo, Skopje, Warsaw, Zagreb",
+         {"Europe/Sarajevo", "Europe/Skopje", "Europe/Warsaw", "Europe/Zagreb"}},
+        {"(GMT+01:00) West Central Africa", {"Africa/Lagos", "Africa/Kinshasa", "Africa/Algiers"}},
+        // Standard time in its own zone data; an hour less in Ramadan, which no rule can say.
+        {"(GMT+01:00) Casablanca", {"Africa/Casablanca"}},
+        {"(GMT+02:00) Athens", {"Europe/Athens"}},
+        {"(GMT+02:00) Bucharest", {"Europe/Bucharest"}},
+        {"(GMT+02:00) Cairo", {"Africa/Cairo"}},
+        {"(GMT+02:00) Harare, Pretoria", {"Africa/Harare", "Africa/Johannesburg"}},
+        {"(GMT+02:00) Helsinki, Riga, Tallinn", {"Europe/Helsinki", "Europe/Riga", "Europe/Tallinn"}},
+        {"(GMT+02:00) Jerusalem", {"Asia/Jerusalem"}},
+        {"(GMT+02:00) Sofija, Vilnius", {"Europe/Sofia", "Europe/Vilnius"}},
+        {"(GMT+03:00) Baghdad", {"Asia/Baghdad"}},
+        {"(GMT+03:00) Kuwait, Riyadh", {"Asia/Kuwait", "Asia/Riyadh"}},
+        {"(GMT+03:00) Moscow, St. Petersburg, Volgograd", {"Europe/Moscow", "Europe/Volgograd"}},
+        {"(GMT+03:00) Nairobi", {"Africa/Nairobi"}},
+        {"(GMT+03:00) Istanbul, Minsk", {"Europe/Istanbul", "Europe/Minsk"}},
+        {"(GMT+03:30) Tehran", {"Asia/Tehran"}},
+        {"(GMT+04:00) Abu Dhabi, Muscat", {"Asia/Dubai", "Asia/Muscat"}},
+        {"(GMT+04:00) Baku, Tbilisi, Yerevan", {"Asia/Baku", "Asia/Tbilisi", "Asia/Yerevan"}},
+        {"(GMT+04:30) Kabul", {"Asia/Kabul"}},
+        {"(GMT+05:00) Ekaterinburg", {"Asia/Yekaterinburg"}},
+        {"(GMT+05:00) Islamabad, Karachi, Tashkent", {"Asia/Karachi", "Asia/Tashkent"}},
+        {"(GMT+05:00) Almaty, Astana", {"Asia/Almaty"}},
+        {"(GMT+05:30) Calcutta, Chennai, Mumbai, New Delhi", {"Asia/Kolkata"}},
+        {"(GMT+05:30) Sri Jayawardenepura", {"Asia/Colombo"}},
+        {"(GMT+05:45) Kathmandu", {"Asia/Kathmandu"}},
+        {"(GMT+06:00) Dhaka", {"Asia/Dhaka"}},
+        {"(GMT+06:30) Rangoon", {"Asia/Yangon"}},
+        {"(GMT+07:00) Bangkok, Hanoi, Jakarta", {"Asia/Bangkok", "Asia/Ho_Chi_Minh", "Asia/Jakarta"}},
+        {"(GMT+07:00) Krasnoyarsk", {"Asia/Krasnoyarsk"}},
+        {"(GMT+07:00) Novosibirsk", {"Asia/Novosibirsk"}},
+        // Urumqi's legal time is Beijing's (the tz database's Asia/Urumqi keeps the local
+        // Xinjiang time and refers those who keep Beijing time to Asia/Shanghai).
+        {"(GMT+08:00) Beijing, Chongqing, Hong Kong, Urumqi", {"Asia/Shanghai", "Asia/Chongqing", "Asia/Hong_Kong"}},
+        {"(GMT+08:00) Irkutsk, Ulaan Bataar", {"Asia/Irkutsk", "Asia/Ulaanbaatar"}},
+        {"(GMT+08:00) Kuala Lumpur, Singapore", {"Asia/Kuala_Lumpur", "Asia/Singapore"}},
+        {"(GMT+08:00) Perth", {"Australia/Perth"}},
+        {"(GMT+08:00) Taipei", {"Asia/Taipei"}},
+        {"(GMT+09:00) Osaka, Sapporo, Tokyo", {"Asia/Tokyo"}},
+        {"(GMT+09:00) Seoul", {"Asia/Seoul"}},
+        {"(GMT+09:00) Yakutsk", {"Asia/Yakutsk"}},
+        {"(GMT+09:30) Adelaide", {"Australia/Adelaide"}},
+        {"(GMT+09:30) Darwin", {"Australia/Darwin"}},
+        {"(GMT+10:00) Brisbane", {"Australia/Brisbane"}},
+        {"(GMT+10:00) Canberra, Melbourne, Sydney", {"Australia/Canberra", "Australia/Melbourne", "Australia/Sydney"}},
+        {"(GMT+10:00) Guam, Port Moresby", {"Pacific/Guam", "Pacific/Port_Moresby"}},
+        {"(GMT+10:00) Hobart", {"Australia/Hobart"}},
+        {"(GMT+10:00) Vladivostok", {"Asia/Vladivostok"}},
+        {"(GMT+11:00) Magadan, Solomon Is., New Caledonia", {"Asia/Magadan", "Pacific/Guadalcanal", "Pacific/Noumea"}},
+        {"(GMT+12:00) Auckland, Wellington", {"Pacific/Auckland"}},
+        {"(GMT+12:00) Fiji, Kamchatka, Marshall Is.", {"Pacific/Fiji", "Asia/Kamchatka", "Pacific/Majuro"}},
+        // Enewetak keeps the time of the rest of the Marshall Islands (Majuro's).
+        {"(GMT+12:00) Eniwetok, Kwajalein", {"Pacific/Majuro", "Pacific/Kwajalein"}},
+        {"(GMT+13:00) Nuku'alofa", {"Pacific/Tongatapu"}},
+        {"(GMT+13:00) Samoa", {"Pacific/Apia"}},
+    };
+    ASSERT_EQ(std::size(places), ZoneNames.size());
+    TZoneRules z;
+    for (std::size_t i = 0; i < ZoneNames.size(); ++i) {
+        const auto& [name, zones] = places[i];
+        ASSERT_EQ(name, ZoneNames[i]);
+        const int offset = int(std::lround(z.getBias(name) * SecsPerDay));
+        for (const char* id : zones) {
+            SCOPED_TRACE(std::string(name) + " " + id);
+            const QTimeZone zone(id);
+            ASSERT_TRUE(zone.isValid());
+            const int january = zone.offsetFromUtc(QDateTime(QDate(2026, 1, 15), QTime(12, 0), QTimeZone::utc()));
+            const int july = zone.offsetFromUtc(QDateTime(QDate(2026, 7, 15), QTime(12, 0), QTimeZone::utc()));
+            EXPECT_EQ(std::min(january, july), offset);
+            EXPECT_LE(std::max(january, july) - offset, 3600);
+        }
+    }
+}
+
+TEST(ZoneRules, DefaultRuleFollowsTheZoneName)
 {
     TZoneRules z;
     z.prZonesRules();
-    for (std::size_t i = 0; i < ZoneNames.size(); ++i) {
-        std::string expected = "DST OFF";
-        if (i == 4 || i == 5 || i == 6 || i == 7 || i == 9 || i == 10)
-            expected = "United States";
-        else if (i == 24)
-            expected = "UK";
-        else if (i == 39)
-            expected = "Russia";
-        EXPECT_EQ(z.GetDSTRule(ZoneNames[i]), expected) << ZoneNames[i];
+    const std::pair<std::string_view, std::string_view> defaults[] = {
+        {"(GMT-09:00) Alaska", "United States"},
+        {"(GMT-08:00) Pacific Time (US & Canada); Tijuana", "United States"},
+        {"(GMT-07:00) Mountain Time (US & Canada)", "United States"},
+        {"(GMT-06:00) Central Time (US & Canada)", "United States"},
+        {"(GMT-05:00) Indiana (East)", "United States"},
+        {"(GMT-05:00) Eastern Time (US & Canada)", "United States"},
+        {"(GMT-04:00) Atlantic Time (Canada)", "Canada"},
+        {"(GMT-03:30) Newfoundland", "St. Johns"},
+        {"(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", "UK"},
+        {"(GMT+03:00) Moscow, St. Petersburg, Volgograd", "Russia"},
+    };
+    for (std::string_view zone : ZoneNames) {
+        std::string_view expected = "DST OFF";  // Arizona, Saskatchewan and Central America among them
+        for (const auto& [name, rule] : defaults)
+            if (name == zone)
+                expected = rule;
+        EXPECT_EQ(z.GetDSTRule(zone), expected) << zone;
+    }
+    for (const auto& [name, rule] : defaults) {
+        EXPECT_NE(std::find(ZoneNames.begin(), ZoneNames.end(), name), ZoneNames.end()) << name;
+        EXPECT_NE(std::find(z.rules.begin(), z.rules.end(), rule), z.rules.end()) << rule;
     }
     EXPECT_EQ(z.GetDSTRule("(gmt) greenwich mean time : dublin, edinburgh, lisbon, london"), "UK");
     EXPECT_EQ(z.GetDSTRule("(GMT-06:00) Central"), "DST OFF");  // not an exact match
     EXPECT_EQ(z.GetDSTRule(""), "DST OFF");
-    EXPECT_EQ(TZoneRules().GetDSTRule(ZoneNames[4]), "DST OFF");  // lists not filled
+    EXPECT_EQ(TZoneRules().GetDSTRule(ZoneNames[3]), "DST OFF");  // lists not filled
+    // Names of earlier versions that documents may hold: their places have moved to names whose
+    // default is "DST OFF" too.
+    for (const auto& [old, hours] : OldZoneNames)
+        EXPECT_EQ(z.GetDSTRule(old), "DST OFF") << old;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -128,40 +313,42 @@ struct RulePeriod {
 };
 
 const RulePeriod Periods2026[] = {
-    {"Asia: Most states of the former USSR", 3, 29, 10, 25},
-    {"Australia:ACT", 10, 25, 3, 29},
-    {"Bahamas", 4, 5, 10, 25},
-    {"Brazil", 11, 1, 2, 22},
-    {"Caicos", 4, 5, 10, 25},
-    {"Canada", 4, 5, 10, 25},
-    {"Chile", 10, 10, 3, 14},
-    {"Cuba", 4, 1, 10, 25},
-    {"Egypt", 4, 24, 9, 24},
+    {"Australia:ACT", 10, 4, 4, 5},
+    {"Bahamas", 3, 8, 11, 1},
+    {"Caicos", 3, 8, 11, 1},
+    {"Canada", 3, 8, 11, 1},
+    {"Chile", 9, 6, 4, 5},
+    {"Cuba", 3, 8, 11, 1},
+    {"Egypt", 4, 24, 10, 30},
     {"European Union", 3, 29, 10, 25},
     {"Greenland", 3, 29, 10, 25},
-    {"Iraq", 4, 1, 10, 1},
     {"Lebanon, Kirgizstan", 3, 29, 10, 25},
-    {"Australia:Lord Howe Island", 10, 25, 3, 29},
-    {"Mexico", 4, 5, 10, 25},
-    {"Namibia", 9, 6, 4, 5},
-    {"Australia:New South Wales", 10, 25, 3, 29},
-    {"New Zealand, Chatham", 10, 4, 3, 15},
-    {"Paraguay", 9, 6, 4, 5},
-    {"Russia", 3, 29, 10, 25},
-    {"Australia:South Australia", 10, 25, 3, 29},
-    {"St. Johns", 4, 5, 10, 25},
-    {"Syria", 4, 1, 10, 1},
-    {"Australia:Tasmania", 10, 4, 3, 29},
-    {"Tonga", 11, 1, 1, 25},
-    {"Turks", 4, 5, 10, 25},
-    {"Australia:Victoria", 10, 25, 3, 29},
+    {"Australia:Lord Howe Island", 10, 4, 4, 5},
+    {"Australia:New South Wales", 10, 4, 4, 5},
+    {"New Zealand, Chatham", 9, 27, 4, 5},
+    {"Australia:South Australia", 10, 4, 4, 5},
+    {"St. Johns", 3, 8, 11, 1},
+    {"Australia:Tasmania", 10, 4, 4, 5},
+    {"Turks", 3, 8, 11, 1},
+    {"Australia:Victoria", 10, 4, 4, 5},
     {"UK", 3, 29, 10, 25},
-    {"United States", 4, 5, 10, 25},
+    {"United States", 3, 8, 11, 1},
+};
+
+// The countries that keep no daylight saving any more: their rules are never in force.
+const std::string_view RulesNeverInForce[] = {
+    "Asia: Most states of the former USSR", "Brazil", "Iraq", "Mexico", "Namibia", "Paraguay", "Russia", "Syria",
+    "Tonga",
 };
 
 TEST(ZoneRules, EveryRuleStartsAndEndsOnItsDays)
 {
-    EXPECT_EQ(std::size(Periods2026) + 2, DSTRules.size());  // all but "DST ON" and "DST OFF"
+    EXPECT_EQ(std::size(Periods2026) + std::size(RulesNeverInForce) + 2, DSTRules.size());  // and "DST ON", "DST OFF"
+    for (std::string_view rule : RulesNeverInForce) {
+        EXPECT_EQ(DSTRules[std::size_t(RuleIndex(rule))].bg_m, 0) << rule;
+        for (TDateTime day = EncodeDate(2026, 1, 1); day < EncodeDate(2027, 1, 1); day += 1)
+            EXPECT_FALSE(TZoneRules::isRuleActiveAt(RuleIndex(rule), day + 0.5)) << rule;
+    }
     for (const RulePeriod& p : Periods2026) {
         SCOPED_TRACE(std::string(p.rule));
         const int index = RuleIndex(p.rule);
@@ -186,32 +373,168 @@ TEST(ZoneRules, RuleActivityOnGivenDates)
         // A rule meant to be always on stays on through the last day of the year.
         {"DST ON", At(2026, 12, 31, 12), true},
         {"DST ON", At(2026, 12, 31, 23, 59), true},
-        {"United States", At(2026, 4, 4, 23, 59), false},
-        {"United States", At(2026, 4, 5), true},
-        {"United States", At(2026, 10, 25), true},
-        {"United States", At(2026, 10, 25, 0, 1), false},
+        {"United States", At(2026, 3, 7, 23, 59), false},
+        {"United States", At(2026, 3, 8), true},     // second Sunday of March
+        {"United States", At(2026, 10, 31, 23, 59), true},
+        {"United States", At(2026, 11, 1), true},    // first Sunday of November: out after midnight
+        {"United States", At(2026, 11, 1, 0, 1), false},
+        {"United States", At(2027, 3, 20, 12), true},
         // Southern-hemisphere rules cross the year's end.
         {"Australia:ACT", At(2026, 1, 15, 12), true},
         {"Australia:ACT", At(2026, 6, 15, 12), false},
         {"Australia:ACT", At(2026, 12, 15, 12), true},
-        {"Brazil", At(2025, 12, 31, 23, 59), true},
-        {"Brazil", At(2026, 1, 1), true},
-        {"Brazil", At(2028, 2, 27), true},           // last Sunday of a leap February
-        {"Brazil", At(2028, 2, 28, 12), false},
-        {"Brazil", At(2100, 2, 28), true},           // 28 February 2100 is the last Sunday
-        {"Brazil", At(2100, 3, 1), false},
-        {"Tonga", At(2026, 1, 25), true},            // ends in January, the month after the year's end
-        {"Tonga", At(2026, 1, 26), false},
-        {"Tonga", At(2026, 12, 31, 12), true},
+        {"Australia:ACT", At(2026, 3, 31, 12), true},  // no longer ends on the last Sunday of March
+        {"New Zealand, Chatham", At(2026, 4, 4, 12), true},
+        {"New Zealand, Chatham", At(2026, 4, 5, 12), false},
+        {"New Zealand, Chatham", At(2026, 9, 26, 12), false},
+        {"New Zealand, Chatham", At(2026, 9, 27, 12), true},
         {"Chile", At(2027, 1, 1), true},
-        {"New Zealand, Chatham", At(2026, 3, 15), true},  // third Sunday of March
-        {"New Zealand, Chatham", At(2026, 3, 16), false},
+        {"Chile", At(2026, 8, 31, 12), false},
+        {"Egypt", At(2026, 10, 29, 12), true},       // the last Thursday keeps its saving to 24:00
+        {"Egypt", At(2026, 10, 30, 12), false},
+        {"Russia", At(2027, 7, 15, 12), false},
+        {"Brazil", At(2026, 1, 15, 12), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TZoneRules::isRuleActiveAt(RuleIndex(c.rule), c.now), c.active)
             << c.rule << " at " << FormatDateTime("yyyy-mm-dd hh:nn", c.now);
     EXPECT_THROW(TZoneRules::isRuleActiveAt(31, At(2026, 1, 1)), EProgrammingError);
     EXPECT_THROW(TZoneRules::isRuleActiveAt(-1, At(2026, 1, 1)), EProgrammingError);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rules against the system's tz database
+
+// The days of a year on which daylight saving begins (true) or ends (false): the first day at
+// whose local noon the new state holds. From the zone data's own transitions.
+std::vector<std::pair<TDateTime, bool>> ZoneChangeDays(const QTimeZone& zone, int year)
+{
+    std::vector<std::pair<TDateTime, bool>> days;
+    const QDateTime from(QDate(year - 1, 12, 31), QTime(12, 0), QTimeZone::utc());
+    const QDateTime to(QDate(year + 1, 1, 1), QTime(12, 0), QTimeZone::utc());
+    bool daylight = zone.isDaylightTime(from);
+    for (const QTimeZone::OffsetData& change : zone.transitions(from, to)) {
+        const bool now = change.daylightTimeOffset > 0;
+        if (now == daylight)
+            continue;  // a change of offset or of name only
+        daylight = now;
+        const QDateTime local = change.atUtc.addSecs(change.offsetFromUtc);
+        const QDate date = local.date().addDays(local.time() < QTime(12, 0) ? 0 : 1);
+        if (date.year() == year)
+            days.emplace_back(EncodeDate(date.year(), date.month(), date.day()), now);
+    }
+    return days;
+}
+
+// The same days by a rule of the table, read at each day's noon.
+std::vector<std::pair<TDateTime, bool>> RuleChangeDays(int index, int year)
+{
+    std::vector<std::pair<TDateTime, bool>> days;
+    bool active = TZoneRules::isRuleActiveAt(index, EncodeDate(year - 1, 12, 31) + 0.5);
+    for (TDateTime day = EncodeDate(year, 1, 1); day < EncodeDate(year + 1, 1, 1); day += 1) {
+        const bool now = TZoneRules::isRuleActiveAt(index, day + 0.5);
+        if (now != active)
+            days.emplace_back(day, now);
+        active = now;
+    }
+    return days;
+}
+
+// Each rule against its country's zones from 2020 (or from the year its present law began) to
+// 2037: daylight saving begins and ends on the same days, or, for a country without it, never.
+TEST(ZoneRules, EveryRuleFollowsTheTzDatabaseFrom2020To2037)
+{
+    struct RuleZone {
+        std::string_view rule;
+        const char* zone;
+        int from;  // the first year of the present law
+    };
+    const RuleZone rulesZones[] = {
+        {"Asia: Most states of the former USSR", "Asia/Almaty", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Bishkek", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Tashkent", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Dushanbe", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Ashgabat", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Tbilisi", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Yerevan", 2020},
+        {"Asia: Most states of the former USSR", "Asia/Baku", 2020},
+        {"Australia:ACT", "Australia/Canberra", 2020},
+        {"Bahamas", "America/Nassau", 2020},
+        {"Brazil", "America/Sao_Paulo", 2020},
+        {"Caicos", "America/Grand_Turk", 2020},
+        {"Canada", "America/Toronto", 2020},
+        {"Canada", "America/Halifax", 2020},
+        {"Canada", "America/Winnipeg", 2020},
+        {"Canada", "America/Vancouver", 2020},
+        {"Chile", "America/Santiago", 2023},
+        {"Cuba", "America/Havana", 2020},
+        {"Egypt", "Africa/Cairo", 2023},
+        {"European Union", "Europe/Berlin", 2020},
+        {"European Union", "Europe/Paris", 2020},
+        {"European Union", "Europe/Helsinki", 2020},
+        {"European Union", "Europe/Lisbon", 2020},
+        {"Greenland", "America/Nuuk", 2024},
+        {"Iraq", "Asia/Baghdad", 2020},
+        {"Lebanon, Kirgizstan", "Asia/Beirut", 2020},
+        {"Australia:Lord Howe Island", "Australia/Lord_Howe", 2020},
+        {"Mexico", "America/Mexico_City", 2023},
+        {"Namibia", "Africa/Windhoek", 2020},
+        {"Australia:New South Wales", "Australia/Sydney", 2020},
+        {"New Zealand, Chatham", "Pacific/Auckland", 2020},
+        {"New Zealand, Chatham", "Pacific/Chatham", 2020},
+        {"Paraguay", "America/Asuncion", 2025},
+        {"Russia", "Europe/Moscow", 2020},
+        {"Australia:South Australia", "Australia/Adelaide", 2020},
+        {"St. Johns", "America/St_Johns", 2020},
+        {"Syria", "Asia/Damascus", 2023},
+        {"Australia:Tasmania", "Australia/Hobart", 2020},
+        {"Tonga", "Pacific/Tongatapu", 2020},
+        {"Turks", "America/Grand_Turk", 2020},
+        {"Australia:Victoria", "Australia/Melbourne", 2020},
+        {"UK", "Europe/London", 2020},
+        {"United States", "America/New_York", 2020},
+        {"United States", "America/Chicago", 2020},
+        {"United States", "America/Denver", 2020},
+        {"United States", "America/Los_Angeles", 2020},
+        {"United States", "America/Anchorage", 2020},
+    };
+    // Where the table's weeks hold the law only to the nearest week: Chile's Sunday on or after
+    // the 2nd is the first Sunday but when the month begins on a Sunday; Egypt's saving ends with
+    // the last Thursday of October, and the Friday after it is the last Friday but when 31
+    // October is a Thursday. The zone's day and the rule's, a week earlier.
+    struct Nearest {
+        std::string_view rule;
+        TDateTime zoneDay, ruleDay;
+    };
+    const Nearest nearest[] = {
+        {"Chile", EncodeDate(2024, 9, 8), EncodeDate(2024, 9, 1)},
+        {"Chile", EncodeDate(2029, 4, 8), EncodeDate(2029, 4, 1)},
+        {"Chile", EncodeDate(2030, 9, 8), EncodeDate(2030, 9, 1)},
+        {"Chile", EncodeDate(2035, 4, 8), EncodeDate(2035, 4, 1)},
+        {"Egypt", EncodeDate(2024, 11, 1), EncodeDate(2024, 10, 25)},
+        {"Egypt", EncodeDate(2030, 11, 1), EncodeDate(2030, 10, 25)},
+    };
+    std::set<std::string_view> covered;
+    for (const RuleZone& r : rulesZones) {
+        const QTimeZone zone(r.zone);
+        ASSERT_TRUE(zone.isValid()) << r.zone;
+        const int index = RuleIndex(r.rule);
+        covered.insert(r.rule);
+        for (int year = r.from; year <= 2037; ++year) {
+            SCOPED_TRACE(std::string(r.rule) + " in " + r.zone + " " + std::to_string(year));
+            std::vector<std::pair<TDateTime, bool>> expected = ZoneChangeDays(zone, year);
+            for (auto& [day, begins] : expected)
+                for (const Nearest& n : nearest)
+                    if (n.rule == r.rule && n.zoneDay == day)
+                        day = n.ruleDay;
+            const std::vector<std::pair<TDateTime, bool>> actual = RuleChangeDays(index, year);
+            EXPECT_EQ(actual, expected);
+            // Not only the changes: also the state the year begins in.
+            const bool januaryDaylight = zone.isDaylightTime(QDateTime(QDate(year, 1, 1), QTime(12, 0), zone));
+            EXPECT_EQ(TZoneRules::isRuleActiveAt(index, EncodeDate(year, 1, 1) + 0.5), januaryDaylight);
+        }
+    }
+    EXPECT_EQ(covered.size() + 2, DSTRules.size());  // all but "DST ON" and "DST OFF"
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,6 +599,9 @@ TEST_F(ZoneBias, GetBiasIsTheSignedStandardOffset)
     EXPECT_NEAR(z.getBias("(GMT-03:30) Newfoundland"), -0.14583333, 1e-8);
     for (std::string_view zone : ZoneNames)
         z.getBias(zone);
+    // Documents keep the names of earlier versions; they chart by the offset written in them.
+    for (const auto& [zone, hours] : OldZoneNames)
+        EXPECT_NEAR(z.getBias(zone), hours / 24, Tolerance) << zone;
     EXPECT_EQ(reports(), std::vector<std::string>{});
 }
 
@@ -385,6 +711,14 @@ const MachineCase MachineCases[] = {
     {"America/St_Johns", July, 2, 30, "(GMT-03:30) Newfoundland", true},
     {"Australia/Sydney", January, -11, 0, "(GMT+10:00) Brisbane", true},
     {"Pacific/Kiritimati", July, -14, 0, "Unknown - please set manually", false},
+    // Irish winter time is standard time at the lower offset, summer time its daylight time.
+    {"Europe/Dublin", January, 0, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", false},
+    {"Europe/Dublin", July, -1, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", true},
+    // Morocco: an hour less in Ramadan (15 February to 22 March 2026), standard time then.
+    {"Africa/Casablanca", At(2026, 3, 1, 12), 0, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", false},
+    {"Africa/Casablanca", July, -1, 0, "(GMT) Greenwich Mean Time : Dublin, Edinburgh, Lisbon, London", true},
+    {"Asia/Dhaka", July, -6, 0, "(GMT+06:00) Dhaka", false},
+    {"Europe/Istanbul", July, -3, 0, "(GMT+03:00) Baghdad", false},
 };
 
 TEST(MachineZone, LocalUtcOffsetHoursAndGuessedZone)
@@ -411,7 +745,7 @@ TEST(MachineZone, GuessAddsTheStandardBiasOnlyInStandardTime)
     bool daylight = true;
     {
         StubZone zone(platform::TIME_ZONE_ID_STANDARD, {-60, -60, -60});
-        EXPECT_EQ(z.guessLocalZone(daylight), "(GMT+02:00) Athens, Istanbul, Minsk");
+        EXPECT_EQ(z.guessLocalZone(daylight), "(GMT+02:00) Athens");
         EXPECT_FALSE(daylight);
     }
     {
@@ -498,15 +832,82 @@ TEST(MachineZone, GetDSTValReadsTheRuleOnTheLocalDate)
         {"UTC", January, "United States", "OFF"},
         {"UTC", January, "Australia:ACT", "ON"},
         {"UTC", At(2026, 12, 31, 12), "DST ON", "ON"},
-        // 4 April 23:30 UTC is already 5 April (the first Sunday) in Berlin, still 4 April in New York.
-        {"Europe/Berlin", At(2026, 4, 4, 23, 30), "United States", "ON"},
-        {"America/New_York", At(2026, 4, 4, 23, 30), "United States", "OFF"},
+        // 7 March 23:30 UTC is already 8 March (the second Sunday) in Berlin, still 7 March in New York.
+        {"Europe/Berlin", At(2026, 3, 7, 23, 30), "United States", "ON"},
+        {"America/New_York", At(2026, 3, 7, 23, 30), "United States", "OFF"},
     };
     for (const Case& c : cases) {
         test::ScopedFixedClock clock(c.utc);
         test::ScopedMachineZone zone(c.machine);
         EXPECT_EQ(z.GetDSTVal(c.rule), c.value)
             << c.rule << " at " << FormatDateTime("yyyy-mm-dd hh:nn", c.utc) << " UTC in " << c.machine;
+    }
+}
+
+// A new row takes a rule that keeps it right all year in the machine's zone, not the machine's
+// state of the day.
+TEST(MachineZone, ANewRowTakesTheRuleThatFollowsTheMachinesDaylightSaving)
+{
+    struct Case { const char* machine; TDateTime utc; std::string_view rule; };
+    const Case cases[] = {
+        // The guessed zone's own rule.
+        {"America/New_York", July, "United States"},
+        {"America/New_York", January, "United States"},
+        {"America/Los_Angeles", January, "United States"},
+        {"America/St_Johns", January, "St. Johns"},
+        {"Europe/London", January, "UK"},
+        {"Europe/Dublin", January, "UK"},
+        {"Europe/Dublin", July, "UK"},
+        // Else the first rule of the table whose days are the machine's.
+        {"Europe/Berlin", July, "European Union"},
+        {"Europe/Berlin", January, "European Union"},
+        {"Europe/Helsinki", July, "European Union"},
+        {"Australia/Sydney", July, "Australia:ACT"},
+        {"Pacific/Auckland", January, "New Zealand, Chatham"},
+        {"America/Santiago", July, "Chile"},
+        {"America/Havana", July, "United States"},
+        // Halifax's offset is Santiago's first, whose rule is "DST OFF": the first rule of the
+        // table with the dates of Canada's law.
+        {"America/Halifax", July, "Bahamas"},
+        // Else the nearest within a week: Chile's law held to the week in 2024, Israel's spring
+        // a few days before the European Union's.
+        {"America/Santiago", At(2024, 7, 15, 12), "Chile"},
+        {"Africa/Cairo", At(2024, 7, 15, 12), "Egypt"},
+        {"Asia/Jerusalem", July, "European Union"},
+        // No daylight saving this year: "DST OFF", whatever the guessed zone's rule.
+        {"Asia/Kolkata", July, "DST OFF"},
+        {"Europe/Moscow", July, "DST OFF"},
+        {"America/Phoenix", July, "DST OFF"},
+        {"America/Sao_Paulo", January, "DST OFF"},
+        {"America/Mexico_City", July, "DST OFF"},
+        // No rule fits (Morocco's hour less in Ramadan): the machine's state now.
+        {"Africa/Casablanca", July, "DST ON"},
+        {"Africa/Casablanca", At(2026, 3, 1, 12), "DST OFF"},
+    };
+    TZoneRules z;  // one for all: its answer follows the machine's zone and the year
+    z.prZonesRules();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " at " + FormatDateTime("yyyy-mm-dd", c.utc));
+        test::ScopedFixedClock clock(c.utc);
+        test::ScopedMachineZone zone(c.machine);
+        bool daylight = false;
+        const std::string guess = z.guessLocalZone(daylight);
+        EXPECT_EQ(z.newRowRule(guess, daylight), c.rule);
+    }
+    const struct {
+        platform::TimeZoneId state;
+        std::string_view rule;
+    } stubs[] = {
+        {platform::TIME_ZONE_ID_DAYLIGHT, "DST ON"},  // in daylight time all year
+        {platform::TIME_ZONE_ID_STANDARD, "DST OFF"},
+        {platform::TIME_ZONE_ID_INVALID, "DST OFF"},
+    };
+    test::ScopedFixedClock clock(July);
+    for (const auto& stub : stubs) {
+        StubZone zone(stub.state, {-60, 0, -60});
+        bool daylight = false;
+        const std::string guess = z.guessLocalZone(daylight);
+        EXPECT_EQ(z.newRowRule(guess, daylight), stub.rule) << stub.state;
     }
 }
 

@@ -55,7 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
         ZoneCase{"Asia/Kolkata", Summer, TIME_ZONE_ID_UNKNOWN, -330, 0, 5.5},
         // Tokyo kept daylight time only in 1948-1951: no daylight saving today.
         ZoneCase{"Asia/Tokyo", Summer, TIME_ZONE_ID_UNKNOWN, -540, 0, 9},
-        ZoneCase{"UTC", Winter, TIME_ZONE_ID_UNKNOWN, 0, 0, 0}),
+        ZoneCase{"UTC", Winter, TIME_ZONE_ID_UNKNOWN, 0, 0, 0},
+        // The zone data's negative savings read as Windows has them: Irish winter time is standard
+        // time at the lower offset and Irish summer time daylight time; so is Morocco's hour less
+        // in Ramadan (10 March to 14 April 2024) and the rest of its year.
+        ZoneCase{"Europe/Dublin", Winter, TIME_ZONE_ID_STANDARD, 0, -60, 0},
+        ZoneCase{"Europe/Dublin", Summer, TIME_ZONE_ID_DAYLIGHT, 0, -60, 1},
+        ZoneCase{"Africa/Casablanca", EncodeDateTime(2024, 3, 20, 12, 0, 0, 0), TIME_ZONE_ID_STANDARD, 0, -60, 0},
+        ZoneCase{"Africa/Casablanca", Summer, TIME_ZONE_ID_DAYLIGHT, 0, -60, 1},
+        ZoneCase{"Africa/Casablanca", Winter, TIME_ZONE_ID_DAYLIGHT, 0, -60, 1},
+        ZoneCase{"Africa/El_Aaiun", EncodeDateTime(2024, 3, 20, 12, 0, 0, 0), TIME_ZONE_ID_STANDARD, 0, -60, 0},
+        // The rule at the end of Dublin's zone file, as TZ may give it.
+        ZoneCase{"IST-1GMT0,M10.5.0,M3.5.0/1", Winter, TIME_ZONE_ID_STANDARD, 0, -60, 0},
+        ZoneCase{"IST-1GMT0,M10.5.0,M3.5.0/1", Summer, TIME_ZONE_ID_DAYLIGHT, 0, -60, 1}),
     [](const ::testing::TestParamInfo<ZoneCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The machine's zone follows TZ in every form the C library reads, so that it agrees with `date`.
