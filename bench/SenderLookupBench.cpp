@@ -1,6 +1,6 @@
 // The sender lookup from the click to the time form's model filled: a message with 20 Received
 // hops (no Date field) read by the mail host, its headers read through the automation library, the
-// date parsed, and the zones at the sender's offset found among all 424 zones of the database.
+// date parsed, and the zones at the sender's offset found among all the zones of the database.
 // "First" is a process's first click (zone objects built, the library loaded): each iteration runs
 // in a child process of its own. "Cached" is every later click. Targets: under 20 ms first, under
 // 5 ms cached. Each reports its worst click besides the median of the repetitions.

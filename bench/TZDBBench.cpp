@@ -27,7 +27,7 @@ struct Samples {
 
 test::ZicFolder& Zic()
 {
-    static test::ZicFolder folder(std::filesystem::path(KELVARA_DATA_DIR) / "tz2014");
+    static test::ZicFolder folder;
     return folder;
 }
 

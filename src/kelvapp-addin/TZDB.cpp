@@ -13,6 +13,7 @@
 namespace kelvara {
 
 using platform::TLocalTimeType;
+using tzdb::ExpandAbbreviation;
 using tzdb::TCompiledRule;
 
 namespace {
@@ -33,16 +34,6 @@ const tzdb::TZone* FindZone(std::string_view name)
         if (CompareText(alias.FName, name) == 0) return alias.FAliasTo;
     }
     return nullptr;
-}
-
-// The period's format with "%s" replaced by the rule's letters (none without a rule): "E%sT" gives
-// "EDT" or "EST"; other formats stand as they are ("GMT/BST").
-std::string ExpandAbbreviation(const TCompiledRule& rule)
-{
-    std::string text(rule.FPeriod->FFmtStr);
-    if (const auto pos = text.find("%s"); pos != std::string::npos)
-        text.replace(pos, 2, rule.FRule ? rule.FRule->FFmtPart : std::string_view{});
-    return text;
 }
 
 // Of the two readings of an overlap, the one that counts as daylight time: the earlier, unless

@@ -5,6 +5,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Exception.h"
+#include "platform/Format.h"
 
 namespace kelvara::tzdb {
 
@@ -55,7 +56,30 @@ struct TRuleMoment {
     const TYearBoundRule* rule;
 };
 
+// The offset as the tz source's "%z" writes it: sign and hours, then minutes and seconds only
+// where they are not zero ("+03", "-0330", "+0530", "-001608").
+std::string NumericAbbreviation(std::int64_t offset)
+{
+    const std::int64_t magnitude = offset < 0 ? -offset : offset;
+    const std::int64_t hours = magnitude / 3600, minutes = magnitude / 60 % 60, seconds = magnitude % 60;
+    std::string text = Format("%s%.2d", {offset < 0 ? "-" : "+", hours});
+    if (minutes != 0 || seconds != 0) text += Format("%.2d", {minutes});
+    if (seconds != 0) text += Format("%.2d", {seconds});
+    return text;
+}
+
 }  // namespace
+
+std::string ExpandAbbreviation(const TCompiledRule& rule)
+{
+    std::string text(rule.FPeriod->FFmtStr);
+    if (const auto pos = text.find("%s"); pos != std::string::npos) {
+        text.replace(pos, 2, rule.FRule ? rule.FRule->FFmtPart : std::string_view{});
+    } else if (const auto numeric = text.find("%z"); numeric != std::string::npos) {
+        text.replace(numeric, 2, NumericAbbreviation(rule.TotalOffset()));
+    }
+    return text;
+}
 
 std::int64_t RuleDayToDate(int year, int month, const TRelativeDay* day, std::int64_t seconds)
 {

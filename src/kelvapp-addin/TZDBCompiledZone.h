@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "kelvapp-addin/TZDBData.h"
@@ -80,6 +81,11 @@ private:
     int FTailYear = 9999;
     std::int64_t FTailStart = kNeverTime;
 };
+
+// The name of the time of a stretch: its period's format with "%s" replaced by the rule's letters
+// (none without a rule: "E%sT" gives "ET"), or "%z" by the offset in force ("+03", "-0330",
+// "+0530"); other formats stand as they are ("GMT/BST").
+std::string ExpandAbbreviation(const TCompiledRule& rule);
 
 // The wall-clock moment (milliseconds since 30 December 1899, taken as if UTC) of a day and time
 // in a month: the 1st without a day record; "Sun>=8" may run into the next month.

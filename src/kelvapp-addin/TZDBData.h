@@ -62,7 +62,7 @@ struct TRuleFamily {
 struct TPeriod {
     std::int32_t FOffset;                // standard offset from UTC, seconds, east positive
     const TRuleFamily* FRuleFamily;      // null for "-" and for a fixed saving
-    std::string_view FFmtStr;            // the abbreviation format ("E%sT", "LMT", "GMT/BST")
+    std::string_view FFmtStr;            // the abbreviation format ("E%sT", "LMT", "GMT/BST", "%z")
     std::uint16_t FUntilYear;            // 9999 for the last line
     std::uint16_t FUntilMonth;           // 1 when the line names no month
     const TRelativeDay* FUntilDay;       // null when the line names no day: the 1st
@@ -86,6 +86,8 @@ struct TZoneAlias {
     const TZone* FAliasTo;
 };
 
+// The tz release the tables come from ("2025b").
+extern const std::string_view Release;
 // Sorted by name compared with letters folded to upper case ("_" after the letters).
 extern const std::span<const TZone> Zones;
 // Sorted by name compared by character code.

@@ -138,7 +138,7 @@ using SenderTableTest = test::LookupTestBase;
 TEST_F(SenderTableTest, OffsetInstantAndZonesOfEachMessage)
 {
     const auto python = PythonReadings(root().path());
-    const test::ZicFolder zic(KELVARA_DATA_DIR "/tz2014");
+    const test::ZicFolder zic;
     test::InstalledRecordingDialogs dialogs;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.file + (*row.difference ? std::string(" (") + row.difference + ")" : ""));

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvapp-addin/TZDB.h"
+#include "kelvapp-addin/TZDBData.h"
 
 namespace kelvara {
 namespace {
@@ -46,7 +47,7 @@ TEST(TZDBCache, ConcurrentFirstUseGivesOneObjectPerZone)
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(failures, 0);
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(seen[static_cast<std::size_t>(t)], seen[0]);
-    EXPECT_EQ(seen[0].size(), 424u);
+    EXPECT_EQ(seen[0].size(), tzdb::Zones.size());
 }
 
 }  // namespace

@@ -38,15 +38,18 @@ std::span<const TYearBoundRule> RulesOf(const TRuleFamily& family)
     return {family.FFirstRule, static_cast<std::size_t>(family.FCount)};
 }
 
+// The counts of tz release 2025b (data/tz2025b/README.txt).
 TEST(TZDBData, TableSizes)
 {
-    EXPECT_EQ(Zones.size(), 424u);
-    EXPECT_EQ(ZoneAliases.size(), 281u);
-    EXPECT_EQ(Periods.size(), 2074u);
-    EXPECT_EQ(RuleFamilies.size(), 139u);
-    EXPECT_EQ(YearBoundRules.size(), 1980u);
+    EXPECT_EQ(Release, "2025b");
+    EXPECT_EQ(Zones.size(), 446u);
+    EXPECT_EQ(ZoneAliases.size(), 277u);
+    EXPECT_EQ(Periods.size(), 2328u);
+    EXPECT_EQ(RuleFamilies.size(), 142u);
+    // 2208 Rule lines; Israel's "Fri<=1" line of 2005 to 2012 is one rule per year.
+    EXPECT_EQ(YearBoundRules.size(), 2215u);
     // Distinct by month, day, time, time mode, saving and letters.
-    EXPECT_EQ(Rules.size(), 1064u);
+    EXPECT_EQ(Rules.size(), 1388u);
 }
 
 TEST(TZDBData, ZonesInFoldedOrderAliasesByCharacterCode)
@@ -68,13 +71,14 @@ TEST(TZDBData, AliasesAreTzLinksWindowsNamesAndGmtForms)
         for (const TZone& zone : Zones) EXPECT_NE(CompareText(alias.FName, zone.FName), 0) << alias.FName;
         EXPECT_TRUE(zoneNames.count(alias.FAliasTo->FName));
     }
-    for (const char* name : {"US/Pacific-New", "Canada/East-Saskatchewan", "Antarctica/South_Pole", "Zulu",
-                             "Universal", "Greenwich"}) {
+    for (const char* name : {"Antarctica/South_Pole", "Zulu", "Universal", "Greenwich", "America/Montreal",
+                             "Europe/Kiev", "Asia/Calcutta"}) {
         EXPECT_NE(AliasNamed(name), nullptr) << name;
         EXPECT_FALSE(zoneNames.count(name)) << name;
     }
+    // The legacy zones are zones in the data as Debian builds it, as are the zones of zone.tab.
     for (const char* name : {"EST", "MST", "HST", "EST5EDT", "CST6CDT", "MST7MDT", "PST8PDT", "CET", "MET", "EET",
-                             "WET", "America/Montreal"}) {
+                             "WET", "Europe/Kyiv", "Europe/Oslo", "Asia/Kolkata"}) {
         EXPECT_TRUE(zoneNames.count(name)) << name;
     }
     const std::map<std::string_view, std::string_view> targets{
@@ -84,6 +88,8 @@ TEST(TZDBData, AliasesAreTzLinksWindowsNamesAndGmtForms)
         {"AUS Eastern Standard Time", "Australia/Sydney"},
         {"Israel Standard Time", "Asia/Jerusalem"},
         {"India Standard Time", "Asia/Kolkata"},  // the Windows list names the link Asia/Calcutta
+        {"FLE Standard Time", "Europe/Kyiv"},     // and the link Europe/Kiev
+        {"America/Montreal", "America/Toronto"},
         {"UTC-11", "Etc/GMT+11"},
         {"UTC+12", "Etc/GMT-12"},
         {"UTC-02", "Etc/GMT+2"},
@@ -112,13 +118,13 @@ TEST(TZDBData, PeriodsAreConsecutiveAndEndIn9999)
     for (const TZone& zone : Zones) {
         EXPECT_EQ(zone.FFirstPeriod, next);
         EXPECT_GE(zone.FCount, 1);
-        EXPECT_LE(zone.FCount, 19);
+        EXPECT_LE(zone.FCount, 25);
         next += zone.FCount;
         EXPECT_EQ(PeriodsOf(zone).back().FUntilYear, 9999) << zone.FName;
         for (const TPeriod& period : PeriodsOf(zone).first(PeriodsOf(zone).size() - 1)) EXPECT_LT(period.FUntilYear, 9999);
     }
     EXPECT_EQ(next, Periods.data() + Periods.size());
-    EXPECT_EQ(TableZone("America/Tijuana").FCount, 19);
+    EXPECT_EQ(TableZone("America/Tijuana").FCount, 25);
 }
 
 // Every tz rule name is one family that all its zones share, every Rule line one year-bound rule,
@@ -144,7 +150,7 @@ TEST(TZDBData, RulesAreShared)
     }
     EXPECT_EQ(lines.size(), Rules.size());
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const auto& e) { return e.second > 1; }), 297);
-    EXPECT_EQ(std::count_if(families.begin(), families.end(), [](const auto& e) { return e.second.size() > 1; }), 238);
+    EXPECT_EQ(std::count_if(families.begin(), families.end(), [](const auto& e) { return e.second.size() > 1; }), 217);
     std::set<std::tuple<int, int, int, int, std::int64_t, int, std::int64_t, std::string_view>> distinct;
     for (const TRule& r : Rules) {
         distinct.insert({r.FInMonth, int(r.FOnDay->FDayType), r.FOnDay->FFixedDay, r.FOnDay->FDayIndex, r.FAt,
@@ -163,8 +169,8 @@ TEST(TZDBData, TellingRows)
     EXPECT_EQ(newYork[0].FUntilMonth, 11);
     EXPECT_EQ(newYork[0].FUntilDay->FDayType, TDayType::dtFixed);
     EXPECT_EQ(newYork[0].FUntilDay->FFixedDay, 18);
-    EXPECT_EQ(newYork[0].FUntilTime, 12 * 3600 + 3 * 60 + 58);
-    EXPECT_EQ(newYork[0].FUntilTimeMode, TTimeMode::trLocal);
+    EXPECT_EQ(newYork[0].FUntilTime, 17 * 3600);  // "1883 Nov 18 17:00u", noon at the 75th meridian
+    EXPECT_EQ(newYork[0].FUntilTimeMode, TTimeMode::trUniversal);
     EXPECT_EQ(newYork[5].FOffset, -18000);
     EXPECT_EQ(newYork[5].FFmtStr, "E%sT");
     const auto us = RulesOf(*newYork[5].FRuleFamily);
@@ -210,10 +216,10 @@ TEST(TZDBData, TellingRows)
     const auto kolkata = PeriodsOf(TableZone("Asia/Kolkata"));
     EXPECT_EQ(kolkata.back().FOffset, 19800);
     EXPECT_EQ(kolkata.back().FRuleFamily, nullptr);
-    EXPECT_EQ(kolkata[0].FUntilYear, 1880);  // "1880": 1 January
-    EXPECT_EQ(kolkata[0].FUntilMonth, 1);
-    EXPECT_EQ(kolkata[0].FUntilDay, nullptr);
-    EXPECT_EQ(kolkata[4].FFixedSave, 3600);  // "5:30 1:00 IST 1945 Oct 15"
+    EXPECT_EQ(kolkata[1].FUntilYear, 1870);  // "1870": 1 January
+    EXPECT_EQ(kolkata[1].FUntilMonth, 1);
+    EXPECT_EQ(kolkata[1].FUntilDay, nullptr);
+    EXPECT_EQ(kolkata[4].FFixedSave, 3600);  // "5:30 1:00 +0630 1942 May 15"
     EXPECT_EQ(kolkata[4].FRuleFamily, nullptr);
 
     const auto utc = PeriodsOf(TableZone("Etc/UTC"));
@@ -273,7 +279,8 @@ TEST(TZDBData, DumpMatchesTheKeptOne)
     const std::string expected = test::ReadFile(kept);
     const std::string actual = Dump();
     if (actual != expected) {
-        const auto written = std::filesystem::temp_directory_path() / "tzdb-tables.txt";
+        // Into the current folder (the build tree under CTest): the temporary folder goes with the run.
+        const auto written = std::filesystem::absolute("tzdb-tables.txt");
         std::ofstream(written) << actual;
         ADD_FAILURE() << "the tables differ from " << kept << "; this build's dump is " << written;
     }

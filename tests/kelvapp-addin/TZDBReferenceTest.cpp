@@ -86,7 +86,7 @@ class TZDBReference : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        zic_ = new test::ZicFolder(std::filesystem::path(KELVARA_DATA_DIR) / "tz2014");
+        zic_ = new test::ZicFolder;
         // zdump walks every zone in half-day steps, which takes a while: split the zones over
         // several processes.
         const auto names = TBundledTimeZone::KnownTimeZones(false);
@@ -146,7 +146,7 @@ std::string Describe(const Change& c)
 
 TEST_F(TZDBReference, EveryZoneChangesAtTheSameInstants)
 {
-    ASSERT_EQ(changes_->size(), 290u);  // the zones with a change from 1970 to 2037
+    ASSERT_EQ(changes_->size(), 303u);  // the zones with a change from 1970 to 2037
     for (const tzdb::TZone& zone : tzdb::Zones) {
         const std::string name(zone.FName);
         std::vector<Change> expected;

@@ -70,14 +70,14 @@ TEST(TZDB, UnknownNamesRaiseAndLeaveNothingBehind)
 TEST(TZDB, KnownTimeZonesListsZonesThenAliases)
 {
     const auto zones = TBundledTimeZone::KnownTimeZones(false);
-    ASSERT_EQ(zones.size(), 424u);
+    ASSERT_EQ(zones.size(), 446u);
     EXPECT_EQ(zones[0], "Africa/Abidjan");
     EXPECT_EQ(zones[1], "Africa/Accra");
     EXPECT_EQ(zones.back(), "WET");
     const auto all = TBundledTimeZone::KnownTimeZones(true);
-    ASSERT_EQ(all.size(), 705u);
+    ASSERT_EQ(all.size(), 723u);
     EXPECT_TRUE(std::equal(zones.begin(), zones.end(), all.begin()));
-    EXPECT_EQ(all[424], tzdb::ZoneAliases[0].FName);
+    EXPECT_EQ(all[446], tzdb::ZoneAliases[0].FName);
     for (const std::string& name : all) EXPECT_NO_THROW(Zone(name)) << name;
 }
 
@@ -132,6 +132,79 @@ TEST(TZDB, GapsAreInvalidOverlapsAmbiguous)
     for (const Row& row : rows) {
         EXPECT_EQ(Zone(row.zone).GetLocalTimeType(row.local), row.type) << row.zone << " " << Text(row.local);
     }
+}
+
+// Changes since the tz release of 2014 that senders meet today. Moscow back to +3 and Ust-Nera to
+// +10 (October 2014), Istanbul on +3 all year (2016), Khartoum on +2 (2017), Brazil (2019), Mexico
+// (2022) and Iran (2022) without daylight saving.
+TEST(TZDB, TodaysRules)
+{
+    const TDateTime december = At(2026, 12, 17, 6), july = At(2026, 7, 13, 6);
+    const struct {
+        const char* zone;
+        TDateTime utc;
+        std::int64_t offset;
+        bool daylight;
+    } rows[] = {
+        {"Europe/Moscow", december, 3 * 3600, false},
+        {"Europe/Moscow", At(2014, 10, 25, 21, 59, 59), 4 * 3600, false},
+        {"Europe/Moscow", At(2014, 10, 25, 22), 3 * 3600, false},
+        {"Europe/Istanbul", december, 3 * 3600, false},
+        {"Europe/Kaliningrad", december, 2 * 3600, false},
+        {"Africa/Khartoum", december, 2 * 3600, false},
+        {"Asia/Ust-Nera", december, 10 * 3600, false},
+        {"Asia/Tehran", july, 3 * 3600 + 1800, false},
+        {"Asia/Tehran", At(2021, 7, 13, 6), 4 * 3600 + 1800, true},
+        {"America/Sao_Paulo", december, -3 * 3600, false},
+        {"America/Cuiaba", december, -4 * 3600, false},
+        {"America/Campo_Grande", december, -4 * 3600, false},
+        {"America/Mexico_City", july, -6 * 3600, false},
+        {"America/Mazatlan", july, -7 * 3600, false},
+        {"America/Ojinaga", july, -5 * 3600, true},  // on the United States' rules since 2022
+        // Irish time is read with winter as standard time, as the rearguard form of the data has it.
+        {"Europe/Dublin", december, 0, false},
+        {"Europe/Dublin", july, 3600, true},
+        // Israel's "Fri<=1" of April: the last Friday before 2 April, in March in most years.
+        {"Asia/Jerusalem", At(2006, 3, 30, 23, 59, 59), 2 * 3600, false},
+        {"Asia/Jerusalem", At(2006, 3, 31), 3 * 3600, true},
+        {"Asia/Jerusalem", At(2011, 3, 31, 23, 59, 59), 2 * 3600, false},
+        {"Asia/Jerusalem", At(2011, 4, 1), 3 * 3600, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.zone) + " " + Text(row.utc));
+        const TBundledTimeZone& zone = Zone(row.zone);
+        const TDateTime local = zone.ToLocalTime(row.utc);
+        EXPECT_EQ(std::llround((local - row.utc) * 86400), row.offset);
+        EXPECT_EQ(zone.IsDaylightTime(local), row.daylight);
+    }
+    EXPECT_EQ(Zone("Europe/Moscow").GetDisplayName(december), "MSK");
+    EXPECT_EQ(Zone("Europe/Istanbul").GetDisplayName(december), "+03");
+    EXPECT_EQ(Zone("Asia/Tehran").GetAbbreviation(july), "GMT+03:30");
+}
+
+// "%z" in a format is the offset in force, as short as it goes.
+TEST(TZDB, NumericAbbreviations)
+{
+    const struct {
+        std::int32_t offset, saving;
+        const char* text;
+    } rows[] = {
+        {3 * 3600, 0, "+03"},   {0, 0, "+00"},           {-3 * 3600 - 1800, 0, "-0330"}, {5 * 3600 + 1800, 0, "+0530"},
+        {3600, 3600, "+02"},    {-968, 0, "-001608"},    {-1800, 0, "-0030"},
+    };
+    for (const auto& row : rows) {
+        const tzdb::TPeriod period{.FOffset = row.offset, .FRuleFamily = nullptr, .FFmtStr = "%z", .FUntilYear = 9999,
+                                   .FUntilMonth = 1, .FUntilDay = nullptr, .FUntilTime = 0,
+                                   .FUntilTimeMode = tzdb::TTimeMode::trLocal, .FFixedSave = 0};
+        EXPECT_EQ(tzdb::ExpandAbbreviation({0, &period, nullptr, row.saving}), row.text);
+    }
+    const tzdb::TRule rule{.FInMonth = 3, .FOnDay = nullptr, .FAt = 0, .FAtMode = tzdb::TTimeMode::trLocal,
+                           .FOffset = 3600, .FFmtPart = "D"};
+    const tzdb::TPeriod letters{.FOffset = -18000, .FRuleFamily = nullptr, .FFmtStr = "E%sT", .FUntilYear = 9999,
+                                .FUntilMonth = 1, .FUntilDay = nullptr, .FUntilTime = 0,
+                                .FUntilTimeMode = tzdb::TTimeMode::trLocal, .FFixedSave = 0};
+    EXPECT_EQ(tzdb::ExpandAbbreviation({0, &letters, &rule, 3600}), "EDT");
+    EXPECT_EQ(tzdb::ExpandAbbreviation({0, &letters, nullptr, 0}), "ET");
 }
 
 TEST(TZDB, AmbiguousTimesFollowForceDaylight)

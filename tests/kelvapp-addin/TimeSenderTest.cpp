@@ -65,6 +65,15 @@ TEST(TimeSenderZones, TheZonesAtTheSendersOffsetAtTheInstant)
         {"-0500", november, {"America/Bogota", "America/New_York", "Etc/GMT+5"}, {"America/Chicago"}},
         {"+0530", summer, {"Asia/Kolkata", "Asia/Colombo"}, {"Asia/Kathmandu"}},
         {"+1400", summer, {"Pacific/Kiritimati", "Etc/GMT-14"}, {"Pacific/Apia"}},
+        // Today's rules: Moscow and Istanbul on +3 all year, Kaliningrad and Khartoum on +2; Iran,
+        // Brazil and Mexico without daylight saving; Ojinaga on the United States' rules.
+        {"+0300", EncodeDateTime(2026, 12, 17, 6, 0, 0, 0), {"Europe/Moscow", "Europe/Istanbul", "Africa/Nairobi"},
+         {"Europe/Kaliningrad", "Africa/Khartoum"}},
+        {"+0330", EncodeDateTime(2026, 7, 13, 5, 30, 0, 0), {"Asia/Tehran"}, {}},
+        {"-0300", EncodeDateTime(2026, 12, 17, 12, 0, 0, 0), {"America/Sao_Paulo", "America/Argentina/Buenos_Aires"},
+         {"America/Cuiaba", "America/Campo_Grande"}},
+        {"-0600", EncodeDateTime(2026, 7, 13, 15, 0, 0, 0), {"America/Mexico_City", "America/Regina"},
+         {"America/Mazatlan", "America/Ojinaga", "America/Chicago"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.offset) + " " + FormatDateTime("yyyy-mm-dd", c.at));
@@ -78,6 +87,7 @@ TEST(TimeSenderZones, TheZonesAtTheSendersOffsetAtTheInstant)
     EXPECT_EQ(Names("+0000", winter).front(), "Africa/Abidjan");
     EXPECT_EQ(Names("+0545", summer), std::vector<std::string>{"Asia/Kathmandu"});
     EXPECT_TRUE(Names("+0317", summer).empty());
+    EXPECT_EQ(Names("+0330", EncodeDateTime(2026, 7, 13, 5, 30, 0, 0)), std::vector<std::string>{"Asia/Tehran"});
 }
 
 TEST(TimeSenderZones, EachItemCarriesTheCachedZone)

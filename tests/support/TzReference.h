@@ -1,6 +1,7 @@
 // The tz reference tools of the machine (zic, zdump) run on the project's own tz source, so that
 // tests and benchmarks compare the built-in zone database with what they make of the same data.
-// Header-only: the benchmarks use it without the test support library.
+// Header-only: the benchmarks use it without the test support library. Needs KELVARA_DATA_DIR and
+// the add-in's zone tables (kelvapp-addin), which name their tz release.
 #pragma once
 
 #include <spawn.h>
@@ -13,6 +14,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "kelvapp-addin/TZDBData.h"
 
 extern char** environ;
 
@@ -49,19 +52,24 @@ inline void WaitForProgram(pid_t pid, const std::string& name)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(name + " failed");
 }
 
-// A temporary folder holding the project's tz source (data/tz2014) compiled by the system's zic:
+// The folder of the tz source that the built-in tables come from (data/tz2025b).
+inline std::filesystem::path TzSourceFolder()
+{
+    return std::filesystem::path(KELVARA_DATA_DIR) / ("tz" + std::string(tzdb::Release));
+}
+
+// A temporary folder holding the project's tz source (its .zi files) compiled by the system's zic:
 // one file per zone and link, as TZDIR expects. Removed with the object.
 class ZicFolder {
 public:
-    explicit ZicFolder(const std::filesystem::path& tzSource)
+    explicit ZicFolder(const std::filesystem::path& tzSource = TzSourceFolder())
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "kelvara-zic-XXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
         folder_ = pattern;
         std::vector<std::string> args{"/usr/sbin/zic", "-d", (folder_ / "zones").string()};
         for (const auto& entry : std::filesystem::directory_iterator(tzSource)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "README.txt" && name != "windows-zones.txt") args.push_back(entry.path().string());
+            if (entry.path().extension() == ".zi") args.push_back(entry.path().string());
         }
         WaitForProgram(StartProgram(args, folder_ / "zic.out"), "zic");
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -15,6 +16,8 @@ namespace {
 constexpr std::array<std::string_view, 12> kMonths{"january", "february", "march",     "april",
                                                    "may",     "june",     "july",      "august",
                                                    "september", "october", "november", "december"};
+// The fewest days each month can have.
+constexpr std::array<int, 12> kShortestMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // Index + 1 is the weekday number of the tables (1 = Monday).
 constexpr std::array<std::string_view, 7> kWeekdays{"monday", "tuesday",  "wednesday", "thursday",
                                                     "friday", "saturday", "sunday"};
@@ -81,19 +84,22 @@ public:
         return d;
     }
 
-    // "18", "lastSun", "Sun>=8". zic's "Sun<=25" has no place in the tables.
-    DaySpec day(std::string_view s) const
+    // "18", "lastSun", "Sun>=8", "Sat<=30". The tables have no kind for the last weekday on or
+    // before a day: such a day comes back with onOrBefore set, for the caller to turn into one.
+    DaySpec day(std::string_view s, bool& onOrBefore) const
     {
         DaySpec d;
+        onOrBefore = false;
         if (lower(s.substr(0, 4)) == "last") {
             d.kind = DaySpec::Kind::LastWeekday;
             d.weekday = weekday(s.substr(4));
-        } else if (auto pos = s.find(">="); pos != std::string_view::npos) {
+        } else if (auto pos = s.find(">="), before = s.find("<="); pos != std::string_view::npos || before != std::string_view::npos) {
+            onOrBefore = pos == std::string_view::npos;
+            pos = onOrBefore ? before : pos;
             d.kind = DaySpec::Kind::WeekdayOnOrAfter;
             d.weekday = weekday(s.substr(0, pos));
             d.day = number(s.substr(pos + 2), "day");
-        } else if (s.find("<=") != std::string_view::npos) {
-            fail("\"weekday on or before\" days are not supported: " + std::string(s));
+            if (d.day < 1) fail("bad day " + std::string(s));
         } else {
             d.kind = DaySpec::Kind::Fixed;
             d.day = number(s, "day");
@@ -150,6 +156,42 @@ private:
     int line_;
 };
 
+// The last `weekday` (1 = Monday) on or before a day of a month, which may lie in an earlier month.
+std::chrono::year_month_day lastWeekdayOnOrBefore(int year, int month, int day, int weekday)
+{
+    const std::chrono::sys_days date{std::chrono::year{year} / month / day};
+    const int back = (static_cast<int>(std::chrono::weekday{date}.iso_encoding()) - weekday + 7) % 7;
+    return std::chrono::year_month_day{date - std::chrono::days{back}};
+}
+
+// "Sat<=30" names the same day as "Sat>=24" in every year, so it becomes that. "Fri<=1" of April
+// is sometimes the 1st of April and sometimes a day of March; the tables' weekday days stay in
+// their month, so each year becomes a rule of its own on its exact day.
+void addRule(const LineReader& r, RuleLine rule, bool onOrBefore, std::vector<RuleLine>& rules)
+{
+    if (!onOrBefore) {
+        rules.push_back(std::move(rule));
+        return;
+    }
+    const int day = rule.on.day;
+    if (day > kShortestMonth[static_cast<std::size_t>(rule.month - 1)]) r.fail("day beyond the end of the month");
+    if (day >= 7) {
+        rule.on.day = day - 6;
+        rules.push_back(std::move(rule));
+        return;
+    }
+    if (rule.to == 9999) r.fail("an open-ended rule on the last weekday before a day of the month's first week");
+    const RuleLine pattern = rule;
+    for (int year = pattern.from; year <= pattern.to; ++year) {
+        const auto date = lastWeekdayOnOrBefore(year, pattern.month, day, pattern.on.weekday);
+        if (static_cast<int>(date.year()) != year) r.fail("a rule that falls in the year before its own");
+        rule.from = rule.to = year;
+        rule.month = static_cast<int>(static_cast<unsigned>(date.month()));
+        rule.on = {DaySpec::Kind::Fixed, 0, static_cast<int>(static_cast<unsigned>(date.day()))};
+        rules.push_back(rule);
+    }
+}
+
 std::vector<std::string> splitFields(const std::string& line)
 {
     std::string text = line.substr(0, line.find('#'));
@@ -169,15 +211,34 @@ ZoneLine zoneLine(const LineReader& r, const std::vector<std::string>& f, std::s
     if (rules == "-") {
     } else if (r.isAmount(rules)) {
         z.fixedSave = static_cast<std::int32_t>(r.hms(rules));
+        if (z.fixedSave < 0) r.fail("negative daylight saving: use the rearguard form of the data");
     } else {
         z.rules = rules;
     }
     z.format = f[first + 2];
+    // The zone database expands "%s" (the rule's letters) and "%z" (the numeric offset) and shows
+    // anything else as written, "/" included.
+    const auto percent = z.format.find('%');
+    if (percent != std::string::npos &&
+        (percent + 1 == z.format.size() || (z.format[percent + 1] != 's' && z.format[percent + 1] != 'z') ||
+         z.format.find('%', percent + 1) != std::string::npos))
+        r.fail("unsupported format \"" + z.format + "\"");
     if (f.size() > first + 3) {
         z.hasUntil = true;
         z.untilYear = r.year(f[first + 3]);
         if (f.size() > first + 4) z.untilMonth = r.month(f[first + 4]);
-        if (f.size() > first + 5) z.untilDay = r.day(f[first + 5]);
+        if (f.size() > first + 5) {
+            bool onOrBefore = false;
+            z.untilDay = r.day(f[first + 5], onOrBefore);
+            if (onOrBefore) {
+                // The year is known: the exact day, wherever it falls.
+                if (!(std::chrono::year{z.untilYear} / z.untilMonth / z.untilDay.day).ok()) r.fail("day beyond the end of the month");
+                const auto date = lastWeekdayOnOrBefore(z.untilYear, z.untilMonth, z.untilDay.day, z.untilDay.weekday);
+                z.untilYear = static_cast<int>(date.year());
+                z.untilMonth = static_cast<int>(static_cast<unsigned>(date.month()));
+                z.untilDay = {DaySpec::Kind::Fixed, 0, static_cast<int>(static_cast<unsigned>(date.day()))};
+            }
+        }
         if (f.size() > first + 6) z.untilTime = r.hms(f[first + 6], &z.untilMode);
     }
     return z;
@@ -216,11 +277,13 @@ void TzSource::read(const std::string& path)
             if (rule.to < rule.from) r.fail("rule ends before it starts");
             if (f[4] != "-") r.fail("rule year types are not supported");
             rule.month = r.month(f[5]);
-            rule.on = r.day(f[6]);
+            bool onOrBefore = false;
+            rule.on = r.day(f[6], onOrBefore);
             rule.at = r.hms(f[7], &rule.atMode);
             rule.save = r.hms(f[8]);
+            if (rule.save < 0) r.fail("negative daylight saving: use the rearguard form of the data");
             rule.letters = f[9] == "-" ? "" : f[9];
-            rules.push_back(std::move(rule));
+            addRule(r, std::move(rule), onOrBefore, rules);
         } else if (kind == "zone") {
             if (f.size() < 2) r.fail("zone without a name");
             zones.push_back({f[1], {}});

@@ -1,6 +1,8 @@
-// The tz source files as the generator reads them: Rule, Zone and Link lines, parsed into plain
-// values. Only what the zone tables keep is read; anything the tables cannot express is an error,
-// so that a new release never turns silently into wrong tables.
+// The tz source files as the generator reads them: Rule, Zone and Link lines in zic's full syntax
+// (the "rearguard" form, which writes no negative daylight saving), parsed into plain values. Only
+// what the zone tables keep is read; forms the tables have no kind for are turned into ones they
+// have where that is exact, and anything else is an error, so that a new release never turns
+// silently into wrong tables.
 #pragma once
 
 #include <cstdint>
