@@ -117,12 +117,7 @@ std::unique_ptr<TFormInfos> TFormInfo::OpenFormInfos()
 {
     const std::string relative = Company + "/" + AppName + "/" + FormInfosName;
     const std::string path = FileName();
-    auto open = [&] {
-        auto infos = CreateFromFileRegistry<TFormInfos>(relative, frftUser);
-        // A file whose list of forms is stored as nil holds no placement: damaged like any other.
-        if (!infos->Forms) throw EPersistenceError(Format("The file %s holds no list of forms", {path}));
-        return infos;
-    };
+    auto open = [&] { return CreateFromFileRegistry<TFormInfos>(relative, frftUser); };
     try {
         const std::string old = ChangeFileExt(path, ".dat");
         std::error_code ec;

@@ -10,7 +10,6 @@
 #include "platform/FileDetails.h"
 #include "platform/Format.h"
 
-#include <QSaveFile>
 
 namespace kelvara::platform {
 
@@ -178,40 +177,6 @@ std::string ReadRegularFile(const std::string& fileName, std::int64_t maxBytes)
     }
     result.resize(done);
     return result;
-}
-
-void SaveFileAtomically(const std::string& fileName, std::string_view bytes, TNewFileAccess access)
-{
-    struct stat st {};
-    const bool existed = ::stat(fileName.c_str(), &st) == 0;
-    // The rename would replace a read-only file as well: it is refused as a write into it would be.
-    if (existed && IsReadOnlyFile(fileName))
-        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, SysErrorMessage(EACCES)}),
-                            EACCES);
-    QSaveFile file(QString::fromStdString(fileName));
-    // The reason is the system's where there is one: Qt's own text for a failed write is "Unknown error".
-    auto fail = [&] {
-        const int error = errno;
-        const std::string reason = error ? SysErrorMessage(error) : file.errorString().toStdString();
-        file.cancelWriting();
-        throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, reason}), error ? error : EIO);
-    };
-    errno = 0;
-    // Unbuffered: a buffered QSaveFile that cannot write out its buffer (a full disk) still commits
-    // the cut file over the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail();
-    // QSaveFile gives an existing file's mode to its replacement, and creates a new one as any program
-    // does (0666 less the umask): a private file is narrowed to its user.
-    if (!existed && access == TNewFileAccess::Private &&
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fail();
-    errno = 0;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        fail();
-    errno = 0;
-    if (!file.commit())
-        fail();
 }
 
 }  // namespace kelvara::platform

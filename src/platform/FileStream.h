@@ -88,7 +88,9 @@ enum class TNewFileAccess { Private, UserDocument };
 // Writes bytes as the whole new content of fileName through a temporary file in the same folder
 // that replaces the old file only when complete, so a failed write leaves the old file intact. A new
 // file gets the access given; an existing one keeps its mode, and a read-only one (IsReadOnlyFile)
-// is refused. Raises EFCreateError naming the file and the system's reason.
+// is refused. A link is followed to the file it names. The name is taken byte for byte (one that is
+// not UTF-8 is saved in place). Raises EFCreateError naming the file and the system's reason.
+// (AtomicFile.cpp, beside the other atomic saves.)
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes,
                         TNewFileAccess access = TNewFileAccess::Private);
 

@@ -253,13 +253,25 @@ TEST_F(RegistrationTest, ADamagedProfileIsKeptAsideAndTheUserIsTold)
     reg.reset();
     const std::string saved = test::ReadFile(dataFile());
     const fs::path folder = dataFile().parent_path();
+    // UserInfo, the object the identity creates and owns, stored otherwise: from its "IsNil" to the
+    // end of its element (the one object of the file).
+    const std::size_t isNil = saved.find("<IsNil>False</IsNil>");
+    const std::size_t end = saved.find("</PropValue>", saved.find("</Properties>", isNil)) + 12;
+    const auto userInfoAs = [&](const std::string& stored) { return saved.substr(0, isNil) + stored + saved.substr(end); };
     const struct {
         const char* name;
         std::string bytes;
         fs::path backup;
+        std::string reason;
     } cases[] = {
-        {"cut in the middle", saved.substr(0, saved.size() / 2), folder / "application_Backup_0.data"},
-        {"not XML", "\x01\x02 binary", folder / "application_Backup_1.data"},
+        {"cut in the middle", saved.substr(0, saved.size() / 2), folder / "application_Backup_0.data", ""},
+        {"not XML", "\x01\x02 binary", folder / "application_Backup_1.data", ""},
+        {"UserInfo stored as nil", userInfoAs("<IsNil>True</IsNil>"), folder / "application_Backup_2.data",
+         "Property UserInfo of TRegistration is stored as nil"},
+        {"UserInfo as som 0", userInfoAs("<IsNil>False</IsNil><PropValue som=\"0\"/>"),
+         folder / "application_Backup_3.data", "Property UserInfo of TRegistration is stored as nil"},
+        {"UserInfo missing", userInfoAs("<IsNil>False</IsNil>"), folder / "application_Backup_4.data",
+         "Property UserInfo of TRegistration holds no stored object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,6 +279,7 @@ TEST_F(RegistrationTest, ADamagedProfileIsKeptAsideAndTheUserIsTold)
         auto damaged = Create();
         EXPECT_EQ(test::ReadFile(c.backup), c.bytes);
         EXPECT_EQ(damaged->InternetProxy, "");
+        EXPECT_EQ(damaged->FirstName(), "Ann");  // from the shared user file
         EXPECT_NE(test::ReadFile(dataFile()), c.bytes);  // the fresh profile, saved by the take-over
         const auto pushed = PushedMessages();
         ASSERT_FALSE(pushed.empty());
@@ -275,6 +288,7 @@ TEST_F(RegistrationTest, ADamagedProfileIsKeptAsideAndTheUserIsTold)
             << pushed.back().Msg;
         EXPECT_NE(pushed.back().Msg.find("It was kept as \"" + c.backup.string() + "\""), std::string::npos)
             << pushed.back().Msg;
+        EXPECT_NE(pushed.back().Msg.find(c.reason), std::string::npos) << pushed.back().Msg;
         EXPECT_NE(logText().find("was kept as \"" + c.backup.string() + "\""), std::string::npos);
     }
     EXPECT_EQ(Create()->FirstName(), "Ann");  // from the shared user file, which was whole
@@ -284,6 +298,32 @@ TEST_F(RegistrationTest, ADamagedProfileIsKeptAsideAndTheUserIsTold)
     Create();
     EXPECT_EQ(test::ReadFile(userFile().parent_path() / "user_Backup_0.data"), "<TBasicRegistrationData");
     FreePushedMessageProcessor();  // drops the queue
+}
+
+// A profile of version 1 without a first name takes the name from the shared user file, whose
+// object is of the current version: the profile is saved in the current version, as one whose
+// first name is known is, with the proxy password obscured (every save of it was refused before).
+TEST_F(RegistrationTest, AVersion1ProfileWithoutAFirstNameIsSavedInTheCurrentVersion)
+{
+    auto ann = Create();
+    ann->SetFirstName("Ann");
+    ann->StdSaveRegistry();  // the shared user file, in the current version
+    ann.reset();
+    root().writeFile("home/.local/share/Quorvane/Kelvara/application.data",
+                     test::ReadFile(fs::path(KELVARA_TEST_DATA_DIR) / "Common/application_v1.data"));
+    auto reg = Create();
+    EXPECT_EQ(reg->FirstName(), "Ann");
+    EXPECT_EQ(reg->InternetProxyPassword, "S3cret-Proxy");
+    ASSERT_NO_THROW(reg->StdSaveRegistry());
+    const std::string saved = test::ReadFile(dataFile());
+    EXPECT_NE(saved.find("version=\"3\""), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("S3cret-Proxy"), std::string::npos) << saved;
+    reg.reset();
+    auto again = Create();
+    EXPECT_EQ(again->FirstName(), "Ann");
+    EXPECT_EQ(again->Installer(), "WEB");
+    EXPECT_EQ(again->InternetProxyUser, "ann");
+    EXPECT_EQ(again->InternetProxyPassword, "S3cret-Proxy");
 }
 
 // Both profile files made read-only stay as they are: the save is refused with the reason that a

@@ -386,6 +386,40 @@ TEST_F(ChartWindowTest, ADefaultDocumentNeverWrittenByTheWindowKeepsItsFirstRowA
     EXPECT_THAT(builtPage(), HasSubstr(">Ana GMT</a>"));
 }
 
+// A document opened by name is shown as it is, also after a window whose default document was
+// never written by it: one that holds no properties (no UseRTTI: hand-made, or another tool's) or
+// no rows has no participants, and Save writes none into it, not the participants shown before.
+TEST_F(ChartWindowTest, ADocumentWithoutRowsShowsNoneAndSavesNone)
+{
+    writeUser("Ana", "Lisbon");
+    start();
+    ASSERT_EQ(names(), std::vector<std::string>{"Ana"});  // the first run's own first row
+    const std::string before = (root().path() / "before.kvr").string();
+    writeDocument({{"Sam", "Austin", Greenwich, "DST OFF"}}, before);
+    const struct {
+        const char* name;
+        std::string xml;
+    } cases[] = {
+        {"without UseRTTI", "<?xml version=\"1.0\"?>\n<settings><Version>4</Version></settings>\n"},
+        {"rows stored as nil", "<?xml version=\"1.0\"?>\n<settings UseRTTI=\"True\"><tzrows IsNil=\"True\"/></settings>\n"},
+        {"no properties", "<?xml version=\"1.0\"?>\n<settings UseRTTI=\"True\"/>\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bare = write("bare.kvr", c.xml);
+        form->openFile(bare);
+        EXPECT_THAT(names(), IsEmpty());
+        EXPECT_EQ(form->windowTitle().toStdString(), "bare.kvr - Kelvara");
+        form->Save1->trigger();
+        EXPECT_THAT(ReadFile(bare), Not(HasSubstr("<item>")));
+        auto saved = New<TSettings>();
+        saved->loadFromFile(bare);
+        EXPECT_EQ(saved->RowCount(), 0);
+        form->openFile(before);  // the next one opens after a document with a participant
+        EXPECT_EQ(names(), std::vector<std::string>{"Sam"});
+    }
+}
+
 TEST_F(ChartWindowTest, ChangesMarkTheDocumentAndRebuildTheChartSoon)
 {
     writeUser("Ana", "Lisbon");

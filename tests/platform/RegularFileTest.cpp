@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/FileStream.h"
@@ -125,6 +127,32 @@ TEST(SaveAtomically, NewFilesGetTheirAccessAndSavedOverOnesKeepTheirMode)
         }
     }
     ::umask(saved);
+}
+
+// A name is taken byte for byte: one that is not UTF-8 (from an old archive or another system's
+// disk) is saved in place, and no file of another name appears. A link is followed to the file it
+// names and stays a link.
+TEST(SaveAtomically, NamesAreTheirBytesAndLinksAreFollowed)
+{
+    namespace fs = std::filesystem;
+    test::TempRoot root;
+    const fs::path file = root.writeFile("docs/caf\xE9.kvr", "old");
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(file.parent_path())) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    platform::SaveFileAtomically(file.string(), "new", platform::TNewFileAccess::UserDocument);
+    EXPECT_EQ(test::ReadFile(file), "new");
+    EXPECT_EQ(names(), std::vector<std::string>{"caf\xE9.kvr"});
+
+    const fs::path link = file.parent_path() / "link.kvr";
+    fs::create_symlink("caf\xE9.kvr", link);
+    platform::SaveFileAtomically(link.string(), "through the link");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::ReadFile(file), "through the link");
+    EXPECT_EQ(names(), (std::vector<std::string>{"caf\xE9.kvr", "link.kvr"}));
 }
 
 }  // namespace

@@ -628,6 +628,62 @@ TEST_F(DefaultFormUseTest, RecentFiles)
     EXPECT_THAT(dialogs.shown[1].text, HasSubstr(b));
 }
 
+// A document whose name is not UTF-8 (from an old archive or another system's disk) is read and
+// saved by the bytes of its name: Save writes the file that was opened, no other. The recent files
+// hold it in a form that XML text can carry and that gives the bytes back, so the per-user values
+// of the session are saved at the close; dropped on the window it opens as well.
+TEST_F(DefaultFormUseTest, ADocumentWhoseNameIsNotUtf8IsSavedInPlaceAndTheSessionKept)
+{
+    const std::string latin1 = writeDocument("caf\xE9 & co.tdoc", "old");
+    const auto inode = [](const std::string& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(file.c_str(), &st), 0) << file;
+        return st.st_ino;
+    };
+    const auto before = inode(latin1);
+    TTestMain& main = start({"/F=" + latin1});
+    EXPECT_EQ(main.noteEdit->text(), "old");
+    EXPECT_EQ(main.windowTitle().toStdString(), "caf\uFFFD & co.tdoc - Kelvara");  // shown as it can be
+    main.noteEdit->setText("new");
+    main.changeOccured();
+    main.Save1->trigger();
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    EXPECT_THAT(ReadFile(latin1), HasSubstr("new"));
+    EXPECT_NE(inode(latin1), before);  // replaced whole, under its own name
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(docs))
+        names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ElementsAre("caf\xE9 & co.tdoc"));
+    const bool tips = main.showTips();
+    main.ShowTipoftheDay1->trigger();  // a per-user value of the session
+
+    EXPECT_TRUE(main.close());
+    exitProgram();
+    EXPECT_THAT(shownTexts(), IsEmpty());
+    const std::string info = ReadFile(rootPath() / "home/.local/share/Quorvane/Kelvara/application.info");
+    EXPECT_THAT(info, HasSubstr("file://" + docs.string() + "/caf%E9%20%26%20co.tdoc"));
+
+    TTestMain& again = start();
+    EXPECT_NE(again.showTips(), tips);
+    const std::string shown = QString::fromStdString(latin1).toStdString();  // the menu's text
+    EXPECT_THAT(recentMenu(), ElementsAre(shown));
+    again.Recentfiles1->actions()[0]->trigger();
+    EXPECT_EQ(again.noteEdit->text(), "new");
+    EXPECT_EQ(opened().back(), latin1);
+    // A stored name that only looks like such a form stays the name it is.
+    again.SetfRecentFiles("file:///home/ann/caf%C3%A9.tdoc\n" + latin1 + "\n");
+    EXPECT_THAT(recentMenu(), ElementsAre("file:///home/ann/caf%C3%A9.tdoc", shown));
+
+    const std::string other = writeDocument("na\xEFve.tdoc", "dropped");
+    QMimeData data;
+    data.setUrls({QUrl("file://" + QString::fromLatin1(QByteArray::fromStdString(docs.string()).toPercentEncoding("/")) +
+                       "/na%EFve.tdoc")});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    again.drop(&drop);
+    EXPECT_EQ(again.noteEdit->text(), "dropped");
+    EXPECT_EQ(opened().back(), other);
+}
+
 // A file name in the menu shows its "&" as it is: doubled in the caption, so that the only
 // shortcut key is the entry's number.
 TEST_F(DefaultFormUseTest, ARecentFileShowsTheAmpersandOfItsName)

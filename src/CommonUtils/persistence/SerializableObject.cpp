@@ -429,7 +429,9 @@ void TSerializableObject::SaveToStream(MemoryStream& stream, TSerializationMode 
                                        std::int32_t enforceVersion)
 {
     Serializer::JoinDocumentVersion(*this);
-    CheckSupportedVersion();
+    // What it holds may be as new as the version written: an object that goes on in its own
+    // version (its file's cannot carry its property flags) may hold objects of that version.
+    CheckSupportedVersion(std::max(GetVersion(), Serializer::WrittenVersion(*this, mode, 0)));
     BeforeSave();
     if (mode != smXML && mode != smBinary) RaiseNotImplemented();
 
@@ -730,6 +732,18 @@ void Serializer::SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<
     } else {
         p.SetOwnedObject(std::move(obj));
     }
+}
+
+void Serializer::LoadNoObject(TSerializableObjectProperty& p, bool stored)
+{
+    // Every caller relies on an object that its class creates and owns: loading it as nil would
+    // leave the object without a part, and the program would fail on first use, at every start.
+    if (p.PropInfo && p.Owner().ManageObjectProperties())
+        throw EPersistenceError(Format("Property %s of %s %s, but the class creates and owns one",
+                                       {p.Name, p.Owner().ActualClassName(),
+                                        stored ? "is stored as nil" : "holds no stored object"}));
+    if (!stored) RaiseAssertionFailed("No object element for " + p.Name, __FILE__, __LINE__);
+    if (p.PropInfo && p.PropInfo->GetObject(p.Owner())) SetEntryObject(p, nullptr);
 }
 
 TSerializableObjectProperty& Serializer::FindLoadEntry(TSerializableObject& o, std::string_view name,

@@ -236,16 +236,16 @@ void Serializer::LoadBinaryProperty(TSerializableObject& o, TSerializableObjectP
     }
 
     TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
-    if (ReadBool(in)) {
-        if (obj) SetEntryObject(p, nullptr);  // a managed object where nil was saved
-        return;
+    if (ReadBool(in)) return LoadNoObject(p, true);
+    if (in.Remaining() == 0) return LoadNoObject(p, false);  // the stream ends before the value
+    if (type == svtSerializableObject && in.Peek(1)[0] == 0) {  // "som" 0
+        in.ReadValue<std::uint8_t>();
+        return LoadNoObject(p, true);
     }
     info.SetCurrentProperty(&p);
     if (type == svtSerializableObject) {
-        const std::size_t before = in.Position();
         auto read = ReadNested(in, obj, info);
-        const bool storedNil = static_cast<unsigned char>(in.Bytes()[before]) == 0;
-        if (!obj || storedNil) SetEntryObject(p, std::move(read));  // else filled in place
+        if (!obj) SetEntryObject(p, std::move(read));  // else filled in place
     } else if (type == svtStringList) {
         const std::int32_t count = ReadCount(in, 5);
         FillEntryList<TStringList>(p, obj, [&](TStringList& list) {

@@ -311,7 +311,7 @@ void ReadAttributes(TLoadSerializationInfo& info, TSerializableObject& o, bool a
         info.SetCurrentProperty(nullptr);
         Serializer::SetEntryObject(*complex, std::move(nested));
     } else if (IsNilText(e.Attribute("IsNil"))) {
-        Serializer::SetEntryObject(*complex, nullptr);
+        Serializer::LoadNoObject(*complex, true);
     }
 }
 
@@ -544,10 +544,7 @@ void Serializer::LoadCompactProperty(TSerializableObject& o, TSerializableObject
         if (som != "" && som != "0" && som != "1") RaiseNotImplemented();
         present = som == "1";
     }
-    if (!present) {
-        if (obj) SetEntryObject(p, nullptr);
-        return;
-    }
+    if (!present) return LoadNoObject(p, true);
     info.SetCurrentProperty(&p);
     if (type == svtSerializableObject) {
         auto* existing = dynamic_cast<TSerializableObject*>(obj);

@@ -327,18 +327,17 @@ void Serializer::LoadOrdinaryProperty(TSerializableObject& o, TSerializableObjec
 
     KELVARA_ASSERT(v.NameIs("IsNil"), "IsNil");
     TObject* obj = p.PropInfo ? p.PropInfo->GetObject(o) : nullptr;
-    if (ReadBoolean(info, v.Text())) {
-        if (obj) SetEntryObject(p, nullptr);  // a managed object where nil was saved
-        return;
-    }
-    info.SetCurrentProperty(&p);
+    if (ReadBoolean(info, v.Text())) return LoadNoObject(p, true);
+    if (!v.NextSibling()) return LoadNoObject(p, false);
     if (type == svtSerializableObject) {
         const XmlNode el = v.NextSibling();
-        KELVARA_ASSERT(static_cast<bool>(el), "No object element");
         CheckValueName(el, p, info);
+        if (el.Attribute("som") == "0") return LoadNoObject(p, true);
+        info.SetCurrentProperty(&p);
         auto read = ReadNested(el, obj, info);
-        if (!obj || el.Attribute("som") == "0") SetEntryObject(p, std::move(read));  // else filled in place
+        if (!obj) SetEntryObject(p, std::move(read));  // else filled in place
     } else {
+        info.SetCurrentProperty(&p);
         const XmlNode countNode = v.NextSibling();
         KELVARA_ASSERT(countNode.NameIs("Count"), "Count");
         const std::int32_t count = ReadInteger(info, countNode.Text());

@@ -31,6 +31,10 @@ struct Serializer {
     static TObject* EntryObject(const TSerializableObjectProperty& p);
     // Puts an object a reader created into an entry (declared: class checked; dynamic: owned).
     static void SetEntryObject(TSerializableObjectProperty& p, std::unique_ptr<TObject> obj);
+    // A reader found no object for an object-valued entry: nil stored, or (stored false) none at
+    // all. An object that the entry's class creates and owns refuses the document, naming the
+    // property; any other entry becomes nil where nil was stored.
+    static void LoadNoObject(TSerializableObjectProperty& p, bool stored);
     // The entry that a stored property record fills (the readers' property lookup). typeStored: the
     // document states storedType (a compact document without its validation tree does not, and
     // storedType is then a guess); a dynamic entry of another type then takes the stored one.

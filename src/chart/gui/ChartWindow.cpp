@@ -436,9 +436,10 @@ void TForm1::loadSettings()
     zoneRules.timeAdjustment = 0;
     usersTree->endEdit();
     participants.editingTimeRow = -1;
-    // A document the window never wrote (the default document of a first run) has no rows and
-    // font size 0; the window keeps its own first row and switches for it.
-    const bool neverSaved = doc.RowCount() == 0 && doc.fontsize == 0;
+    // The default document of a first run, which the window never wrote, has no rows and font
+    // size 0: the window keeps its own first row and switches for it. A document opened by name
+    // is shown as it is, without participants when it has none (one that holds no properties).
+    const bool neverSaved = doc.current_filename().empty() && doc.RowCount() == 0 && doc.fontsize == 0;
     if (!neverSaved) {
         participants.setRows(doc.RowCount());
         for (int row = 0; row < doc.RowCount(); ++row) {

@@ -40,9 +40,10 @@ void TdefaultForm::dragEnterEvent(QDragEnterEvent* event)
 void TdefaultForm::dropEvent(QDropEvent* event)
 {
     std::vector<std::string> files;
+    // The name's bytes from the URI's escapes: a name that is not UTF-8 has no QString of its own.
     for (const QUrl& url : event->mimeData()->urls())
         if (url.isLocalFile())
-            files.push_back(url.toLocalFile().toStdString());
+            files.push_back(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
     event->acceptProposedAction();
     RunGuarded([&] { handleDroppedFiles(files); });
     if (isMinimized())

@@ -2,6 +2,7 @@
 #include "shell/gui/DefaultForm.h"
 #include "shell/gui/DefaultForm_p.h"
 
+#include <QByteArray>
 #include <QMenuBar>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include "Common/Logging.h"
 #include "Common/SettingsBase.h"
 #include "CommonUtils/CommonUtils.h"
+#include "platform/Encoding.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
 #include "shell/StringLoader.h"
@@ -20,6 +22,32 @@ namespace {
 
 // The recent-file list keeps the most recent ones.
 constexpr std::size_t kRecentCapacity = 10;
+
+// The per-user values are XML text, which has no place for a name that is not UTF-8 (one from an
+// old archive or another system's disk): such a name is stored as a file URI whose escapes give
+// its bytes back ("file:///home/ann/caf%E9.kvr"). Only a URI that gives such a name back is read
+// as one, so a stored name that merely looks like a URI stays the name it is.
+constexpr std::string_view kStoredUriPrefix = "file://";
+
+std::string StoredRecentName(const std::string& file)
+{
+    if (platform::IsValidUtf8(file))
+        return file;
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(file, ec).string();
+    return std::string(kStoredUriPrefix) +
+           QByteArray::fromStdString(ec ? file : absolute).toPercentEncoding("/").toStdString();
+}
+
+std::string RecentNameFromStored(const std::string& stored)
+{
+    if (!stored.starts_with(kStoredUriPrefix))
+        return stored;
+    std::string name =
+        QByteArray::fromPercentEncoding(QByteArray::fromStdString(stored.substr(kStoredUriPrefix.size()))).toStdString();
+    return platform::IsValidUtf8(name) ? stored : name;
+}
+
 }  // namespace
 
 // ---- documents
@@ -152,13 +180,19 @@ void TdefaultForm::recentFilesClick(const std::string& RecentName)
 
 void TdefaultForm::RibbonRecentItemClick(const QString& fileName)
 {
+    // The Ribbon shows names as text: the list's own bytes are those of the entry shown so.
+    std::string name = fileName.toStdString();
+    for (const std::string& file : recentFiles_)
+        if (Q(file) == fileName) {
+            name = file;
+            break;
+        }
     const auto leaveRibbon = [&] {
-        if (HasRibbon() &&
-            std::find(recentFiles_.begin(), recentFiles_.end(), fileName.toStdString()) == recentFiles_.end())
+        if (HasRibbon() && std::find(recentFiles_.begin(), recentFiles_.end(), name) == recentFiles_.end())
             RibbonBar->recentItems.removeAll(fileName);
     };
     try {
-        recentFilesClick(fileName.toStdString());
+        recentFilesClick(name);
     } catch (...) {
         leaveRibbon();
         throw;
@@ -185,7 +219,7 @@ std::string TdefaultForm::fRecentFiles()
 {
     std::string text;
     for (const std::string& file : recentFiles_)
-        text += file + "\n";
+        text += StoredRecentName(file) + "\n";
     if (defaultFormData)
         defaultFormData->RecentFiles = text;
     return text;
@@ -196,10 +230,11 @@ void TdefaultForm::SetfRecentFiles(const std::string& value)
     if (defaultFormData)
         defaultFormData->RecentFiles = value;
     recentFiles_.clear();
-    for (std::string& line : SplitLines(value))
-        if (!line.empty() && std::find(recentFiles_.begin(), recentFiles_.end(), line) == recentFiles_.end() &&
+    for (const std::string& line : SplitLines(value))
+        if (std::string file = RecentNameFromStored(line);
+            !file.empty() && std::find(recentFiles_.begin(), recentFiles_.end(), file) == recentFiles_.end() &&
             recentFiles_.size() < kRecentCapacity)
-            recentFiles_.push_back(std::move(line));
+            recentFiles_.push_back(std::move(file));
     rebuildRecentMenu();
     if (HasRibbon())
         RibbonBar->recentItems = [this] {

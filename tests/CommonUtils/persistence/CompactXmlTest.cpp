@@ -110,12 +110,20 @@ TEST_F(CompactXmlTest, AnObjectWithoutPropertiesStillEndsWithTheTree)
     ExpectRoundTrip(*empty, saved);
 }
 
+// Nil objects and lists read back as nil into an object whose class leaves its objects to others;
+// one whose class creates and owns them refuses the document by the property's name.
 TEST_F(CompactXmlTest, NilObjectsAndListsReadBackAsNil)
 {
     auto f = Filled();
     f->Child.reset();
     f->Lines.reset();
     f->Items->Clear();
+    const auto loadUnmanaged = [](const std::string& bytes) {
+        auto back = New<TFixture>([](TFixture& o) { o.SetManageObjectProperties(false); });
+        MemoryStream s(bytes);
+        back->LoadObjectFromStream(s);
+        return back;
+    };
     for (const auto flags : {kCompact, kValidated}) {
         const std::string saved = Save(*f, flags);
         XmlDocument doc;
@@ -125,17 +133,15 @@ TEST_F(CompactXmlTest, NilObjectsAndListsReadBackAsNil)
         if (flags == kValidated) {
             EXPECT_FALSE(doc.Root().LastChild().FirstChild().Child("Child").HasAttribute("som"));
         }
-        // Loaded into a fixture whose objects exist: they go.
-        auto back = New<TFixture>();
-        MemoryStream s(saved);
-        back->LoadObjectFromStream(s);
+        auto back = loadUnmanaged(saved);
         EXPECT_EQ(back->Child, nullptr);
         EXPECT_EQ(back->Lines, nullptr);
         EXPECT_EQ(back->Items->Count(), 0);
-        ExpectRoundTrip(*f, saved);
+        EXPECT_EQ(ObjectDifference(*f, *back), "");
+        EXPECT_EQ(Message([&] { LoadDocument(saved, LoadInto::NamedClass); }),
+                  "Property Child of TFixture is stored as nil, but the class creates and owns one");
         // The reader also takes "True", the ordinary layout's text.
-        auto edited = LoadDocument(Replaced(saved, "IsNil=\"-1\"", "IsNil=\"True\""), LoadInto::Fixture);
-        EXPECT_EQ(static_cast<TFixture&>(*edited).Child, nullptr);
+        EXPECT_EQ(loadUnmanaged(Replaced(saved, "IsNil=\"-1\"", "IsNil=\"True\""))->Child, nullptr);
     }
 }
 

@@ -299,32 +299,58 @@ TEST_F(FileRegistryTest, OnlyFileStoredApplicationsAreSaved)
 }
 
 // The values of a damaged file (the language, the recent files ...) start afresh: the file is kept
-// aside, and the user is told where, as for a damaged user profile.
+// aside, and the user is told where, as for a damaged user profile. The list of stored objects is
+// the registry's own: stored as nil or missing, the file is damaged (the program failed on it).
 TEST_F(FileRegistryTest, ADamagedFileIsMovedAsideLoggedAndTold)
 {
-    root().writeFile("home/.local/share/Quorvane/Kelvara/application_Backup_0.info", "an older backup");
-    root().writeFile("home/.local/share/Quorvane/Kelvara/application.info", "<TFileRegistry><broken");
-    TFileRegistry& reg = GetAppRegistry(qvaKelvara, frftUser);
-    EXPECT_EQ(reg.Data->Count(), 0);
-    EXPECT_FALSE(fs::exists(appInfo()));
-    EXPECT_EQ(test::ReadFile(appInfo().parent_path() / "application_Backup_1.info"), "<TFileRegistry><broken");
-    EXPECT_EQ(test::ReadFile(appInfo().parent_path() / "application_Backup_0.info"), "an older backup");
-    const std::string log = test::ReadFile(defaultLog());
-    EXPECT_NE(log.find("Error loading file registry " + appInfo().string() + ". Assuming corrupt and moving it aside."),
-              std::string::npos)
-        << log;
-    const auto pushed = PushedMessages();
-    ASSERT_EQ(pushed.size(), 1u);
-    EXPECT_EQ(pushed[0].Msg.rfind("Cannot load the settings file \"" + appInfo().string() + "\": ", 0), 0u)
-        << pushed[0].Msg;
-    EXPECT_NE(pushed[0].Msg.find("\nIt was kept as \"" + (appInfo().parent_path() / "application_Backup_1.info").string() +
-                                 "\", and the settings it held start afresh."),
-              std::string::npos)
-        << pushed[0].Msg;
-    FreePushedMessageProcessor();  // drops the queue
-    reg.GetOrCreate<TRegDataBase>().Value = "fresh";
-    EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
-    EXPECT_TRUE(fs::exists(appInfo()));
+    const std::string nilData = [] {
+        auto stored = New<TFileRegistry>();
+        stored->Data.reset();
+        return stored->ToString(smXML);
+    }();
+    std::string noData = nilData;
+    noData.replace(noData.find("<IsNil>True</IsNil>"), 19, "<IsNil>False</IsNil>");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"cut short", "<TFileRegistry><broken", ""},
+        {"list stored as nil", nilData, "Property Data of TFileRegistry is stored as nil"},
+        {"list missing", noData, "Property Data of TFileRegistry holds no stored object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"application.info", "application_Backup_0.info", "application_Backup_1.info"})
+            fs::remove(appInfo().parent_path() / file);
+        FinalizeFileRegistryUnit();  // the registries are read once per process
+        InitializeFileRegistryUnit();
+        const auto logged = fs::exists(defaultLog()) ? fs::file_size(defaultLog()) : 0;
+        root().writeFile("home/.local/share/Quorvane/Kelvara/application_Backup_0.info", "an older backup");
+        root().writeFile("home/.local/share/Quorvane/Kelvara/application.info", c.bytes);
+        TFileRegistry& reg = GetAppRegistry(qvaKelvara, frftUser);
+        EXPECT_EQ(reg.Data->Count(), 0);
+        EXPECT_EQ(reg.GetData(TRegDataBase::StaticClass()), nullptr);
+        EXPECT_FALSE(fs::exists(appInfo()));
+        EXPECT_EQ(test::ReadFile(appInfo().parent_path() / "application_Backup_1.info"), c.bytes);
+        EXPECT_EQ(test::ReadFile(appInfo().parent_path() / "application_Backup_0.info"), "an older backup");
+        const std::string log = test::ReadFile(defaultLog()).substr(logged);
+        EXPECT_NE(log.find("Error loading file registry " + appInfo().string() + ". Assuming corrupt and moving it aside."),
+                  std::string::npos)
+            << log;
+        const auto pushed = PushedMessages();
+        ASSERT_EQ(pushed.size(), 1u);
+        EXPECT_EQ(pushed[0].Msg.rfind("Cannot load the settings file \"" + appInfo().string() + "\": " + c.reason, 0), 0u)
+            << pushed[0].Msg;
+        EXPECT_NE(pushed[0].Msg.find("\nIt was kept as \"" + (appInfo().parent_path() / "application_Backup_1.info").string() +
+                                     "\", and the settings it held start afresh."),
+                  std::string::npos)
+            << pushed[0].Msg;
+        FreePushedMessageProcessor();  // drops the queue
+        reg.GetOrCreate<TRegDataBase>().Value = "fresh";
+        EXPECT_TRUE(SaveAppRegistry(qvaKelvara, frftUser));
+        EXPECT_TRUE(fs::exists(appInfo()));
+    }
 }
 
 TEST_F(FileRegistryTest, AFailedSaveRaisesNamingTheFile)

@@ -140,11 +140,15 @@ public:
     std::string Name;
     std::int32_t Count = 0;
     TLevel Level = llNone;
-    std::unique_ptr<TSerializableObject> Child;  // a TFixtureChild or a TAttrChild
+    std::unique_ptr<TSerializableObject> Child;  // a TFixtureChild or a TAttrChild, or none: its users' choice
     double Ratio = 0;
 
 protected:
-    TAttrFixture() { SetStorePropertiesAsAttributes(true); }
+    TAttrFixture()
+    {
+        SetManageObjectProperties(false);
+        SetStorePropertiesAsAttributes(true);
+    }
 };
 
 void RegisterFixtureClasses();

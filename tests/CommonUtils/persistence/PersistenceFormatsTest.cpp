@@ -541,6 +541,85 @@ TEST(DamagedInput, CountsLengthsAndDepthAreChecked)
 }
 
 // A stream in UTF-16, with or without a byte-order mark, is named as such.
+// An object that its class creates and owns is part of it: a document that stores it as nil ("IsNil",
+// "som" 0) or holds no value after "IsNil" False is refused naming the property, in every form.
+// Read as nil, it left an object without a part its users rely on (a crash at every start). An
+// object whose class leaves its objects to others reads nil back as nil.
+TEST(DamagedInput, OwnedObjectsStoredAsNilOrMissingAreRefusedByName)
+{
+    using namespace std::string_literals;
+    RegisterFixtureClasses();
+    // The fixture saved with the one property nil, as the writer writes nil.
+    const auto savedWithNil = [](const std::string& property, TSerializationMode mode, TSerializationFlags flags) {
+        auto f = New<TFixture>();
+        FillFixture(*f);
+        if (property == "Child") f->Child.reset();
+        if (property == "Lines") f->Lines.reset();
+        if (property == "Items") f->Items.reset();
+        MemoryStream s;
+        f->SaveToStream(s, mode, flags);
+        return s.TakeBytes();
+    };
+    const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    // Binary: the record's IsNil byte follows its name, index and value type.
+    const auto binaryNil = [&](const std::string& property, const std::string& tail, bool cut) {
+        std::string bytes = savedWithNil(property, smBinary, {});
+        const std::size_t name = bytes.find(std::string(1, char(property.size())) + "\0\0\0"s + property);
+        EXPECT_NE(name, std::string::npos);
+        const std::size_t isNil = name + 4 + property.size() + 4 + 2;
+        EXPECT_EQ(bytes[isNil], '');
+        return bytes.substr(0, isNil) + tail + (cut ? "" : bytes.substr(isNil + 1));
+    };
+    const std::string nilXml = "<IsNil>True</IsNil>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"XML, object stored as nil", savedWithNil("Child", smXML, {}), "Property Child of TFixture is stored as nil"},
+        {"XML, object as som 0", replaced(savedWithNil("Child", smXML, {}), nilXml, "<IsNil>False</IsNil><PropValue som=\"0\"/>"),
+         "Property Child of TFixture is stored as nil"},
+        {"XML, object missing", replaced(savedWithNil("Child", smXML, {}), nilXml, "<IsNil>False</IsNil>"),
+         "Property Child of TFixture holds no stored object"},
+        {"XML, string list stored as nil", savedWithNil("Lines", smXML, {}), "Property Lines of TFixture is stored as nil"},
+        {"XML, string list missing", replaced(savedWithNil("Lines", smXML, {}), nilXml, "<IsNil>False</IsNil>"),
+         "Property Lines of TFixture holds no stored object"},
+        {"XML, object list stored as nil", savedWithNil("Items", smXML, {}), "Property Items of TFixture is stored as nil"},
+        {"XML, object list missing", replaced(savedWithNil("Items", smXML, {}), nilXml, "<IsNil>False</IsNil>"),
+         "Property Items of TFixture holds no stored object"},
+        {"obscured XML, object stored as nil", savedWithNil("Child", smXML, {sfObscured}),
+         "Property Child of TFixture is stored as nil"},
+        {"compact XML, object stored as nil", savedWithNil("Child", smXML, {sfCompact, sfCompactValidation}),
+         "Property Child of TFixture is stored as nil"},
+        {"binary, object stored as nil", binaryNil("Child", "\x01", false), "Property Child of TFixture is stored as nil"},
+        {"binary, object as som 0", binaryNil("Child", "\0\0"s, false), "Property Child of TFixture is stored as nil"},
+        {"binary, object missing", binaryNil("Child", "\0"s, true), "Property Child of TFixture holds no stored object"},
+        {"binary, object list stored as nil", binaryNil("Items", "\x01", false),
+         "Property Items of TFixture is stored as nil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string message = Message([&] {
+            MemoryStream s(c.bytes);
+            TSerializableObject::LoadFromStream(s);
+        });
+        EXPECT_TRUE(message.starts_with(c.reason + ", but the class creates and owns one")) << message;
+        // Into an object whose class leaves its objects to others: nil, or no value, as stored.
+        auto unmanaged = New<TFixture>([](TFixture& o) { o.SetManageObjectProperties(false); });
+        MemoryStream s(c.bytes);
+        if (c.reason.find("is stored as nil") != std::string::npos) {
+            ASSERT_NO_THROW(unmanaged->LoadObjectFromStream(s)) << c.name;
+            EXPECT_EQ(unmanaged->Child == nullptr, c.reason.find("Child") != std::string::npos);
+        } else {
+            EXPECT_THROW(unmanaged->LoadObjectFromStream(s), std::exception);
+        }
+    }
+}
+
 TEST(StreamRecognition, Utf16DocumentsAreNamed)
 {
     using namespace std::string_literals;
@@ -642,11 +721,12 @@ const TrickyValues kTrickyValues[] = {
          f.AddProperty("Lead", svtSerializableObject, {}, TSerializableObject::CreateAnonymous("\0Gone"s));
          f.AddProperty("Inner", svtSerializableObject, {}, TSerializableObject::CreateAnonymous("Gone\0X"s));
      }},
+    // Nil where no class owns the object (its own objects stored as nil are refused: DamagedInput).
     {"nil_objects_and_lists",
      [](TFixture& f) {
-         f.Child.reset();
-         f.Lines.reset();
-         f.Items.reset();
+         f.AddProperty("NoChild", svtSerializableObject);
+         f.AddProperty("NoLines", svtStringList);
+         f.AddProperty("NoItems", svtObjectList);
      }},
     {"extreme_numbers",
      [](TFixture& f) {

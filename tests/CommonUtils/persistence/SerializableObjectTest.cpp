@@ -439,9 +439,13 @@ TEST_F(SerializableObjectTest, SavedDocumentsLoadAndSaveBackUnchangedOnDisk)
             const std::string path = (root / (saved == gone.get() ? "gone" : "fixture")).string() + std::to_string(mode);
             saved->SaveToFile(path, mode);
             const std::string before = ReadFile(path);
-            // Loaded into an object of the same class (the base class takes the stored class name).
-            std::unique_ptr<TSerializableObject> back = saved == gone.get() ? TSerializableObject::CreateAnonymous("TPlaceholder")
-                                                                            : std::unique_ptr<TSerializableObject>(New<TFixture>());
+            // Loaded into an object of the same class (the base class takes the stored class name),
+            // one that leaves its objects to others: an object its class owns is refused as nil.
+            std::unique_ptr<TSerializableObject> back =
+                saved == gone.get()
+                    ? TSerializableObject::CreateAnonymous("TPlaceholder")
+                    : std::unique_ptr<TSerializableObject>(
+                          New<TFixture>([](TFixture& o) { o.SetManageObjectProperties(false); }));
             back->LoadFromFile(path);
             EXPECT_EQ(ObjectDifference(*saved, *back), "") << path;
             back->SaveToFile(path, mode);
