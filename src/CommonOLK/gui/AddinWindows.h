@@ -12,10 +12,10 @@ void InstallAddinWindows();
 // it cannot be unloaded; the host asks again later.
 bool ModalWindowOpen();
 
-// Closes and frees every top-level window of a class of the add-in library that is still open,
-// or closed and not yet freed: the update dialog, which has no owner and outlives the command
-// that opened it, and the About box or the time form waiting for their deferred deletion. Runs
-// before the library's units end, while what their closing needs still runs.
+// Closes and frees every top-level window of a class of the add-in library that is still open, or
+// closed and not yet freed: the update dialog above all, which has no owner and outlives the
+// command that opened it. Runs before the library's units end, while what closing a window needs
+// (the identity, the form placement, the log) still runs.
 void CloseAddinWindows();
 
 }  // namespace kelvara
