@@ -62,6 +62,12 @@ std::unique_ptr<AddIn> AddIn::Load(const RegisteredAddIn& registered, const Erro
 
 AddIn::~AddIn()
 {
+    if (!unloadAsked_) Unload();
+}
+
+bool AddIn::Unload()
+{
+    unloadAsked_ = true;
     // Releasing runs the library's destructors: guarded like every other call.
     Guarded("Release", [&] {
         callbacks_.reset();
@@ -69,11 +75,8 @@ AddIn::~AddIn()
         events_.reset();
         object_.reset();
     });
-    if (library_) {
-        if (auto* canUnload = library_->Export<DllCanUnloadNowFunction>(kDllCanUnloadNow)) {
-            Guarded(kDllCanUnloadNow, [&] { canUnload(); });
-        }
-    }
+    auto* canUnload = library_ ? library_->Export<DllCanUnloadNowFunction>(kDllCanUnloadNow) : nullptr;
+    return !canUnload || Guarded(kDllCanUnloadNow, [&] { return canUnload(); }) == S_OK;
 }
 
 void AddIn::ReportFailure(const char* what, HRESULT hr, const std::string& error)

@@ -24,6 +24,7 @@ public:
     // library's path), when the library is missing, is no library, lacks DllGetClassObject, or
     // serves no such class or no add-in object.
     static std::unique_ptr<AddIn> Load(const RegisteredAddIn& addIn, const ErrorReport& report);
+    // Unloads unless Unload was called.
     ~AddIn();
 
     const std::string& ProgId() const { return progId_; }
@@ -36,6 +37,11 @@ public:
     // The customUI markup for ribbonId; empty when the add-in has no ribbon or nothing for it.
     std::string GetCustomUI(const std::string& ribbonId);
     olk::HRESULT InvokeRibbonCallback(const std::string& callback, olk::IRibbonControl* control, olk::Variant* result);
+
+    // Releases the add-in's object (once), then asks the library whether it can be unloaded, as
+    // the platform does when it frees unused libraries: true when DllCanUnloadNow answers S_OK or
+    // the library has none. A library that answers no stays in use, to be asked again later.
+    bool Unload();
 
     // Runs call (a call into the library) under the guard, reporting a failure as "<ProgID>:
     // <what> failed: <code> <text>".
@@ -55,6 +61,7 @@ private:
     std::string progId_;
     ErrorReport report_;
     std::unique_ptr<platform::DynamicLibrary> library_;
+    bool unloadAsked_ = false;
     olk::ComPtr<olk::IUnknown> object_;
     olk::ComPtr<olk::IDTExtensibility2> events_;
     olk::ComPtr<olk::IRibbonExtensibility> ribbon_;

@@ -95,9 +95,23 @@ void MailHost::ReloadAddIns()
 {
     if (!started_) return;
     for (auto& addIn : addIns_) addIn->OnDisconnection(ext_dm_UserClosed);
-    ribbons_.clear();
-    addIns_.clear();
+    UnloadAddIns();
     LoadAddIns(ext_cm_AfterStartup);
+    FreeUnusedLibraries();
+}
+
+void MailHost::UnloadAddIns()
+{
+    ribbons_.clear();
+    for (auto& addIn : addIns_) {
+        if (!addIn->Unload()) inUse_.push_back(std::move(addIn));
+    }
+    addIns_.clear();
+}
+
+void MailHost::FreeUnusedLibraries()
+{
+    std::erase_if(inUse_, [](const std::unique_ptr<AddIn>& addIn) { return addIn->Unload(); });
 }
 
 void MailHost::RequestRibbons()
@@ -125,8 +139,8 @@ void MailHost::Shutdown()
     started_ = false;
     for (auto& addIn : addIns_) addIn->OnBeginShutdown();
     for (auto& addIn : addIns_) addIn->OnDisconnection(ext_dm_HostShutdown);
-    ribbons_.clear();
-    addIns_.clear();
+    UnloadAddIns();
+    FreeUnusedLibraries();
 }
 
 std::string MailHost::RibbonMarkup(const std::string& ribbonId)
@@ -155,6 +169,14 @@ std::string MailHost::ItemsText()
 }
 
 bool MailHost::Click(const std::string& key)
+{
+    const bool clicked = ClickControl(key);
+    // The click may have closed the window that kept a released add-in's library in use.
+    FreeUnusedLibraries();
+    return clicked;
+}
+
+bool MailHost::ClickControl(const std::string& key)
 {
     // The window in front first, as a person would click there.
     CommandBarButton* button = nullptr;

@@ -37,6 +37,10 @@ public:
     // Switches the add-ins off and on again, as the mail program's add-in dialog does: each is
     // disconnected (closed by the user) and released, then loaded anew and connected after start-up.
     void ReloadAddIns();
+    // Asks the libraries of released add-ins that were still in use whether they can be unloaded
+    // now, as the mail program does from time to time, and lets go of those that agree. A click,
+    // a reload and the shutdown end with it.
+    void FreeUnusedLibraries();
 
     // The customUI markup of every add-in for ribbonId (asking them when not asked yet).
     std::string RibbonMarkup(const std::string& ribbonId);
@@ -61,14 +65,18 @@ public:
 private:
     void LoadItems();
     void LoadAddIns(olk::ext_ConnectMode mode);
+    // Releases the add-ins, keeping those whose library is still in use.
+    void UnloadAddIns();
     void RequestRibbons();
     void RequestRibbon(const std::string& ribbonId);
+    bool ClickControl(const std::string& key);
     bool ClickRibbon(const std::string& key);
 
     HostOptions options_;
     std::function<void(const std::string&)> out_, errors_;
     olk::ComPtr<Application> application_;
     std::vector<std::unique_ptr<AddIn>> addIns_;
+    std::vector<std::unique_ptr<AddIn>> inUse_;  // released, their library not unloaded yet
     std::vector<Ribbon> ribbons_;
     bool started_ = false;
 };

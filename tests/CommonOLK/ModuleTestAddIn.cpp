@@ -9,6 +9,7 @@
 #include "Common/Registration.h"
 #include "CommonOLK/AdxAddInModule.h"
 #include "CommonOLK/gui/AddinUnits.h"
+#include "CommonOLK/gui/AddinWindows.h"
 #include "CommonUtils/logging/Logger.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "KvrCommon/Settings.h"
@@ -106,7 +107,11 @@ public:
         units_.add("dialogs", [this] { TMessageDialogs::setCurrent(&dialogs_); }, [] { TMessageDialogs::setCurrent(nullptr); });
     }
     void Start() { units_.initialize(); }
-    void End() { units_.finalize(); }
+    void End()
+    {
+        CloseAddinWindows();
+        units_.finalize();
+    }
 
 private:
     platform::UnitInitList units_;

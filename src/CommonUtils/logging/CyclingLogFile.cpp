@@ -24,16 +24,32 @@ namespace {
 constexpr std::string_view CycledLine = "log file was cycled due to reaching maximum limit.\r\n";
 constexpr std::string_view CycleFailedLine = "ERROR - error cycling file.\r\n";
 
-// Another process holds the lock for the few microseconds of one entry; one that holds it longer
-// (stopped, or stuck on a slow disk) is not waited for beyond about 10 ms.
-bool LockBriefly(int fd)
+using Clock = std::chrono::steady_clock;
+
+// Another process holds the lock for the few microseconds of one entry and lets it go between
+// entries; one that holds it longer (stopped, or stuck on a slow disk) is not waited for beyond
+// this, and not again for the same file: the entries then go without the lock, which can only
+// make the limit inexact.
+constexpr auto LockPatience = std::chrono::milliseconds(20);
+// How long an entry follows a file that other processes keep cycling away under it before it goes
+// to the critical log instead; each new file is progress, so only a file replaced without end
+// takes this long.
+constexpr auto AttachPatience = std::chrono::seconds(1);
+
+// Tries for the lock until deadline, sleeping briefly between tries: the other process lets it go
+// only for the moment between two of its entries, which a try must meet. flock cannot wait with a
+// time limit, and one set by a signal would take a signal from the program that loads us.
+bool LockBefore(int fd, Clock::time_point deadline)
 {
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0;; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             return true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
             return false;  // no locks on this file system: go on without
+        }
+        if (Clock::now() >= deadline) {
+            return false;
         }
         if (attempt < 20) {
             ::sched_yield();
@@ -41,7 +57,6 @@ bool LockBriefly(int fd)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     }
-    return false;
 }
 
 }  // namespace
@@ -114,10 +129,16 @@ bool CyclingLogFile::StillAtPath()
 // moved away (by a cycle of another process, or by the user) or deleted is let go. Near the limit
 // the file is also locked, so that of several processes only one cycles it and none takes it
 // further past the limit; far from it, as most entries are, the lock is not worth its two calls.
+// A file that another process cycled while this one waited is progress, not a failure: the entry
+// follows it to the new file for as long as new files come (bounded by time). Only a path that
+// keeps naming the same other file than the one opened there (which no cycle does) fails at once.
 bool CyclingLogFile::Attach(std::string& failure)
 {
     const std::int64_t lockedZone = std::min<std::int64_t>(maxSize_ / 4, 16 * 1024);
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const Clock::time_point deadline = Clock::now() + AttachPatience;
+    std::uint64_t lastDevice = 0, lastInode = 0;
+    int stale = 0;  // rounds in a row that opened the file of the round before
+    for (;;) {
         if (fd_ < 0 && !OpenDescriptor(failure)) {
             return false;
         }
@@ -125,15 +146,23 @@ bool CyclingLogFile::Attach(std::string& failure)
             if (size_ + lockedZone < maxSize_) {
                 return true;
             }
-            locked_ = LockBriefly(fd_);
+            const bool waitedInVain = inode_ == lockWaitedInVain_;
+            locked_ = LockBefore(fd_, waitedInVain ? Clock::now() : std::min(deadline, Clock::now() + LockPatience));
+            lockWaitedInVain_ = locked_ ? 0 : inode_;
             if (StillAtPath()) {  // as it is now that no other process changes it
                 return true;
             }
         }
+        const bool sameFile = device_ == lastDevice && inode_ == lastInode;
+        lastDevice = device_;
+        lastInode = inode_;
         Detach();
+        stale = sameFile ? stale + 1 : 0;
+        if (stale >= 2 || Clock::now() >= deadline) {
+            failure = "the file keeps being replaced";
+            return false;
+        }
     }
-    failure = "the file keeps being replaced";
-    return false;
 }
 
 void CyclingLogFile::Detach()
@@ -150,7 +179,7 @@ void CyclingLogFile::Close()
     Detach();
 }
 
-bool CyclingLogFile::Cycle()
+CyclingLogFile::CycleResult CyclingLogFile::Cycle()
 {
     const std::string stamp = FormatDateTime("yyyy-mm-dd hh-nn-ss", platform::LocalNow());
     int n = stamp == lastStamp_ ? lastNumber_ : 1;
@@ -160,13 +189,17 @@ bool CyclingLogFile::Cycle()
             lastStamp_ = stamp;
             lastNumber_ = n;
             Detach();
-            return true;
+            return CycleResult::Cycled;
+        }
+        if (errno == ENOENT) {
+            Detach();
+            return CycleResult::MovedAway;
         }
         if (errno != EEXIST) {
-            return false;
+            return CycleResult::Failed;
         }
     }
-    return false;
+    return CycleResult::Failed;
 }
 
 bool CyclingLogFile::Append(std::string_view entry, std::string& failure)
@@ -176,14 +209,17 @@ bool CyclingLogFile::Append(std::string_view entry, std::string& failure)
     }
     std::string_view marker;
     if (size_ >= maxSize_ && size_ > 0 && size_ >= retryCycleAt_) {
-        if (Cycle()) {
-            marker = CycledLine;
+        const CycleResult cycle = Cycle();
+        if (cycle == CycleResult::Failed) {
+            marker = CycleFailedLine;
+            retryCycleAt_ = size_ + maxSize_;
+        } else {
+            if (cycle == CycleResult::Cycled) {
+                marker = CycledLine;
+            }
             if (!Attach(failure)) {
                 return false;
             }
-        } else {
-            marker = CycleFailedLine;
-            retryCycleAt_ = size_ + maxSize_;
         }
     }
     if (const int code = platform::AppendWhole(fd_, {marker, entry}); code != 0) {

@@ -47,8 +47,10 @@ private:
     bool StillAtPath();
     bool OpenDescriptor(std::string& failure);
     void Detach();
-    // Moves the file to a free archive name and lets it go; false when the move failed.
-    bool Cycle();
+    enum class CycleResult { Cycled, MovedAway, Failed };
+    // Moves the file to a free archive name and lets it go. MovedAway: another process moved it
+    // first (it let go of the lock too soon for this one), and the file is let go as well.
+    CycleResult Cycle();
 
     std::string path_;
     std::int64_t maxSize_;
@@ -59,6 +61,7 @@ private:
     std::uint64_t inode_ = 0;
     std::int64_t size_ = 0;
     std::int64_t retryCycleAt_ = 0;  // after a failed cycle: the size at which to try again
+    std::uint64_t lockWaitedInVain_ = 0;  // the file whose lock was not had in time
     std::string lastStamp_;         // the stamp of the last archive and its number, so that many
     int lastNumber_ = 0;            // cycles within one second find a free name at once
 };

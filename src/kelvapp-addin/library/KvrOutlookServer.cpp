@@ -11,6 +11,7 @@
 #include "Common/Registration.h"
 #include "CommonOLK/ErrorReporting.h"
 #include "CommonOLK/gui/AddinUnits.h"
+#include "CommonOLK/gui/AddinWindows.h"
 #include "CommonUtils/logging/SplashMessage.h"
 #include "CommonUtils/gui/QtMessageDialogs.h"
 #include "Components/ThreadedSplash/gui/SplashNotice.h"
@@ -161,6 +162,11 @@ void EndKvrOutlook() noexcept
 {
     if (!gUnits) return;
     try {
+        CloseAddinWindows();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "KvrOutlook: closing the windows failed: %s\n", e.what());
+    }
+    try {
         gUnits->finalize();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "KvrOutlook: ending the units failed: %s\n", e.what());
@@ -186,6 +192,10 @@ HRESULT KvrDllCanUnloadNow() noexcept
     try {
         LogInfo("DllCanUnloadNow");
         result = AdxDllCanUnloadNow();
+        if (result == S_OK && ModalWindowOpen()) {
+            result = S_FALSE;
+            LogInfo("a modal window is open: the library stays until it has closed");
+        }
         LogInfo(std::string("result is S_OK? ") + BoolText(result == S_OK));
     } catch (const std::exception& e) {
         ReportError(&e, "error in DllCanUnloadNow");
@@ -239,7 +249,7 @@ HRESULT KvrDllRegisterServer(bool unregister) noexcept
             }
         }
         // A registration tool unloads the library next.
-        if (AdxDllCanUnloadNow() == S_OK) EndKvrOutlook();
+        if (AdxDllCanUnloadNow() == S_OK && !ModalWindowOpen()) EndKvrOutlook();
         return result;
     });
 }

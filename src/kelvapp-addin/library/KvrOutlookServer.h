@@ -1,7 +1,9 @@
 // The library KvrOutlook as an in-process server: its units, the registration switch beside it,
 // and what its four exported entry points do. The library is in use from the host's first call
 // until it answers that it can be unloaded (or a registration ends with no object alive): the
-// units run for that time, and a later call starts them again. None of these lets an exception out.
+// units run for that time, and a later call starts them again. While a modal window is open the
+// library stays in use, since the code waiting for it may be its own; when it ends, its windows
+// close before its units end. None of these lets an exception out.
 #pragma once
 
 #include "olk/Guid.h"
@@ -17,7 +19,7 @@ void AddKvrOutlookUnits(platform::UnitInitList& units);
 // Starts the units unless they run, and writes the registration switch when it is missing. Every
 // entry point calls it first.
 void StartKvrOutlook() noexcept;
-// Ends the units when they run.
+// Closes the add-in's windows and ends the units when they run.
 void EndKvrOutlook() noexcept;
 
 olk::HRESULT KvrDllGetClassObject(const olk::CLSID& clsid, const olk::IID& iid, void** object) noexcept;

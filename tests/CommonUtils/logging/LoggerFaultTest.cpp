@@ -1,6 +1,7 @@
 // The logger under load and faults as a user's machine meets them: many entries, two processes on
 // one file, a full disk, links, FIFOs and folders at its paths, and the file moved away under it.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ using test::ReadLines;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using Clock = std::chrono::steady_clock;
@@ -156,6 +158,54 @@ TEST_F(LoggerFaultTest, TwoProcessesShareOneCyclingFile)
     // single writer. Nothing is lost or split, and the live file stays within its bound.
     EXPECT_LE(census.largest, Limit + 2 * LongestEntry);
     ExpectArchiveNames(census.names, "shared");
+}
+
+// Another process cycles the file again and again while an entry waits for its lock: each file it
+// leaves behind is progress, and the entry follows to the next one instead of giving up.
+TEST_F(LoggerFaultTest, AnEntryFollowsAFileCycledAwayUnderItAgainAndAgain)
+{
+    const HangGuard guard;
+    constexpr int Cycles = 6;
+    const fs::path live = logsFolder() / "churn.log";
+    // Inside the last quarter below the limit, where writers take the lock.
+    const std::string filler = std::string(Limit - 1000, 'f') + "\r\n";
+    root().writeFile(live.lexically_relative(root().path()).string(), filler);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As a writer of another process does it: holds the lock while it moves the full file
+        // away and fills the new one, then lets the old one go.
+        int fd = ::open(live.c_str(), O_RDWR);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0 || ::write(ready[1], "r", 1) != 1) ::_exit(1);
+        for (int i = 1; i <= Cycles; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const fs::path archive = logsFolder() / ("churn Archived " + std::to_string(i) + ".log");
+            if (::rename(live.c_str(), archive.c_str()) != 0) ::_exit(2);
+            const int next = ::open(live.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (next < 0 || ::flock(next, LOCK_EX) != 0) ::_exit(3);
+            if (::write(next, filler.data(), filler.size()) != static_cast<ssize_t>(filler.size())) ::_exit(4);
+            ::close(fd);
+            fd = next;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ::close(fd);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    ::close(ready[0]);
+    TLogger::GetLogger("churn.log", Limit)->logInfo("entry waited through the cycles");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const Census census = Count("churn");
+    EXPECT_EQ(census.entries, (std::map<std::string, int>{{"waited through the cycles", 1}}));
+    EXPECT_EQ(census.names.size(), static_cast<std::size_t>(Cycles + 1));
+    if (fs::exists(criticalLog())) EXPECT_THAT(ReadFile(criticalLog()), Not(HasSubstr("waited through")));
 }
 
 // The file size limit makes every write past it fail as a full disk does (with the signal

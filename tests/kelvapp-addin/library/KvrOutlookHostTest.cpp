@@ -337,6 +337,33 @@ TEST_F(KvrOutlookHostTest, SwitchedOffAndOnItLogsToTheSamePlace)
     EXPECT_EQ(starts, 2u);
 }
 
+// The update dialog stays open after its command (it has no owner); switched off and on again, the
+// add-in closes it before its units end, and so it does when the host ends, in a mail program with
+// command bars as in one with ribbons.
+TEST_F(KvrOutlookHostTest, SwitchedOffOrEndedItClosesItsUpdateDialogFirst)
+{
+    Register();
+    for (const char* version : {"12.0", "16.0"}) {
+        SCOPED_TRACE(version);
+        fs::remove(AddInLogFile());
+        const ProgramRun run = Script("click Check Web for Kelvara Updates\nreload\nclick Check Web for Kelvara Updates\n",
+                                      {"--version", version});
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_THAT(run.err, Not(HasSubstr("kvr-mailhost: ")));
+        std::vector<std::string> events;
+        for (const std::string& line : test::ReadLines(AddInLogFile())) {
+            for (const char* event : {"Closing the add-in's window \"updateForm\"", "KvrOutlook_IMPL - init - done",
+                                      "KvrOutlook_IMPL - finit - done"}) {
+                if (line.find(event) != std::string::npos) events.push_back(event);
+            }
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"KvrOutlook_IMPL - init - done", "Closing the add-in's window \"updateForm\"",
+                                                    "KvrOutlook_IMPL - finit - done", "KvrOutlook_IMPL - init - done",
+                                                    "Closing the add-in's window \"updateForm\"",
+                                                    "KvrOutlook_IMPL - finit - done"}));
+    }
+}
+
 // Switched off and on in a mail program with command bars, the add-in takes its controls out of
 // the host's bars and builds them anew: one menu per bar, with the tags of a first start, whose
 // commands answer.

@@ -1,6 +1,9 @@
 // The add-in library as a binary: what it exports, and its class factory and unload answer as the
-// mail host meets them through the entry points.
+// mail host meets them through the entry points; and its windows when the host unloads it.
 #include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <cctype>
 #include <filesystem>
@@ -10,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "mailhost/AddIn.h"
+#include "mailhost/MailHost.h"
 #include "olk/ClassFactory.h"
 #include "olk/Office.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Registry.h"
 #include "support/BuildStamp.h"
 #include "support/ChildProcess.h"
 #include "support/QtApplication.h"
@@ -26,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace olk;
+using ::testing::HasSubstr;
 
 constexpr CLSID kKvrAddIn = MakeGuid("{D514D0C5-88EE-4835-A411-12AD2CC46FD7}");
 constexpr IID kIKvrAddIn = MakeGuid("{556214C0-152C-4D9E-9451-207FF145A9D9}");
@@ -175,6 +183,115 @@ TEST_F(KvrOutlookLibraryTest, LoadedAgainInTheSameProcessLogsToTheSamePlace)
             ++starts;
         EXPECT_EQ(starts, static_cast<std::size_t>(load));
     }
+}
+
+// The library registered for the user and loaded by a mail host in the test's own process, so
+// that the test sees the add-in's windows.
+class KvrOutlookInHostTest : public KvrOutlookLibraryTest {
+protected:
+    void SetUp() override
+    {
+        KvrOutlookLibraryTest::SetUp();
+        // Where the library's registration writes.
+        platform::SetRegistryFolder((root / "home/.config/kelvara/registry").string());
+        Register(false);
+    }
+
+    // As kvr-mailhost register (or unregister) does from another process.
+    void Register(bool unregister)
+    {
+        ASSERT_EQ(mailhost::RegisterLibrary(library.string(), unregister, [](const std::string&) {}, Errors()), S_OK)
+            << errors;
+    }
+
+    mailhost::ErrorReport Errors()
+    {
+        return [this](const std::string& line) { errors += line + "\n"; };
+    }
+
+    std::unique_ptr<mailhost::MailHost> StartHost(const std::string& version)
+    {
+        auto host = std::make_unique<mailhost::MailHost>(mailhost::HostOptions{.Version = version},
+                                                         [](const std::string&) {}, Errors());
+        host->Start();
+        return host;
+    }
+
+    static QPointer<QWidget> Window(const char* name)
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == name) return window;
+        }
+        return nullptr;
+    }
+
+    std::string Log() { return test::ReadFile(root / "home/.local/share/Quorvane/Kelvara/logs/quorvane-kva.log"); }
+    // The add-in's log since its units last started.
+    std::string LogOfLastStart()
+    {
+        const std::string log = Log();
+        const std::size_t start = log.rfind("KvrOutlook_IMPL - init - done");
+        return start == std::string::npos ? std::string() : log.substr(start);
+    }
+
+    std::string errors;
+};
+
+// The update dialog has no owner and outlives the command that opened it. Switched off (here
+// unregistered first, so that the host does not load it again), the add-in closes the dialog before
+// its units end: nothing is left whose buttons reach what has ended.
+TEST_F(KvrOutlookInHostTest, SwitchedOffItClosesItsUpdateDialogBeforeItsUnitsEnd)
+{
+    for (const char* version : {"12.0", "16.0"}) {  // the command in a command bar, then in the ribbon
+        SCOPED_TRACE(version);
+        if (std::string(version) != "12.0") Register(false);
+        const auto host = StartHost(version);
+        ASSERT_TRUE(host->Click("Check Web for Kelvara Updates"));
+        const QPointer<QWidget> update = Window("updateForm");
+        ASSERT_TRUE(update && update->isVisible());
+
+        Register(true);
+        host->ReloadAddIns();
+        EXPECT_FALSE(update);
+        EXPECT_THAT(host->CommandBarsText(), ::testing::Not(HasSubstr("Kelvara")));
+        EXPECT_TRUE(host->Ribbons().empty());
+        EXPECT_EQ(errors, "");
+        const std::string log = LogOfLastStart();
+        const std::size_t closed = log.find("Closing the add-in's window \"updateForm\"");
+        ASSERT_NE(closed, std::string::npos);
+        EXPECT_LT(closed, log.find("KvrOutlook_IMPL - finit"));
+    }
+}
+
+// Asked while a modal window is open, the library stays in use: whatever waits for that window in
+// a nested event loop may be its own code. The host asks again later, and then it goes, and its
+// windows with it.
+TEST_F(KvrOutlookInHostTest, WhileAModalWindowIsOpenTheLibraryStaysInUse)
+{
+    const auto host = StartHost("16.0");
+    ASSERT_TRUE(host->Click("Check Web for Kelvara Updates"));
+    const QPointer<QWidget> update = Window("updateForm");
+    ASSERT_TRUE(update);
+    Register(true);
+
+    QMessageBox box(QMessageBox::Information, "kvr-mailhost", "a modal window");
+    bool stayed = false;
+    QTimer::singleShot(0, &box, [&] {
+        host->ReloadAddIns();
+        stayed = !update.isNull();
+        box.done(0);
+    });
+    box.exec();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(update);
+    const std::string log = LogOfLastStart();
+    EXPECT_NE(log.find("a modal window is open: the library stays until it has closed"), std::string::npos);
+    EXPECT_EQ(log.find("KvrOutlook_IMPL - finit"), std::string::npos);
+
+    host->FreeUnusedLibraries();
+    EXPECT_FALSE(update);
+    EXPECT_NE(LogOfLastStart().find("KvrOutlook_IMPL - finit - done"), std::string::npos);
+    EXPECT_EQ(errors, "");
 }
 
 }  // namespace
