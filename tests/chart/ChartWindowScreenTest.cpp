@@ -406,6 +406,12 @@ TEST_F(ChartWindowScreenTest, TheEditMenuActsOnTheFieldBeingEdited)
     auto* edit = qobject_cast<QLineEdit*>(editor());
     ASSERT_TRUE(edit);
     ASSERT_EQ(edit->selectedText(), "Sam");
+    // The pointer resting on a button, as it does after a click there, is no end of the edit,
+    // also when the menu closes above it.
+    QPushButton& add = *window.AddBut;
+    ASSERT_TRUE(xdotool(moveTo(add.mapToGlobal(add.rect().center()))));
+    ASSERT_TRUE(WaitFor([&add] { return add.underMouse(); }, 3000));
+    ASSERT_EQ(editor(), edit);
     ASSERT_TRUE(keys({"alt+e", "c"}));
     EXPECT_TRUE(clipboardHolds("Sam")) << clipboard.text().toStdString();
     ASSERT_EQ(editor(), edit) << "the edit goes on";

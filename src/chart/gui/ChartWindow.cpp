@@ -296,11 +296,11 @@ std::array<QWidget*, 6> TForm1::editEndingControls() const
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the buttons and the font size: the base window watches its own containers, which the
-    // pointer enters whenever it comes back into the window (a list's popup closing, say).
+    // Entering a button or the font size means taking the focus (a click, Tab): an edit in
+    // progress ends first. The pointer merely resting on one does not end it: Qt tells a control
+    // that the pointer is over it whenever a menu or list closes above it, as after Alt+E, C.
     const auto controls = editEndingControls();
-    if ((event->type() == QEvent::Enter || event->type() == QEvent::FocusIn) &&
-        std::find(controls.begin(), controls.end(), watched) != controls.end())
+    if (event->type() == QEvent::FocusIn && std::find(controls.begin(), controls.end(), watched) != controls.end())
         usersTree->endEdit();
     return TdefaultForm::eventFilter(watched, event);
 }
