@@ -38,6 +38,18 @@ using ::testing::Not;
 
 class ChartWindowTest : public ChartWindowTestBase {
 protected:
+    // The window closed and started anew for a user who has chosen language.
+    void restartIn(const std::string& language)
+    {
+        form.reset();
+        FinalizeRegistrationUnit();
+        FinalizeFileRegistryUnit();
+        InitializeFileRegistryUnit();
+        writeUser("Ann", "London", language);
+        InitializeRegistrationUnit();
+        start();
+    }
+
     std::string write(const std::string& file, const std::string& bytes)
     {
         const std::string path = (root().path() / file).string();
@@ -728,13 +740,7 @@ TEST_F(ChartWindowTest, TheWholeWindowIsTranslatedFromALanguageFile)
     }
     ASSERT_GT(texts.size(), 40u);
     std::ofstream(userFolder() / "Languages/German.ini", std::ios::binary) << file;
-    form.reset();
-    FinalizeRegistrationUnit();
-    FinalizeFileRegistryUnit();
-    InitializeFileRegistryUnit();
-    writeUser("Ann", "London", "German");
-    InitializeRegistrationUnit();
-    start();
+    restartIn("German");
 
     for (const Text& text : texts) {
         SCOPED_TRACE(text.name + "." + text.property);
@@ -784,13 +790,7 @@ TEST_F(ChartWindowTest, TheFileDialogsAreTranslatedFromALanguageFile)
            "OpenDialog.Filter=Kelvara-Diagramme (*.kvr);;Alle Dateien (*)\n"
            "SaveDialog.Title=Speichern unter\n"
            "SaveDialog.Filter=Kelvara-Diagramme (*.kvr)\n";
-    form.reset();
-    FinalizeRegistrationUnit();
-    FinalizeFileRegistryUnit();
-    InitializeFileRegistryUnit();
-    writeUser("Ann", "London", "German");
-    InitializeRegistrationUnit();
-    start();
+    restartIn("German");
     open = askedFor(form->Open1);
     EXPECT_EQ(open.title, "Diagramm öffnen");
     EXPECT_EQ(open.filter, "Kelvara-Diagramme (*.kvr);;Alle Dateien (*)");
